@@ -16,6 +16,11 @@ while read -r pkg; do
   fi
 done < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n')
 
+# npm comes with some Node.js builds; Debian's own packages only when it is absent.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   SUDO=""
