@@ -25,7 +25,7 @@ std::string Local::Via() const { return Bundle ? "bundle" : "checkout"; }
 
 base::Status checkRef(std::string_view what, std::string_view ref) {
   if (base::startsWith(ref, "-"))
-    return base::fail(fmt::format("{} {} begins with \"-\": name a branch, tag or commit", what,
+    return base::fail(fmt::format("{} {} begins with \"-\": git would take it for an option", what,
                                   base::quote(ref)));
   return {};
 }

@@ -61,7 +61,7 @@ TEST(ParseSource, PathsRefsAndRefusals) {
   } bad[] = {
       {co + "#", "--source " + co + "#: no ref after #"},
       {(t.path() / "plain").string(), "--source " + (t.path() / "plain").string() + ": not a git checkout (no .git)"},
-      {co + "#--upload-pack=touch x", "--source " + co + "#--upload-pack=touch x: the ref \"--upload-pack=touch x\" begins with \"-\": name a branch, tag or commit"},
+      {co + "#--upload-pack=touch x", "--source " + co + "#--upload-pack=touch x: the ref \"--upload-pack=touch x\" begins with \"-\": git would take it for an option"},
   };
   for (const auto& b : bad) {
     auto r = repo::ParseSource(b.value);

@@ -56,3 +56,42 @@ TEST(Pick, NoTerminalNamesAllFour) {
 }
 
 }  // namespace
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Open, StartsTheTerminalAndArgumentsReachTheScriptUnchanged) {
+  fs::path dir = fs::temp_directory_path() / ("termlaunch-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // A stand-in terminal: drops its "-e" and runs the inner command line.
+  {
+    std::ofstream f(dir / "konsole");
+    f << "#!/bin/sh\n[ \"$1\" = -e ] || exit 9\nshift\nexec \"$@\" </dev/null\n";
+  }
+  fs::permissions(dir / "konsole", fs::perms(0755));
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+
+  fs::path out = dir / "out";
+  auto st = termlaunch::Open("o=\"$1\"; shift; printf '[%s]' \"$@\" > \"$o.tmp\"; mv \"$o.tmp\" \"$o\"",
+                             {out.string(), "two  words", "it's $(touch pwned); `x`"});
+  ::setenv("PATH", oldPath.c_str(), 1);
+  ASSERT_TRUE(st) << st.error().message();
+  for (int i = 0; i < 100 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ifstream f(out);
+  std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, "[two  words][it's $(touch pwned); `x`]");
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  EXPECT_FALSE(fs::exists("pwned"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
