@@ -2,9 +2,13 @@
 // release tags compare, and the one request for the latest release.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/http.h"
+#include "base/scope.h"
 
 namespace update {
 
@@ -38,5 +42,27 @@ struct Release {
 /// The address of a release's web page built from the repository address,
 /// for a reply that names none: "/releases/tag/" and the tag, percent-encoded.
 [[nodiscard]] std::string releasePage(std::string_view repo, std::string_view tag);
+
+/// What a release check found: a newer release or none, and a short note
+/// for the log ("newer: v2", "latest is v1, this is v1", "HTTP 403 Forbidden").
+struct Outcome {
+  std::optional<Release> Found;
+  std::string Note;
+};
+
+/// Asks the release service for the repository's latest release and answers
+/// it when its tag is newer than `current`. Never fails: every problem is a
+/// note. Takes at most 3 s; an address that does not qualify makes no request.
+///
+///   auto o = update::Latest(scope, client, cfg.Release.Repo, cfg.Release.Tag);
+///   log("release check: " + o.Note);
+///   if (o.Found) showNotice(*o.Found);
+[[nodiscard]] Outcome Latest(const base::Scope& scope, base::http::Client& client, std::string_view repo,
+                             std::string_view current);
+
+/// `Latest` with the REST address given (tests point it at a loopback server).
+[[nodiscard]] Outcome latestFrom(const base::Scope& scope, base::http::Client& client, std::string_view apiURL,
+                                 std::string_view repo, std::string_view current,
+                                 std::chrono::milliseconds limit = std::chrono::seconds(3));
 
 }  // namespace update
