@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "base/http.h"
 #include "base/lines.h"
 #include "base/text.h"
 
@@ -56,32 +57,6 @@ std::vector<std::string_view> fields(std::string_view line) {
 
 }  // namespace
 
-std::string redactCredentials(std::string_view text) {
-  std::string out;
-  size_t i = 0;
-  while (true) {
-    auto sep = text.find("://", i);
-    if (sep == std::string_view::npos) break;
-    size_t start = sep + 3;
-    size_t end = start;
-    while (end < text.size() && text[end] != '/' && text[end] != '?' && text[end] != '#' &&
-           text[end] != ' ' && text[end] != '\t' && text[end] != '\n' && text[end] != '\r' &&
-           text[end] != '"' && text[end] != '\'')
-      ++end;
-    auto at = text.substr(start, end - start).rfind('@');
-    out.append(text.substr(i, start - i));
-    if (at != std::string_view::npos) {
-      out += "***";
-      out.append(text.substr(start + at, end - start - at));
-    } else {
-      out.append(text.substr(start, end - start));
-    }
-    i = end;
-  }
-  out.append(text.substr(i));
-  return out;
-}
-
 std::vector<std::string> CloneArgs(std::string_view tag, std::string_view address, std::string_view dest) {
   return {"clone", "--branch", std::string(tag), "--depth", "1", "--", std::string(address), std::string(dest)};
 }
@@ -91,7 +66,7 @@ base::Error movedTag(std::string_view address, std::string_view tag, std::string
   return base::Error(fmt::format(
       "the tag {} of {} is {}, but this wizard was built for {}: the tag moved; download the wizard "
       "again from the release page",
-      tag, redactCredentials(address), shortCommit(found), shortCommit(pinned)));
+      tag, base::http::redactCredentials(address), shortCommit(found), shortCommit(pinned)));
 }
 
 std::vector<std::string> lineEndingOnly(std::string_view statusZ, std::string_view diffZ) {
@@ -137,7 +112,7 @@ base::Result<std::string> Git::runRaw(const base::Scope& scope, const fs::path& 
   std::optional<base::LineSplitter> split;
   base::ByteSink errSink;
   if (ErrLog) {
-    split.emplace([this](std::string_view line) { ErrLog(redactCredentials(line) + "\n"); });
+    split.emplace([this](std::string_view line) { ErrLog(base::http::redactCredentials(line) + "\n"); });
     errSink = [&split](std::string_view chunk) { split->write(chunk); };
   }
   base::Captured r = base::runCapture(c, scope, errSink);
@@ -145,7 +120,7 @@ base::Result<std::string> Git::runRaw(const base::Scope& scope, const fs::path& 
   if (!r.status) {
     const base::Error& cause = r.status.error();
     return base::fail(base::Error(
-        fmt::format("git {}: {}", redactCredentials(base::join(args, " ")), cause.message()), cause));
+        fmt::format("git {}: {}", base::http::redactCredentials(base::join(args, " ")), cause.message()), cause));
   }
   return std::move(r.out);
 }
@@ -323,7 +298,7 @@ base::Result<Mark> Git::update(const base::Scope& scope, std::string_view addres
   if (head == commit) return m;
   if (auto r = run(scope, folder, {"fetch", "-q", "--depth", "1", "origin", "tag", std::string(tag)}); !r)
     return base::fail(base::Error(fmt::format("cannot fetch {} {} (the build folder is unchanged): {}",
-                                              redactCredentials(address), tag, r.error().message()),
+                                              base::http::redactCredentials(address), tag, r.error().message()),
                                   r.error()));
   auto found = run(scope, folder, {"rev-parse", "--verify", "-q", "refs/tags/" + std::string(tag) + "^{commit}"});
   std::string got = found ? *found : "";

@@ -114,10 +114,6 @@ struct Git {
 /// changed by line-ending conversion alone. Both outputs untrimmed.
 [[nodiscard]] std::vector<std::string> lineEndingOnly(std::string_view statusZ, std::string_view diffZ);
 
-/// The text with the user information of every "scheme://user:secret@host"
-/// replaced by "***", for errors and logs.
-[[nodiscard]] std::string redactCredentials(std::string_view text);
-
 /// Whether Apple's developer tools are installed ("xcode-select -p" succeeds).
 [[nodiscard]] bool HaveDeveloperTools();
 /// Asks the system to install them ("xcode-select --install").

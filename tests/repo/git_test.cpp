@@ -263,21 +263,6 @@ TEST_F(GitTest, CredentialsInAnAddressNeverShow) {
   EXPECT_EQ(errLog_.find("s3cret"), std::string::npos) << errLog_;
 }
 
-TEST(RedactCredentials, Table) {
-  struct Case {
-    const char* in;
-    const char* want;
-  } cases[] = {
-      {"git clone -- https://u:p@h.example/x dest", "git clone -- https://***@h.example/x dest"},
-      {"https://token@h.example", "https://***@h.example"},
-      {"'https://a:b@h:1/x' and http://c@d/", "'https://***@h:1/x' and http://***@d/"},
-      {"https://h.example/user@x", "https://h.example/user@x"},
-      {"no address here", "no address here"},
-      {"file:///tmp/x", "file:///tmp/x"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(repo::redactCredentials(c.in), c.want);
-}
-
 TEST(LineEndingOnly, TakesWorkTreeOnlyModificationsThatDiffDoesNotName) {
   using namespace std::string_literals;
   const std::string h = " N... 100644 100644 100644 aaaa aaaa ";
