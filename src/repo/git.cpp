@@ -1,6 +1,7 @@
 // Git runs and the game source clone.
 #include "repo/git.h"
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <system_error>
