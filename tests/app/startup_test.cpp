@@ -1,0 +1,194 @@
+// Start-up: exit codes and texts of the built program, and, in process, what
+// the window receives and how broken built-in data is reported.
+#include "app/startup.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/flags.h"
+#include "base/files.h"
+#include "base/process.h"
+#include "base/scope.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs the built wizard with the arguments, in `dir` when given.
+Ran wizard(const std::vector<std::string>& args, const fs::path& dir = {}) {
+  base::Command c;
+  c.program = WIZARD_EXE;
+  c.args = args;
+  c.dir = dir;
+  base::Scope scope;
+  auto r = base::runCapture(c, scope);
+  Ran ran{0, r.out, r.err};
+  if (!r.status) {
+    auto* x = base::as<base::ExitStatus>(r.status.error());
+    ran.code = x ? x->code : -1;
+  }
+  return ran;
+}
+
+// A fresh folder for one test's files.
+fs::path scratch(const std::string& name) {
+  fs::path d = fs::temp_directory_path() / ("wizard-startup-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+TEST(Program, ExitCodesAndTexts) {
+  const std::string usage = app::usage();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out, err;
+  } cases[] = {
+      {{"--version"}, 0, "v2026.11.3\n", ""},
+      {{"-version", "-dry"}, 0, "v2026.11.3\n", ""},
+      {{"-h"}, 0, "", usage},
+      {{"--help", "--version"}, 0, "", usage},
+      {{"-version", "-bogus"}, 2, "", "flag provided but not defined: -bogus\n" + usage +
+                                          "wizard: flag provided but not defined: -bogus\n"},
+      {{"-root"}, 2, "", "flag needs an argument: -root\n" + usage + "wizard: flag needs an argument: -root\n"},
+      {{"-source", "s", "-game", "g", "-config", "c"}, 2, "", "wizard: --source and --game: pick one\n"},
+      {{"-source", "s", "-game", "g", "stray"}, 2, "", "wizard: --source and --game: pick one\n"},
+      {{"-dry", "stray"}, 2, "", "wizard: unexpected argument \"stray\"\n"},
+      {{}, 1, "", "wizard: the window is not built yet\n"},
+  };
+  for (const auto& c : cases) {
+    Ran r = wizard(c.args);
+    std::string name = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(r.code, c.code) << name;
+    EXPECT_EQ(r.out, c.out) << name;
+    EXPECT_EQ(r.err, c.err) << name;
+  }
+}
+
+TEST(Program, ConfigFileErrorsAndDry) {
+  fs::path d = scratch("config");
+  std::ofstream(d / "bad.json") << R"({"schema": 2, "game": {"slug": ""}, "targets": []})";
+  std::ofstream(d / "broken.json") << "{";
+  Ran bad = wizard({"-config", (d / "bad.json").string()});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.err,
+            "wizard: wizard config:\n"
+            "  schema is 2, this wizard reads 1\n"
+            "  game.slug \"\" is not a slug\n"
+            "  game.name is empty\n"
+            "  release.repo is empty (only a private game may omit it)\n"
+            "  release has no tag and commit (only a developer config may omit them)\n"
+            "  targets is empty\n");
+  Ran broken = wizard({"-config", (d / "broken.json").string()});
+  EXPECT_EQ(broken.code, 1);
+  EXPECT_TRUE(broken.err.starts_with("wizard: wizard config: ")) << broken.err;
+  Ran missing = wizard({"-config", (d / "none.json").string()});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_TRUE(missing.err.starts_with("wizard: ")) << missing.err;
+  EXPECT_NE(missing.err.find("none.json"), std::string::npos) << missing.err;
+
+  Ran dry = wizard({"--dry", "--root", (d / "root").string()});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_TRUE(dry.out.starts_with("Velocitune build wizard v2026.11.3 (release v2026.11.3 ")) << dry.out;
+  EXPECT_NE(dry.out.find("build folder: " + (d / "root").string() + "\n"), std::string::npos) << dry.out;
+  EXPECT_TRUE(dry.out.ends_with("seed: none (every option at its default)\n")) << dry.out;
+  EXPECT_FALSE(fs::exists(d / "root"));  // the printout changes nothing on disk
+  fs::remove_all(d);
+}
+
+// What run() hands to the window, captured by a stand-in window.
+struct Captured {
+  std::optional<app::StartOptions> opts;
+  app::Window window() {
+    return [this](const app::StartOptions& o, std::ostream&) {
+      opts = o;
+      return 0;
+    };
+  }
+};
+
+int runIn(const std::vector<std::string>& args, Captured& cap, std::string* err = nullptr,
+          app::Builtins builtins = {}) {
+  std::ostringstream out, e;
+  int code = app::run(args, out, e, cap.window(), builtins);
+  if (err) *err = e.str();
+  return code;
+}
+
+TEST(Run, WindowOptions) {
+  fs::path d = scratch("options");
+  fs::create_directories(d / "base");
+  fs::path cwd = fs::current_path();
+  fs::current_path(d);
+
+  Captured cap;
+  EXPECT_EQ(runIn({"-root", "R", "-no-dialog", "-no-update-check", "-patch-from", "base", "-game", "g",
+                   "-config", (d / "none.json").string()},
+                  cap),
+            1);  // the config file is missing: no window
+  EXPECT_FALSE(cap.opts);
+
+  std::ofstream(d / "cfg.json") << gamecfg::embeddedBytes();
+  EXPECT_EQ(runIn({"-root", "R", "-no-dialog", "-no-update-check", "-patch-from", "base", "-game", "g", "-config",
+                   "cfg.json"},
+                  cap),
+            0);
+  ASSERT_TRUE(cap.opts);
+  EXPECT_EQ(cap.opts->Cfg.game.slug, "glidex");
+  EXPECT_EQ(cap.opts->Version, "v2026.11.3");
+  EXPECT_EQ(cap.opts->Root, "R");
+  EXPECT_TRUE(cap.opts->NoDialog);
+  EXPECT_TRUE(cap.opts->NoUpdateCheck);
+  EXPECT_EQ(cap.opts->DevGame, base::pathText(fs::absolute(d / "g").lexically_normal()));
+  EXPECT_EQ(cap.opts->PatchFrom, base::pathText(fs::absolute(d / "base").lexically_normal()));
+  EXPECT_FALSE(cap.opts->Source);
+  EXPECT_FALSE(cap.opts->Update);  // no --source: no release to compare with
+  EXPECT_EQ(cap.opts->Pins.uv.version, "0.13.1");
+
+  cap.opts.reset();
+  EXPECT_EQ(runIn({"-patch-from", "not-there"}, cap), 0);
+  ASSERT_TRUE(cap.opts);
+  EXPECT_EQ(cap.opts->PatchFrom, "not-there");  // a path that does not exist stays as typed
+  EXPECT_EQ(cap.opts->DevGame, "");
+  fs::current_path(cwd);
+  fs::remove_all(d);
+}
+
+TEST(Run, BrokenBuiltIns) {
+  Captured cap;
+  std::string err;
+  EXPECT_EQ(runIn({}, cap, &err, {.pins = "{", .config = gamecfg::embeddedBytes()}), 1);
+  EXPECT_TRUE(err.starts_with("wizard: pins.json: ")) << err;
+  EXPECT_EQ(runIn({"-version"}, cap, &err, {.pins = "{", .config = "{"}), 0);  // nothing is loaded
+
+  for (const char* none : {"", " \n", "{}"}) {
+    EXPECT_EQ(runIn({}, cap, &err, {.pins = fetch::pinsJSON(), .config = none}), 1);
+    EXPECT_EQ(err,
+              "wizard: this is a developer build with no game config: pass --game DIR or --config FILE (players: "
+              "download the wizard from the game's release page)\n");
+  }
+  EXPECT_EQ(runIn({}, cap, &err, {.pins = fetch::pinsJSON(), .config = R"({"schema": 1})"}), 1);
+  EXPECT_TRUE(err.starts_with("wizard: wizard config:\n  game.slug")) << err;
+  EXPECT_FALSE(cap.opts);
+}
+
+TEST(Run, UpdateRelease) {
+  EXPECT_TRUE(app::updateRelease());
+  EXPECT_EQ(app::updateRelease()->tag, "v2026.11.3");
+  EXPECT_FALSE(app::updateRelease(""));
+  EXPECT_FALSE(app::updateRelease("{"));
+  std::string dev(gamecfg::embeddedBytes());
+  dev.replace(dev.find("\"dev\": false"), 12, "\"dev\": true");
+  EXPECT_FALSE(app::updateRelease(dev));
+}
+
+}  // namespace
