@@ -1,0 +1,36 @@
+// The wizard's one log file, wizard.log in the settings folder.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace screens {
+
+/// One entry as written: "YYYY-MM-DD HH:MM:SS message\n" in local time.
+///
+///   logLine(tm, "checks: uv: ok") == "2026-03-07 09:05:01 checks: uv: ok\n"
+[[nodiscard]] std::string logLine(const std::tm& local, std::string_view message);
+
+/// The log writer. Every entry opens the file, appends one whole line and
+/// closes it again under the lock, so entries from several threads never
+/// interleave and a folder removed while the program runs is made again.
+/// Failures lose that entry and nothing else: the log never reports itself.
+class appLog {
+ public:
+  explicit appLog(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+  /// The path of wizard.log.
+  [[nodiscard]] std::filesystem::path file() const { return dir_ / "wizard.log"; }
+
+  /// Appends one entry stamped with the current local time.
+  void write(std::string_view message);
+
+ private:
+  std::filesystem::path dir_;
+  std::mutex mu_;
+};
+
+}  // namespace screens

@@ -1,0 +1,243 @@
+// The error dialog with its log help, the game-files risk question, the
+// newer-wizard notice and the save dialog's default.
+#include "screens/dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "base/files.h"
+#include "base/http.h"
+#include "base/text.h"
+#include "screens/copy.h"
+#include "screens/frame.h"
+#include "screens/icons.h"
+#include "screens/mainwindow.h"
+#include "screens/palette.h"
+#include "screens/wizard.h"
+
+namespace screens {
+
+namespace {
+
+QPushButton* iconButton(const QString& text, const QString& stock) {
+  auto* b = new QPushButton(text);
+  b->setIcon(stockIcon(stock, "foreground").icon());
+  return b;
+}
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A window-modal dialog over the window, deleted once it closes.
+QDialog* newDialog(Wizard& w, const QString& title) {
+  auto* d = new QDialog(w.win);
+  d->setWindowTitle(title);
+  d->setWindowModality(Qt::WindowModal);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  return d;
+}
+
+}  // namespace
+
+std::string errorText(const base::Error& err) {
+  if (const playerError* p = base::as<playerError>(err)) return p->text;
+  return "The wizard could not finish that step.";
+}
+
+riskQuestion xbeQuestion(const runner::Plan& p) {
+  std::string risk = runner::XbeRisk(&p);
+  runner::PlanXbe v = p.Xbe.value_or(runner::PlanXbe{});
+  if (risk == "release")
+    return {"A different release of the game",
+            fmt::format("Your game is a different release ({}) than the one this port was made for ({}). The build "
+                        "may fail or the game may misbehave.",
+                        v.Release, v.ReferenceRelease)};
+  if (risk == "unknown" && v.Why == "truncated")
+    return {"Unknown game files",
+            "Your game's main file looks cut short, as from an unfinished copy. The build may fail or the game may "
+            "misbehave. Copying the game again may fix it."};
+  if (risk == "unknown")
+    return {"Unknown game files",
+            "Your game's files are not ones this port knows: another release, a mod or a damaged copy. The build "
+            "may fail or the game may misbehave."};
+  return {"Modded game code",
+          fmt::format("Your game's code differs from the one this port was made from ({}). Modded code is not "
+                      "supported: the build may crash.",
+                      base::join(v.Sections, ", "))};
+}
+
+void setDanger(QPushButton* b) {
+  QColor fill = themeColor(b, "error");
+  b->setStyleSheet(QString("QPushButton { background: %1; color: #ffffff; }").arg(hexColor(fill)));
+}
+
+// ---- the error dialog ----------------------------------------------------------------
+
+void Wizard::errorBox(const base::Error& err) {
+  Logf("error: {}", err.message());
+  errorDialog(err)->open();
+}
+
+QDialog* Wizard::errorDialog(const base::Error& err) {
+  QDialog* d = newDialog(*this, "Something went wrong");
+  QPointer<QDialog> dp(d);
+  auto getHelp = [this, dp, err] {
+    if (!dp) return;
+    dp->hide();
+    showHelpFor(err, [dp] {
+      if (dp) dp->open();
+    });
+  };
+  auto* lay = new QVBoxLayout(d);
+  lay->addWidget(errorBody(err, getHelp));
+  auto* box = new QDialogButtonBox(d);
+  QPushButton* close = box->addButton("Close", QDialogButtonBox::RejectRole);
+  QObject::connect(close, &QPushButton::clicked, d, &QDialog::reject);
+  lay->addWidget(box);
+  return d;
+}
+
+QWidget* Wizard::errorBody(const base::Error& err, std::function<void()> getHelp) {
+  auto* w = new QWidget;
+  auto* lay = new QVBoxLayout(w);
+  lay->setContentsMargins(0, 0, 0, 0);
+  QLabel* text = para(qs(errorText(err)));
+  text->setObjectName("errorText");
+  lay->addWidget(text);
+  lay->addWidget(errorHelp(err, logFile()));
+  auto* row = new QHBoxLayout;
+  QPushButton* help = iconButton("Get help", "help");
+  QObject::connect(help, &QPushButton::clicked, w, [getHelp] {
+    if (getHelp) getHelp();
+  });
+  row->addWidget(help);
+  row->addStretch(1);
+  lay->addLayout(row);
+  return w;
+}
+
+QWidget* Wizard::errorHelp(const std::optional<base::Error>& err, const fs::path& logPath) {
+  auto* w = new QWidget;
+  auto* lay = new QVBoxLayout(w);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->addWidget(para("The log says what went wrong. Send it, or the error, to whoever helps you:"));
+  lay->addWidget(mono(qs(base::pathText(logPath))));
+  lay->addWidget(logButtons(err, logPath));
+  return w;
+}
+
+QWidget* Wizard::logButtons(const std::optional<base::Error>& err, const fs::path& logPath) {
+  auto* w = new QWidget;
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 0, 0, 0);
+  if (err) {
+    QPushButton* copyErr = iconButton("Copy error", "contentCopy");
+    QString text = qs(err->message());
+    QObject::connect(copyErr, &QPushButton::clicked, w, [text] { QGuiApplication::clipboard()->setText(text); });
+    row->addWidget(copyErr);
+  }
+  QPushButton* copyPath = iconButton("Copy log path", "contentCopy");
+  QString pathText = qs(base::pathText(logPath));
+  QObject::connect(copyPath, &QPushButton::clicked, w, [pathText] { QGuiApplication::clipboard()->setText(pathText); });
+  row->addWidget(copyPath);
+  QPushButton* open = iconButton("Open the log folder", "folderOpen");
+  QObject::connect(open, &QPushButton::clicked, this, [this, logPath] { openFolder(logPath); });
+  row->addWidget(open);
+  row->addStretch(1);
+  return w;
+}
+
+// ---- the risk question ------------------------------------------------------------
+
+QDialog* Wizard::xbeDialog(const runner::Plan& p, std::function<void()> then) {
+  riskQuestion q = xbeQuestion(p);
+  QDialog* d = newDialog(*this, qs(q.title));
+  auto* lay = new QVBoxLayout(d);
+  QLabel* text = para(qs(q.text));
+  text->setObjectName("riskText");
+  lay->addWidget(text);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  QPushButton* cancel = iconButton("Cancel", "arrowBack");
+  QPushButton* anyway = new QPushButton("Build anyway");
+  anyway->setIcon(stockIcon("warning", "foreground").icon());
+  setDanger(anyway);
+  row->addWidget(cancel);
+  row->addWidget(anyway);
+  lay->addLayout(row);
+  QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(anyway, &QPushButton::clicked, d, [d, then] {
+    d->hide();
+    if (then) then();
+    d->close();
+  });
+  int width = stopWidth(win ? win->width() : 780);
+  d->resize(width, d->minimumSizeHint().height());
+  return d;
+}
+
+// ---- the newer-wizard notice ---------------------------------------------------------
+
+std::function<std::pair<std::optional<update::Release>, std::string>()> defaultLatest(const Options& o) {
+  Options copy = o;
+  return [copy]() -> std::pair<std::optional<update::Release>, std::string> {
+    if (copy.Cfg.private_) return {std::nullopt, "none (a private game has no public releases)"};
+    std::string tag;
+    if (copy.Update)
+      tag = copy.Update->tag;
+    else if (!copy.Source)
+      tag = copy.Cfg.release.tag;
+    base::http::Client client;
+    update::Outcome got = update::Latest(base::Scope(), client, copy.Cfg.release.repo, tag);
+    return {got.Found, got.Note};
+  };
+}
+
+void Wizard::newerNotice(const update::Release& r) {
+  QDialog* d = newDialog(*this, newerTitle(qs(r.Tag)));
+  d->setObjectName("newerNotice");
+  auto* lay = new QVBoxLayout(d);
+  lay->addWidget(para("This one keeps working. Download the new one from the release page if you like."));
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setMinimumSize(480, 120);
+  scroll->setFrameShape(QFrame::NoFrame);
+  QLabel* notes = para(qs(r.Body));
+  notes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  scroll->setWidget(notes);
+  lay->addWidget(scroll, 1);
+  auto* row = new QHBoxLayout;
+  QPushButton* page = new QPushButton("Open the release page");
+  std::string url = r.URL;
+  QObject::connect(page, &QPushButton::clicked, this, [this, url] { openURL(url); });
+  row->addWidget(page);
+  row->addStretch(1);
+  auto* box = new QDialogButtonBox;
+  QPushButton* close = box->addButton("Close", QDialogButtonBox::RejectRole);
+  QObject::connect(close, &QPushButton::clicked, d, &QDialog::reject);
+  row->addWidget(box);
+  lay->addLayout(row);
+  d->open();
+}
+
+// ---- the save dialog's default ----------------------------------------------------------
+
+void pickSaveFile(Wizard& w, const std::string& title, const std::string& name,
+                  std::function<void(const std::string&)> then) {
+  QFileDialog::Options o;
+  if (w.opt.NoDialog) o |= QFileDialog::DontUseNativeDialog;
+  QString path = QFileDialog::getSaveFileName(w.win, qs(title), qs(name), QString(), nullptr, o);
+  if (!path.isEmpty() && then) then(path.toStdString());
+}
+
+}  // namespace screens

@@ -1,0 +1,48 @@
+// The error dialog's texts, the game-files risk question and the small
+// dialog helpers the window shares.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/error.h"
+#include "runner/answers.h"
+#include "update/update.h"
+
+class QDialog;
+class QWidget;
+class QPushButton;
+
+namespace screens {
+
+struct Options;
+class Wizard;
+
+/// The error dialog's sentence: the first `playerError` in the chain, else
+/// "The wizard could not finish that step."
+[[nodiscard]] std::string errorText(const base::Error& err);
+
+/// The risk question for a plan whose risk is not empty: a title and a text.
+struct riskQuestion {
+  std::string title;
+  std::string text;
+};
+[[nodiscard]] riskQuestion xbeQuestion(const runner::Plan& p);
+
+/// The default of the `latest` hook, over a copy of the options: none for a
+/// private game, else the newer-release lookup against the release the
+/// check compares with.
+[[nodiscard]] std::function<std::pair<std::optional<update::Release>, std::string>()> defaultLatest(
+    const Options& o);
+
+/// The default of the `pickSave` hook: a save dialog (Qt's own with
+/// --no-dialog) whose chosen path goes to `then`; a cancel does nothing.
+void pickSaveFile(Wizard& w, const std::string& title, const std::string& name,
+                  std::function<void(const std::string&)> then);
+
+/// A button that stands out as dangerous (the theme's "error" fill).
+void setDanger(QPushButton* b);
+
+}  // namespace screens

@@ -1,0 +1,423 @@
+// The page frame: header (game, sub line, status chip, help, steps, title)
+// and footer (Back, Next or Cancel, credits, version), and the window they
+// sit in.
+#include "screens/frame.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "model/banner.h"
+#include "screens/credits.h"
+#include "screens/icons.h"
+#include "screens/mainwindow.h"
+#include "screens/outline.h"
+#include "screens/palette.h"
+#include "screens/panel.h"
+#include "screens/quiet.h"
+#include "screens/stepper.h"
+#include "screens/tip.h"
+#include "screens/wizard.h"
+
+namespace screens {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QWidget* padded(QWidget* inner, int top, int bottom, int left, int right) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(left, top, right, bottom);
+  l->setSpacing(0);
+  l->addWidget(inner);
+  return w;
+}
+
+}  // namespace
+
+// ---- small widget functions ------------------------------------------------------------
+
+QLabel* para(const QString& text) {
+  auto* l = new QLabel(text);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  return l;
+}
+
+QLabel* bold(const QString& text) {
+  auto* l = new QLabel(text);
+  l->setTextFormat(Qt::PlainText);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+  return l;
+}
+
+QLabel* mono(const QString& text) {
+  auto* l = new QLabel(text);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (l->font().pointSizeF() > 0)
+    f.setPointSizeF(l->font().pointSizeF());
+  else if (l->font().pixelSize() > 0)
+    f.setPixelSize(l->font().pixelSize());
+  l->setFont(f);
+  return l;
+}
+
+std::string short_(std::string_view commit) { return std::string(commit.substr(0, std::min<size_t>(12, commit.size()))); }
+
+QWidget* blockedLine(const QString& text) {
+  auto* w = new QWidget;
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* icon = new iconView(stockIcon("warning", "warning"), 18);
+  row->addWidget(icon, 0, Qt::AlignTop);
+  quietText* t = newQuiet("warning", "", false);
+  t->setWrap(true);
+  t->SetText(text);
+  row->addWidget(t, 1);
+  return w;
+}
+
+QWidget* under(QWidget* inner) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  // A check box's label starts after its indicator and the indicator's gap.
+  int indent = QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+               QApplication::style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  l->setContentsMargins(indent, 0, 0, 0);
+  l->setSpacing(0);
+  l->addWidget(inner);
+  return w;
+}
+
+std::pair<int, int> creditsFit(int w, int h) {
+  QSize s = creditsSize(QSize(w, h));
+  return {s.width(), s.height()};
+}
+
+// ---- the controller's frame ---------------------------------------------------------------
+
+std::string stepLabel(int i) {
+  switch (i) {
+    case pGame: return "Your game";
+    case pPlatforms: return "Platforms";
+    case pOptions: return "Options";
+    case pReview: return "Review";
+    case pDevice: return "Device";
+    case pChanges: return "Changes";
+    default: return "";
+  }
+}
+
+std::string Wizard::pinsText() const {
+  const gamecfg::Config& c = opt.Cfg;
+  std::string via, commit;
+  if (opt.Source) {
+    via = std::string("local source ") + (opt.Source->Local.Bundle ? "bundle" : "checkout");
+    commit = opt.Source->Commit;
+  } else {
+    via = c.release.dev ? "developer build of the working tree" : c.release.tag;
+    commit = c.release.commit;
+  }
+  return fmt::format("Wizard {}; release {} ({}); quillon-cli {}; toolkit {}", opt.Version, via, short_(commit),
+                     c.cli.tag, c.toolkit.tag);
+}
+
+size_t Wizard::wantedTargets() const { return st->Builds().size(); }
+
+std::vector<std::string> Wizard::okTargets() const {
+  std::vector<std::string> ok;
+  if (!doctor) return ok;
+  for (const std::string& t : opt.Cfg.targets) {
+    auto it = doctor->Blockers.find(t);
+    if (it != doctor->Blockers.end() && it->second.empty()) ok.push_back(t);
+  }
+  return ok;
+}
+
+QWidget* Wizard::header() {
+  auto* top = new QWidget;
+  auto* col = new QVBoxLayout(top);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+
+  // The header row: icon, name and sub line on the left; chip and help right.
+  auto* rowW = new QWidget;
+  auto* row = new QHBoxLayout(rowW);
+  row->setContentsMargins(16, 10, 16, 10);
+  QIcon appIcon = app ? app->windowIcon() : QIcon();
+  QWidget* tile;
+  if (!appIcon.isNull()) {
+    auto* img = new QLabel;
+    img->setPixmap(appIcon.pixmap(28, 28));
+    img->setAlignment(Qt::AlignCenter);
+    img->setFixedSize(32, 32);
+    tile = img;
+  } else {
+    tile = iconTile(stockIcon("computer", "foreground"), 32);
+  }
+  row->addWidget(tile, 0, Qt::AlignVCenter);
+  auto* names = new QWidget;
+  auto* namesCol = new QVBoxLayout(names);
+  namesCol->setContentsMargins(0, 0, 0, 0);
+  namesCol->setSpacing(0);
+  quietText* game = newQuiet("foreground", "text", true);
+  game->setWrap(true);
+  game->SetText(qs(opt.Cfg.game.name));
+  game->setObjectName("gameName");
+  namesCol->addWidget(game);
+  headSub = smallText("");
+  headSub->setObjectName("headSub");
+  namesCol->addWidget(headSub);
+  row->addWidget(names, 1, Qt::AlignVCenter);
+  chipW = newChip();
+  chipW->setObjectName("chip");
+  row->addWidget(chipW, 0, Qt::AlignVCenter);
+  help = new QPushButton("Get help");
+  help->setIcon(stockIcon("help", "foreground").icon());
+  setImportance(help, importance::low);
+  QObject::connect(help, &QPushButton::clicked, this, [this] { showHelp(); });
+  row->addWidget(help, 0, Qt::AlignVCenter);
+  col->addWidget(rowW);
+
+  if (opt.Source) {
+    std::string banner = model::SourceBanner(opt.Source->Commit, opt.Source->Dirty, opt.Source->Local.Path);
+    col->addWidget(padded(blockedLine(qs(banner)), 0, 6, 16, 16));
+  }
+  col->addWidget(rule());
+
+  auto* lower = new QWidget;
+  auto* lowerCol = new QVBoxLayout(lower);
+  lowerCol->setContentsMargins(22, 12, 22, 0);
+  stepRow = new QWidget;
+  auto* sr = new QHBoxLayout(stepRow);
+  sr->setContentsMargins(0, 0, 0, 0);
+  steps = newStepper();
+  sr->addWidget(steps, 1);
+  step = newQuiet("placeholder", "wizSmall", false);
+  step->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+  step->setObjectName("stepText");
+  sr->addWidget(step, 0, Qt::AlignBottom);
+  lowerCol->addWidget(stepRow);
+  title = new QLabel;
+  title->setTextFormat(Qt::PlainText);
+  title->setWordWrap(true);
+  title->setObjectName("pageTitle");
+  lowerCol->addWidget(title);
+  col->addWidget(lower);
+  return top;
+}
+
+QWidget* Wizard::bottom() {
+  auto* w = new QWidget;
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(rule());
+
+  auto* rows = new QWidget;
+  auto* stack = new QStackedLayout(rows);
+  stack->setStackingMode(QStackedLayout::StackAll);
+  rows->setContentsMargins(16, 8, 16, 0);
+
+  navRow = new QWidget;
+  auto* nav = new QHBoxLayout(navRow);
+  nav->setContentsMargins(0, 0, 0, 0);
+  nav->addWidget(back);
+  nav->addStretch(1);
+  QPushButton* heart = new QPushButton(QString::fromUtf8("\u2665\uFE0F Open-source"));
+  credits = heart;
+  credits->setObjectName("credits");
+  QObject::connect(credits, &QPushButton::clicked, this, [this] {
+    std::vector<creditEntry> list;
+    for (const gamecfg::Credit& c : opt.Cfg.CreditList())
+      list.push_back({qs(c.name), qs(c.role), qs(c.license), qs(c.url)});
+    QDialog* d = creditsDialog(win, list, [this](const QUrl& u) { openLink(u.toString().toStdString()); });
+    creditsD = d;
+    fitDialogs(win->size());
+    d->open();
+  });
+  nav->addWidget(newOutlineButton(credits));
+  nav->addStretch(1);
+  auto* right = new QWidget;
+  auto* rightStack = new QStackedLayout(right);
+  rightStack->setStackingMode(QStackedLayout::StackAll);
+  rightStack->addWidget(nextObj);
+  cancelBtn = new QPushButton("Cancel");
+  cancelBtn->setObjectName("cancelBuild");
+  QObject::connect(cancelBtn, &QPushButton::clicked, this, [this] { stopDialog(); });
+  cancelBtn->hide();
+  rightStack->addWidget(cancelBtn);
+  nav->addWidget(right);
+  stack->addWidget(navRow);
+
+  helpNav = new QWidget;
+  auto* hn = new QHBoxLayout(helpNav);
+  hn->setContentsMargins(0, 0, 0, 0);
+  QPushButton* leave = new QPushButton("Back");
+  leave->setIcon(stockIcon("arrowBack", "foreground").icon());
+  QObject::connect(leave, &QPushButton::clicked, this, [this] { closeHelp(); });
+  hn->addWidget(leave);
+  hn->addStretch(1);
+  helpNav->hide();
+  stack->addWidget(helpNav);
+  col->addWidget(rows);
+
+  footer = newQuiet("placeholder", "helperText", false);
+  footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  footer->setElide(true);
+  footer->setObjectName("versionLine");
+  std::string line = opt.Cfg.release.dev ? fmt::format("Build wizard {} (developer build)", opt.Version)
+                                         : fmt::format("Build wizard {}", opt.Version);
+  footer->SetText(qs(line));
+  col->addWidget(padded(footer, 0, 4, 0, 16));
+  return w;
+}
+
+void Wizard::showSteps(int i) {
+  QStringList labels;
+  int pos = -1;
+  for (int p : order()) {
+    std::string l = stepLabel(p);
+    if (l.empty()) continue;
+    if (p == i) pos = static_cast<int>(labels.size());
+    labels.push_back(qs(l));
+  }
+  if (pos < 0) {
+    stepRow->hide();
+    step->SetText("");
+    return;
+  }
+  steps->set(labels, pos);
+  step->SetText(qs(fmt::format("Step {} of {}", pos + 1, labels.size())));
+  stepRow->show();
+}
+
+void Wizard::showHeadSub() {
+  const char* text = "Build wizard";
+  if (cur != pWelcome) {
+    if (st->Path == "update")
+      text = "Play \u00b7 Update build";
+    else if (!st->Path.empty())
+      text = "Play \u00b7 Fresh build";
+  }
+  headSub->SetText(QString::fromUtf8(text));
+}
+
+void Wizard::showChip() {
+  if (!chipW) return;
+  if (checking) {
+    chipW->set(pillRunning, QString::fromUtf8("Getting your computer ready\u2026"));
+    return;
+  }
+  bool hasFix = checksErr && !fixFirst().empty();
+  if (checksErr && !hasFix) {
+    chipW->set(pillBad, "Getting ready stopped");
+    return;
+  }
+  if (hasFix || (doctor && okTargets().size() < wantedTargets())) {
+    chipW->set(pillWarn, "One thing needs you");
+    return;
+  }
+  if (doctor) {
+    chipW->set(pillOK, "Your computer is ready");
+    return;
+  }
+  chipW->set(pillNeutral, "");
+}
+
+void setTitle(Wizard& w, const std::string& text, bool big) {
+  w.title->setText(qs(text));
+  QFont f = w.title->font();
+  f.setBold(true);
+  f.setPixelSize(static_cast<int>(themeSize(w.title, big ? "wizHeadingBig" : "wizHeading")));
+  w.title->setFont(f);
+  w.title->update();
+}
+
+void hideTip(Wizard& w) {
+  if (w.tips) w.tips->hide(nullptr);
+}
+
+void buildWindow(Wizard& w) {
+  w.win = new mainWindow;
+  w.win->setWindowTitle(QString::fromStdString(w.opt.Cfg.game.name + " build wizard"));
+
+  w.body = new QStackedWidget;
+  w.helpView = new QStackedWidget;
+  w.helpView->hide();
+
+  w.back = new QPushButton("Back");
+  w.back->setObjectName("back");
+  QObject::connect(w.back, &QPushButton::clicked, &w, [&w] { w.onBack(); });
+  primaryParts np = primaryButton("Next", strokeIcon{}, [&w] { w.onNext(); });
+  w.next = np.button;
+  w.next->setObjectName("next");
+  w.nextObj = np.obj;
+  w.tips = newTipLayer();
+
+  w.pages.clear();
+  w.pages.push_back(w.welcomePage());
+  w.pages.push_back(w.checksPage());
+  w.pages.push_back(w.dumpPage());
+  w.pages.push_back(w.targetPage());
+  w.pages.push_back(w.optionsPage());
+  w.pages.push_back(w.summaryPage());
+  w.pages.push_back(w.buildPage());
+  w.pages.push_back(w.donePage());
+  w.pages.push_back(w.basePage());
+  w.pages.push_back(w.changesPage());
+  for (page& p : w.pages)
+    if (p.obj) w.body->addWidget(p.obj);
+
+  // The page area: the pages and the help page in one place, padded.
+  auto* area = new QWidget;
+  auto* areaStack = new QVBoxLayout(area);
+  areaStack->setContentsMargins(22, 14, 22, 10);
+  areaStack->setSpacing(0);
+  areaStack->addWidget(w.body, 1);
+  areaStack->addWidget(w.helpView, 1);
+  w.body->setMinimumWidth(720 - 44);
+
+  auto* frame = new QWidget;
+  auto* col = new QVBoxLayout(frame);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(w.header());
+  col->addWidget(area, 1);
+  col->addWidget(w.bottom());
+
+  // Back to front: the frame, then the tip layer's overlay above it.
+  auto* content = new QWidget;
+  auto* layers = new QStackedLayout(content);
+  layers->setStackingMode(QStackedLayout::StackAll);
+  layers->addWidget(frame);
+  layers->addWidget(w.tips->overlay());
+  w.tips->overlay()->raise();
+  w.win->setCentralWidget(content);
+  w.win->resize(780, 640);
+
+  w.win->resized = [&w](QSize s) {
+    hideTip(w);
+    w.fitDialogs(s);
+  };
+  w.win->dropped = [&w](const std::vector<std::string>& paths) { w.onDrop(paths); };
+  w.win->closeRequested = [&w] { w.onClose(); };
+}
+
+}  // namespace screens

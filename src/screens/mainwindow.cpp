@@ -1,0 +1,55 @@
+// The window's event forwarding.
+#include "screens/mainwindow.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QUrl>
+
+namespace screens {
+
+mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent) { setAcceptDrops(true); }
+
+void mainWindow::closeNow() {
+  allowClose_ = true;
+  // Agreed to from inside the close request: the event itself is accepted.
+  if (!inRequest_) close();
+}
+
+void mainWindow::closeEvent(QCloseEvent* e) {
+  if (!allowClose_ && closeRequested) {
+    inRequest_ = true;
+    closeRequested();
+    inRequest_ = false;
+  }
+  if (allowClose_ || !closeRequested)
+    e->accept();
+  else
+    e->ignore();
+}
+
+void mainWindow::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void mainWindow::dragMoveEvent(QDragMoveEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void mainWindow::dropEvent(QDropEvent* e) {
+  std::vector<std::string> paths;
+  for (const QUrl& u : e->mimeData()->urls())
+    if (u.isLocalFile()) paths.push_back(u.toLocalFile().toStdString());
+  if (paths.empty()) return;
+  e->acceptProposedAction();
+  if (dropped) dropped(paths);
+}
+
+void mainWindow::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  if (resized) resized(e->size());
+}
+
+}  // namespace screens

@@ -1,0 +1,406 @@
+// The controller: building the window, the routes, navigation, start over,
+// the check run's hand-over, the newer-wizard check and closing.
+#include "screens/wizard.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+#include "screens/frame.h"
+#include "base/files.h"
+#include "screens/dialogs.h"
+#include "screens/logpane.h"
+#include "screens/palette.h"
+#include "screens/mainwindow.h"
+#include "screens/work.h"
+
+namespace screens {
+
+namespace {
+
+// Background work runs on plain threads that are never waited for: each
+// task holds copies of what it needs and answers through onGui.
+void startTask(std::function<void()> fn) { std::thread(std::move(fn)).detach(); }
+
+const base::Error errNotBuiltYet("this part of the wizard is not built yet");
+
+}  // namespace
+
+std::string nextLabel(int i, const page& p) {
+  if (!p.next.empty()) return p.next;
+  return i == pWelcome ? "Start" : "Next";
+}
+
+int stopWidth(int w) { return std::max(0, std::min(420, w - 48)); }
+
+Wizard::~Wizard() { delete win; }
+
+// ---- New ---------------------------------------------------------------------
+
+std::unique_ptr<Wizard> New(QApplication* app, Options o) {
+  std::unique_ptr<Wizard> w(new Wizard());
+  Wizard& z = *w;
+  z.opt = std::move(o);
+  z.app = app;
+  if (app) installTheme(*app);
+
+  z.setDir = hostinfo::SettingsDir(z.opt.Cfg.game.slug);
+  z.log = std::make_shared<appLog>(z.setDir);
+  {
+    std::error_code ec;
+    z.firstRun = !fs::exists(z.setDir / "settings.json", ec) || ec;
+  }
+  z.settings = hostinfo::LoadSettings(z.setDir);
+  if (!z.opt.Root.empty())
+    z.root = base::pathFrom(z.opt.Root);
+  else if (!z.settings.root.empty())
+    z.root = base::pathFrom(z.settings.root);
+  else
+    z.root = hostinfo::DefaultRoot(z.opt.Cfg.game.slug);
+
+  // The hooks' defaults.
+  z.async = startTask;
+  z.readyGo = startTask;
+  z.getReady = [](const fs::path&, std::function<void(const std::string&)>,
+                  std::function<void(int64_t, int64_t)>) -> base::Result<std::pair<Env, runner::Doctor>> {
+    return base::fail(base::wrap("getting ready", errNotBuiltYet));
+  };
+  z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
+    return base::fail(base::wrap("plan", errNotBuiltYet));
+  };
+  z.cleanRun = [](const runner::Runner&) -> base::Result<int64_t> {
+    return base::fail(base::wrap("clean", errNotBuiltYet));
+  };
+  z.fontCheck = [](const runner::Runner&) -> base::Result<runner::Font> {
+    return base::fail(base::wrap("font check", errNotBuiltYet));
+  };
+  z.free = [](const fs::path& p) { return hostinfo::Free(p); };
+  z.sameVolume = [](const fs::path& a, const fs::path& b) { return hostinfo::SameVolume(a, b); };
+  z.treeSize = [](const fs::path& p) { return hostinfo::TreeSize(p); };
+  z.openLink = [&z](const std::string& url) { z.openURL(url); };
+  z.pickSave = [&z](const std::string& title, const std::string& name, std::function<void(const std::string&)> then) {
+    pickSaveFile(z, title, name, std::move(then));
+  };
+  z.previewStart = [](const runner::Runner&, std::function<void(const std::string&)>)
+      -> base::Result<std::shared_ptr<preview>> { return base::fail(base::wrap("texture page", errNotBuiltYet)); };
+  z.previewQuit = [](const std::string&) -> base::Status { return base::fail(base::wrap("quit", errNotBuiltYet)); };
+  z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
+
+  // The output folder.
+  {
+    hostinfo::OutDir od = hostinfo::ResolveOut(z.settings.out, z.root);
+    z.out = od.dir;
+    z.outDefault = z.settings.out.empty() || !od.reason.empty();
+    if (!od.reason.empty()) z.Logf("output folder: {}; using {}", od.reason, base::pathText(od.dir));
+  }
+
+  // The player's state.
+  z.cfg = std::make_shared<const gamecfg::Config>(z.opt.Cfg);
+  z.st = std::make_shared<model::State>(model::State::New(z.cfg, hostTarget()));
+  z.st->PatchFrom = z.opt.PatchFrom;
+  if (!z.opt.PatchFrom.empty())
+    z.st->Path = "update";
+  else if (z.settings.path == "fresh" || z.settings.path == "update")
+    z.st->Path = z.settings.path;
+  z.st->Jobs = z.settings.jobs > 0 ? z.settings.jobs : 0;
+  if (!z.settings.targets.empty()) z.st->SetTargets(z.settings.targets);
+
+  z.latest = defaultLatest(z.opt);
+
+  buildWindow(z);
+  z.render(pWelcome);
+  return w;
+}
+
+void Wizard::Show() {
+  win->show();
+  if (app) app->exec();
+}
+
+// ---- routes and navigation -----------------------------------------------------
+
+std::vector<int> Wizard::order() const {
+  if (st->Update()) {
+    std::vector<int> r{pWelcome, pDevice, pChanges};
+    if (st->NeedDisc) r.push_back(pGame);
+    r.insert(r.end(), {pReview, pBuild, pDone});
+    return r;
+  }
+  return {pWelcome, pGame, pPlatforms, pOptions, pReview, pBuild, pDone};
+}
+
+void Wizard::render(int i) {
+  cur = i;
+  setTitle(*this, pages[i].title, i == pWelcome);
+  showSteps(i);
+  showHeadSub();
+  showChip();
+  hideTip(*this);
+  if (pages[i].obj) body->setCurrentWidget(pages[i].obj);
+  refreshNav();
+  if (helpOpen) helpChrome();
+}
+
+void Wizard::show(int i) {
+  if (i < 0 || i >= static_cast<int>(pages.size())) return;
+  if (i != cur && pages[cur].leave) pages[cur].leave();
+  render(i);
+  if (pages[i].enter) pages[i].enter();
+  refreshNav();
+}
+
+void Wizard::move(int step) {
+  std::vector<int> r = order();
+  auto at = std::find(r.begin(), r.end(), cur);
+  if (at == r.end()) return;
+  long pos = (at - r.begin()) + step;
+  if (pos < 0 || pos >= static_cast<long>(r.size())) return;
+  show(r[static_cast<size_t>(pos)]);
+}
+
+void Wizard::refreshNav() {
+  if (!next || pages.empty()) return;
+  const page& p = pages[cur];
+  next->setText(QString::fromStdString(nextLabel(cur, p)));
+  next->setEnabled(!p.ready || p.ready());
+  nextObj->setVisible(!building);
+  cancelBtn->setVisible(building);
+  back->setText(cur == pDone ? "Start over" : "Back");
+  back->setEnabled(cur != pWelcome && !building);
+  if (retry) retry->setEnabled(!checking);
+}
+
+void Wizard::onBack() {
+  if (cur == pDone)
+    startOver();
+  else
+    move(-1);
+}
+
+void Wizard::onNext() {
+  switch (cur) {
+    case pWelcome:
+      leaveWelcome();
+      if (!doctor && !checking) runChecks();
+      move(+1);
+      return;
+    case pGame:
+      if (dumpNext()) move(+1);
+      return;
+    case pReview: {
+      std::string risk = runner::XbeRisk(plan ? &*plan : nullptr);
+      bool answered = !xbeAsked.empty() && xbeAsked == st->Dump;
+      if (!risk.empty() && !answered) {
+        QDialog* d = xbeDialog(*plan, [this] { move(+1); });
+        d->open();
+        return;
+      }
+      move(+1);
+      return;
+    }
+    case pDone:
+      if (win) win->closeNow();
+      if (app) app->quit();
+      return;
+    default:
+      move(+1);
+  }
+}
+
+void Wizard::toFresh() {
+  setPath("fresh");
+  show(st->Dump.empty() ? pGame : pOptions);
+}
+
+void Wizard::startOver() {
+  *st = model::State::New(cfg, hostTarget());
+  if (!opt.PatchFrom.empty()) {
+    st->PatchFrom = opt.PatchFrom;
+    st->Path = "update";
+  }
+  settings.path.clear();
+  settings.jobs = 0;
+  settings.targets.clear();
+  saveSettings();
+
+  if (dumpClear) dumpClear();
+  ++dumpRun;
+  dumpPath.clear();
+  dumpErr.reset();
+  dumpPlan.reset();
+  dumpAsked.clear();
+  xbeAsked.clear();
+
+  ++baseRun;
+  basePlan.reset();
+  baseAsked.clear();
+  baseFile.clear();
+  baseTarget.clear();
+
+  ++changesRun;
+  changesPlan.reset();
+  changesAsked.clear();
+
+  ++planRun;
+  plan.reset();
+  plans.clear();
+
+  ++texRun;
+
+  buildErr.reset();
+  results.clear();
+  prog.reset();
+  buildStart.reset();
+  buildEnd.reset();
+
+  syncPath();
+  show(pWelcome);
+}
+
+// ---- the check run's hand-over ----------------------------------------------------
+
+void Wizard::runChecks() {
+  if (checking) return;
+  checking = true;
+  checksErr.reset();
+  uint64_t gen = ++*checksRun;
+  showChip();
+  refreshNav();
+
+  auto hook = getReady;
+  fs::path dir = root;
+  auto lg = log;
+  auto counter = checksRun;
+  QPointer<QObject> guard(this);
+  readyGo([hook, dir, lg, counter, gen, guard, this] {
+    auto line = [lg, counter, gen](const std::string& l) {
+      if (counter->load() == gen) lg->write("checks: " + l);
+    };
+    auto res = hook(dir, line, [](int64_t, int64_t) {});
+    onGui(guard, [this, res = std::move(res), gen] {
+      if (checksRun->load() != gen) return;  // abandoned: a newer run or another build folder
+      checking = false;
+      if (res) {
+        env = res->first;
+        doctor = res->second;
+        checksErr.reset();
+      } else {
+        checksErr = res.error();
+      }
+      showChip();
+      refreshNav();
+    });
+  });
+}
+
+// ---- newer-wizard check --------------------------------------------------------------
+
+std::optional<gamecfg::Release> Wizard::updateRelease() const {
+  if (opt.Update) return opt.Update;
+  if (opt.Source) return std::nullopt;
+  return opt.Cfg.release;
+}
+
+void Wizard::leaveWelcome() {
+  if (updateAsked || opt.NoUpdateCheck || settings.no_update_check) return;
+  std::optional<gamecfg::Release> rel = updateRelease();
+  if (!rel || rel->dev) return;
+  updateAsked = true;
+  checkUpdate();
+}
+
+void Wizard::checkUpdate() {
+  auto hook = latest;
+  auto lg = log;
+  QPointer<QObject> guard(this);
+  startTask([hook, lg, guard, this] {
+    auto [rel, note] = hook();
+    lg->write("release check: " + note);
+    if (rel) onGui(guard, [this, r = *rel] { newerNotice(r); });
+  });
+}
+
+// ---- closing -------------------------------------------------------------------------
+
+void Wizard::onClose() {
+  if (stopPreview) {
+    if (std::function<void()> wait = stopPreview()) {
+      closing = true;
+      QPointer<QObject> guard(this);
+      startTask([wait, guard, this] {
+        wait();
+        onGui(guard, [this] {
+          closing = false;
+          onClose();
+        });
+      });
+      return;
+    }
+  }
+  if (closing) return;
+  if (building) {
+    auto* q = new QMessageBox(QMessageBox::Question, "A build is running",
+                              "A build is running. Stop it and quit? Next time, the build reuses most of what "
+                              "already finished.",
+                              QMessageBox::Yes | QMessageBox::No, win);
+    q->setWindowModality(Qt::WindowModal);
+    q->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(q, &QMessageBox::finished, this, [this, q](int) {
+      if (q->clickedButton() != q->button(QMessageBox::Yes)) return;
+      if (cancelBuild) cancelBuild();
+      QPointer<QObject> guard(this);
+      startTask([this, guard] {
+        std::optional<runner::Proc> p;
+        {
+          std::lock_guard lock(procMu);
+          p = proc;
+        }
+        if (p) (void)p->Wait();
+        onGui(guard, [this] { win->closeNow(); });
+      });
+    });
+    q->open();
+    return;
+  }
+  win->closeNow();
+}
+
+void Wizard::fitDialogs(QSize size) {
+  if (stopD && stopD->isVisible()) stopD->resize(stopWidth(size.width()), stopD->minimumSizeHint().height());
+  if (creditsD && creditsD->isVisible()) {
+    auto [cw, ch] = creditsFit(size.width(), size.height());
+    creditsD->resize(cw, ch);
+  }
+}
+
+void Wizard::onDrop(const std::vector<std::string>& paths) {
+  if (cur != pGame || helpOpen || !dumpDrop) return;
+  dumpDrop(paths);
+}
+
+// ---- openers ------------------------------------------------------------------------
+
+void Wizard::openURL(const std::string& url) {
+  if (auto ok = OpenURL(url); !ok) errorBox(ok.error());
+}
+
+void Wizard::openPath(const fs::path& p) {
+  if (auto ok = OpenPath(p); !ok) errorBox(ok.error());
+}
+
+void Wizard::openFolder(const fs::path& p) {
+  fs::path folder = folderOf(p);
+  if (auto ok = OpenPath(folder); !ok) Logf("open {}: {}", base::pathText(folder), ok.error().message());
+}
+
+}  // namespace screens

@@ -1,0 +1,419 @@
+// The window's controller: options, state, settings, the ten pages, the
+// navigation along the chosen path, and the hooks to the outside world.
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "fetch/pins.h"
+#include "gamecfg/gamecfg.h"
+#include "hostinfo/hostinfo.h"
+#include "model/state.h"
+#include "repo/local.h"
+#include "runner/answers.h"
+#include "runner/progress.h"
+#include "runner/runner.h"
+#include "screens/applog.h"
+#include "update/update.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QWidget;
+
+namespace screens {
+
+namespace fs = std::filesystem;
+
+class mainWindow;
+class choiceCard;
+class chip;
+class quietText;
+class stepper;
+class tipLayer;
+class preview;   // the running texture page (its own issue)
+class scrubber;  // the help report's scrubber (its own issue)
+
+/// Runs `fn` on the GUI thread later, without waiting, and only while
+/// `guard` is still alive. Safe to call from any thread; the one way a
+/// background task hands its answer to the window.
+///
+///   QPointer<QObject> g(w);
+///   std::thread([g, gen] { auto r = work(); onGui(g, [=] { ... }); }).detach();
+inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app, [guard, fn = std::move(fn)] { if (guard) fn(); }, Qt::QueuedConnection);
+}
+
+/// A developer's local source handed over by start-up.
+struct Source {
+  repo::Local Local;
+  std::string Commit;  ///< the full commit being built
+  bool Dirty = false;  ///< the checkout has uncommitted changes
+};
+
+/// What start-up hands to the window.
+struct Options {
+  gamecfg::Config Cfg;
+  fetch::Pins Pins;
+  std::string Version;
+  std::string Root;     ///< the --root folder, empty when none
+  std::string DevGame;  ///< the --game checkout, empty when none
+  bool NoDialog = false;
+  bool NoUpdateCheck = false;
+  std::optional<screens::Source> Source;
+  std::optional<gamecfg::Release> Update;  ///< the built-in config's release (only with Source)
+  std::string PatchFrom;
+};
+
+/// What getting ready produced.
+struct Env {
+  fs::path Root;
+  fs::path Game;  ///< the clone, or the developer's checkout
+  fs::path UV;
+  fs::path Git;
+  std::vector<fs::path> Dirs;  ///< folders put first on the search path
+  bool Dev = false;
+  std::optional<repo::Local> Local;
+  std::string Commit;
+  std::string Before;
+  runner::Runner Runner;
+  int Checked = 0;
+};
+
+/// An error whose text is shown to the player unchanged.
+///
+///   return base::fail(playerError::make("That file is not a disc image."));
+struct playerError {
+  std::string text;
+  [[nodiscard]] static base::Error make(std::string text) {
+    std::string msg = text;
+    return base::Error::typed(playerError{std::move(text)}, std::move(msg));
+  }
+};
+
+/// One target's end of a build.
+struct targetResult {
+  std::string Target;
+  std::string Bundle;  ///< path of the finished bundle
+  std::optional<base::Error> Err;
+};
+
+/// One page of the wizard: its title, its content and the hooks navigation
+/// calls. `ready` empty means Next is always enabled; `next` empty means
+/// "Start" on page 0 and "Next" elsewhere.
+struct page {
+  std::string title;
+  QWidget* obj = nullptr;
+  std::function<void()> enter;
+  std::function<void()> leave;
+  std::function<bool()> ready;
+  std::string next;
+};
+
+/// The page numbers every route uses.
+enum pageNo : int {
+  pWelcome = 0,
+  pChecks = 1,
+  pGame = 2,
+  pPlatforms = 3,
+  pOptions = 4,
+  pReview = 5,
+  pBuild = 6,
+  pDone = 7,
+  pDevice = 8,
+  pChanges = 9,
+  pageCount = 10,
+};
+
+/// The Next button's label for a page: its own, else "Start" on page 0
+/// and "Next" elsewhere.
+[[nodiscard]] std::string nextLabel(int i, const page& p);
+
+/// The step labels of the step indicator (pages without one have no step).
+[[nodiscard]] std::string stepLabel(int i);
+
+/// `stopWidth`: the width of the stop and risk dialogs for a content width.
+[[nodiscard]] int stopWidth(int w);
+
+/// The window's controller. Made once by `New`; every field and method is
+/// for the GUI thread only, except `Logf` and the atomic `checksRun`.
+class Wizard : public QObject {
+  Q_OBJECT
+ public:
+  ~Wizard() override;
+
+  /// Shows the window and runs the GUI loop until it has closed.
+  void Show();
+
+  // ---- window and navigation ----
+  Options opt;
+  std::shared_ptr<const gamecfg::Config> cfg;  ///< the options' config, shared with the state
+  QApplication* app = nullptr;
+  mainWindow* win = nullptr;
+  std::vector<page> pages;
+  int cur = 0;
+  std::shared_ptr<model::State> st;
+  QStackedWidget* body = nullptr;
+  QStackedWidget* helpView = nullptr;
+  tipLayer* tips = nullptr;
+  bool closing = false;
+
+  // ---- frame widgets ----
+  QLabel* title = nullptr;
+  quietText* step = nullptr;
+  stepper* steps = nullptr;
+  quietText* headSub = nullptr;
+  chip* chipW = nullptr;  ///< the header's status chip
+  QPushButton* help = nullptr;
+  QWidget* stepRow = nullptr;
+  QPushButton* back = nullptr;
+  QPushButton* next = nullptr;
+  QWidget* nextObj = nullptr;
+  QPushButton* cancelBtn = nullptr;
+  QPushButton* credits = nullptr;
+  quietText* footer = nullptr;
+  QWidget* navRow = nullptr;
+  QWidget* helpNav = nullptr;
+
+  // ---- dialogs kept while open ----
+  QPointer<QDialog> stopD;
+  QPointer<QDialog> creditsD;
+
+  // ---- folders and settings ----
+  fs::path setDir;
+  hostinfo::Settings settings;
+  bool firstRun = false;
+  fs::path root;
+  fs::path out;
+  bool outDefault = true;
+  QLabel* rootLabel = nullptr;
+  QLabel* outLabel = nullptr;
+  quietText* outNote = nullptr;
+  QToolButton* folders = nullptr;  ///< the "Folders and updates" fold's header
+  QWidget* foldersBody = nullptr;  ///< what the fold shows when open
+  QLabel* foundLabel = nullptr;
+  QCheckBox* updateBox = nullptr;
+  std::map<std::string, choiceCard*> pathTiles;
+  quietText* pathHelp = nullptr;
+
+  // ---- log and newer-wizard check ----
+  std::shared_ptr<appLog> log;
+  bool updateAsked = false;
+
+  // ---- hooks (replaceable; `New` sets the defaults) ----
+  std::function<void(std::function<void()>)> async;
+  std::function<void(std::function<void()>)> readyGo;
+  /// Gets the computer ready for a build folder; lines and progress go to
+  /// the callbacks (from the task's thread).
+  std::function<base::Result<std::pair<Env, runner::Doctor>>(
+      const fs::path& root, std::function<void(const std::string&)> line,
+      std::function<void(int64_t done, int64_t total)> progress)>
+      getReady;
+  std::function<base::Result<runner::Plan>(const runner::Runner&, const std::vector<std::string>&)> planAsk;
+  std::function<base::Result<int64_t>(const runner::Runner&)> cleanRun;
+  std::function<base::Result<runner::Font>(const runner::Runner&)> fontCheck;
+  std::function<base::Result<uint64_t>(const fs::path&)> free;
+  std::function<bool(const fs::path&, const fs::path&)> sameVolume;
+  std::function<uint64_t(const fs::path&)> treeSize;
+  /// A newer release or none, and a note for the log.
+  std::function<std::pair<std::optional<update::Release>, std::string>()> latest;
+  std::function<void(const std::string&)> openLink;
+  std::function<void(const std::string& title, const std::string& name, std::function<void(const std::string&)>)>
+      pickSave;
+  std::function<base::Result<std::shared_ptr<preview>>(const runner::Runner&,
+                                                        std::function<void(const std::string&)>)>
+      previewStart;
+  std::function<base::Status(const std::string& addr)> previewQuit;
+  std::chrono::milliseconds previewGrace{3000};
+  std::chrono::milliseconds previewPoll{1000};
+  std::function<void(std::chrono::milliseconds, std::function<void()>)> partsAfter;
+  std::shared_ptr<const scrubber> scrub;
+
+  // ---- help mode (its own issue) ----
+  bool helpOpen = false;
+
+  // ---- getting ready and checks ----
+  std::optional<Env> env;
+  std::optional<runner::Doctor> doctor;
+  QPushButton* retry = nullptr;
+  bool checking = false;
+  /// The check runs' generation counter, shared with the running task.
+  std::shared_ptr<std::atomic<uint64_t>> checksRun = std::make_shared<std::atomic<uint64_t>>(0);
+  std::optional<base::Error> checksErr;
+
+  // ---- Your game ----
+  std::function<void(const std::vector<std::string>&)> dumpDrop;  ///< the drop zone's `dropped`
+  std::function<void()> dumpClear;  ///< empties the game path entry (runs its change action)
+  std::string dumpPath;
+  std::optional<base::Error> dumpErr;
+  std::optional<runner::Plan> dumpPlan;
+  std::string dumpAsked;
+  uint64_t dumpRun = 0;
+  std::string xbeAsked;
+
+  // ---- options and texture page ----
+  uint64_t fontRun = 0;
+  uint64_t texRun = 0;
+
+  // ---- Review ----
+  std::optional<runner::Plan> plan;
+  std::map<std::string, runner::Plan> plans;
+  uint64_t planRun = 0;
+
+  // ---- Device and Changes ----
+  std::optional<runner::Plan> basePlan;
+  std::string baseAsked;
+  uint64_t baseRun = 0;
+  std::string baseFile;
+  std::string baseTarget;
+  std::optional<runner::Plan> changesPlan;
+  std::string changesAsked;
+  uint64_t changesRun = 0;
+
+  // ---- build ----
+  std::mutex procMu;
+  std::optional<runner::Proc> proc;  ///< under procMu
+  bool building = false;
+  std::optional<runner::Progress> prog;
+  std::optional<base::Error> buildErr;
+  std::vector<targetResult> results;
+  std::optional<std::chrono::steady_clock::time_point> buildStart;
+  std::optional<std::chrono::steady_clock::time_point> buildEnd;
+  std::function<void()> cancelBuild;  ///< sets the cancelled flag and interrupts the command
+
+  // ---- Done page and freeing space ----
+  uint64_t diskRun = 0;
+  bool cleaned = false;
+
+  // ---- log (any thread) ----
+  /// Appends one entry to wizard.log ({fmt} formatting).
+  template <typename... A>
+  void Logf(fmt::format_string<A...> f, A&&... args) {
+    log->write(fmt::format(f, std::forward<A>(args)...));
+  }
+  [[nodiscard]] fs::path logFile() const { return log->file(); }
+
+  // ---- navigation ----
+  [[nodiscard]] std::vector<int> order() const;
+  void render(int i);
+  void show(int i);
+  void move(int step);
+  void refreshNav();
+  void onBack();
+  void onNext();
+  void toFresh();
+  void startOver();
+
+  // ---- frame ----
+  QWidget* header();
+  QWidget* bottom();
+  void showSteps(int i);
+  void showHeadSub();
+  void showChip();
+  [[nodiscard]] std::string pinsText() const;
+  [[nodiscard]] size_t wantedTargets() const;
+  [[nodiscard]] std::vector<std::string> okTargets() const;
+  /// The first fix step for a getting-ready error; empty when there is none
+  /// (the fix actions are their own issue).
+  [[nodiscard]] std::string fixFirst() const;
+
+  // ---- Welcome page and folders ----
+  page welcomePage();
+  QWidget* pathChoice();
+  void syncPath();
+  void setPath(const std::string& path);
+  [[nodiscard]] std::string outClash() const;
+  void showOutClash();
+  void saveSettings();
+  void setRoot(const std::string& folder);
+  void setOut(const std::string& folder);
+  void pickDir(const std::string& title, const fs::path& start, std::function<void(const std::string&)> then);
+  void pickRoot();
+  void pickOut();
+  void setFoldersOpen(bool open);
+  [[nodiscard]] bool foldersOpen() const;
+
+  // ---- checks (the run itself; its view is its own issue) ----
+  void runChecks();
+
+  // ---- log, errors, dialogs ----
+  void errorBox(const base::Error& err);
+  QDialog* errorDialog(const base::Error& err);
+  QWidget* errorBody(const base::Error& err, std::function<void()> getHelp);
+  QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath);
+  QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
+  void openFolder(const fs::path& p);
+  QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then);
+  void leaveWelcome();
+  [[nodiscard]] std::optional<gamecfg::Release> updateRelease() const;
+  void checkUpdate();
+  void newerNotice(const update::Release& r);
+
+  // ---- closing and openers ----
+  void openURL(const std::string& url);
+  void openPath(const fs::path& p);
+  void onClose();
+  void fitDialogs(QSize size);
+  void onDrop(const std::vector<std::string>& paths);
+  /// Asks the texture page to stop; gives a wait that returns once it has
+  /// stopped, or none when no texture page runs (its own issue).
+  std::function<std::function<void()>()> stopPreview;
+
+  // ---- help (its own issue) ----
+  void showHelp();
+  void showHelpFor(const base::Error& err, std::function<void()> back);
+  void helpChrome();
+  void closeHelp();
+  /// The footer's Cancel: the stop dialog (its own issue).
+  void stopDialog();
+
+  // ---- pages of later issues (placeholders until they land) ----
+  page checksPage();
+  page dumpPage();
+  page targetPage();
+  page optionsPage();
+  page summaryPage();
+  page buildPage();
+  page donePage();
+  page basePage();
+  page changesPage();
+  [[nodiscard]] bool dumpNext();
+  void fillSummary();
+  void showFolderFound();
+
+ private:
+  friend std::unique_ptr<Wizard> New(QApplication* app, Options o);
+  Wizard() = default;
+};
+
+/// Builds the controller, its pages, the frame and the window, with page 0
+/// rendered and the window not yet shown.
+[[nodiscard]] std::unique_ptr<Wizard> New(QApplication* app, Options o);
+
+}  // namespace screens

@@ -1,0 +1,198 @@
+// Closing the window, the check run's stale answers, the status chip, drops
+// and the dialogs' sizes.
+#include <QMessageBox>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "screens/frame.h"
+#include "screens/panel.h"
+#include "window_fixture.h"
+
+namespace {
+
+using namespace screens;
+using wtest::window;
+namespace fs = std::filesystem;
+
+// A gate a background task waits at until the test opens it.
+struct gate {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool open = false;
+  void wait() {
+    std::unique_lock l(mu);
+    cv.wait(l, [this] { return open; });
+  }
+  void release() {
+    {
+      std::lock_guard l(mu);
+      open = true;
+    }
+    cv.notify_all();
+  }
+};
+
+runner::Doctor doctorWith(std::map<std::string, std::vector<std::string>> blockers) {
+  runner::Doctor d;
+  d.Blockers = std::move(blockers);
+  return d;
+}
+
+TEST_F(window, AStaleCheckAnswerIsDropped) {
+  Wizard& z = make();
+  z.setPath("fresh");
+  auto g1 = std::make_shared<gate>();
+  auto g2 = std::make_shared<gate>();
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  std::vector<std::thread> tasks;
+  z.readyGo = [&tasks](std::function<void()> fn) { tasks.emplace_back(std::move(fn)); };
+  z.getReady = [g1, g2, calls](const fs::path&, std::function<void(const std::string&)> line,
+                               std::function<void(int64_t, int64_t)>) -> base::Result<std::pair<Env, runner::Doctor>> {
+    int n = ++*calls;
+    (n == 1 ? g1 : g2)->wait();
+    line(n == 1 ? "uv: from the first run" : "uv: from the second run");
+    return std::pair{Env{}, doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {"no Mac"}}})};
+  };
+
+  z.onNext();  // leaves Welcome: starts getting ready
+  EXPECT_TRUE(z.checking);
+  EXPECT_EQ(z.chipW->Text(), QString::fromUtf8("Getting your computer ready\u2026"));
+  z.runChecks();  // a start while a run is under way does nothing
+  EXPECT_EQ(tasks.size(), 1u);
+  z.show(0);
+  z.setRoot((home / "other-build").string());  // abandons the run
+  EXPECT_FALSE(z.checking);
+  EXPECT_TRUE(z.chipW->isHidden());
+  g1->release();
+  tasks[0].join();
+  QCoreApplication::processEvents();
+  QTest::qWait(20);
+  EXPECT_FALSE(z.doctor) << "the abandoned run's answer is dropped";
+  EXPECT_EQ(logText().find("from the first run"), std::string::npos) << "its log lines too";
+
+  z.onNext();  // the next Start runs the checks again, for the new folder
+  ASSERT_EQ(tasks.size(), 2u);
+  g2->release();
+  tasks[1].join();
+  ASSERT_TRUE(wtest::waitFor([&] { return z.doctor.has_value(); }));
+  EXPECT_FALSE(z.checking);
+  EXPECT_EQ(z.chipW->Text(), "Your computer is ready");
+  EXPECT_NE(logText().find(" checks: uv: from the second run\n"), std::string::npos);
+
+  // Start over keeps the doctor answer: Start does not check again.
+  z.startOver();
+  z.setPath("fresh");
+  z.onNext();
+  EXPECT_EQ(tasks.size(), 2u);
+}
+
+TEST_F(window, StatusChip) {
+  Wizard& z = make();
+  z.setPath("fresh");
+  z.showChip();
+  EXPECT_TRUE(z.chipW->isHidden());
+  z.doctor = doctorWith({{"windows", {"x"}}, {"steamos", {"y"}}, {"macos", {"z"}}});
+  z.showChip();
+  EXPECT_EQ(z.chipW->Text(), "One thing needs you");
+  EXPECT_EQ(z.chipW->kind, pillWarn);
+  z.doctor = doctorWith({{"steamos", {}}});
+  z.showChip();
+  EXPECT_EQ(z.chipW->Text(), "Your computer is ready");
+  z.doctor.reset();
+  z.checksErr = base::Error("git clone: network unreachable");
+  z.showChip();
+  EXPECT_EQ(z.chipW->Text(), "Getting ready stopped");
+  EXPECT_EQ(z.chipW->kind, pillBad);
+}
+
+TEST_F(window, CloseWithNothingRunningClosesAtOnce) {
+  Wizard& z = make();
+  z.win->show();
+  EXPECT_TRUE(z.win->close() || !z.win->isVisible());
+  EXPECT_FALSE(z.win->isVisible());
+}
+
+TEST_F(window, CloseDuringABuildAsksFirst) {
+  Wizard& z = make();
+  z.win->show();
+  int cancels = 0;
+  z.cancelBuild = [&cancels] { ++cancels; };
+  z.building = true;
+
+  auto answer = [&](QMessageBox::StandardButton b) {
+    QMessageBox* q = nullptr;
+    for (QMessageBox* m : z.win->findChildren<QMessageBox*>())
+      if (m->isVisible()) q = m;
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->windowTitle(), "A build is running");
+    EXPECT_EQ(q->text(),
+              "A build is running. Stop it and quit? Next time, the build reuses most of what already finished.");
+    q->button(b)->click();
+  };
+
+  z.win->close();
+  EXPECT_TRUE(z.win->isVisible());
+  answer(QMessageBox::No);
+  QTest::qWait(20);
+  EXPECT_TRUE(z.win->isVisible()) << "no: the build goes on";
+  EXPECT_EQ(cancels, 0);
+
+  // Yes between two commands (no process): the window closes once the
+  // close task has handed back.
+  z.win->close();
+  answer(QMessageBox::Yes);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_TRUE(wtest::waitFor([&] { return !z.win->isVisible(); }));
+}
+
+TEST_F(window, CloseWaitsForTheTexturePage) {
+  Wizard& z = make();
+  z.win->show();
+  auto g = std::make_shared<gate>();
+  int asked = 0;
+  bool running = true;
+  z.stopPreview = [&]() -> std::function<void()> {
+    ++asked;
+    if (!running) return {};
+    running = false;  // stopping has begun; the page's queue closes once
+    return [g] { g->wait(); };
+  };
+  z.win->close();
+  EXPECT_TRUE(z.closing);
+  EXPECT_TRUE(z.win->isVisible());
+  z.win->close();  // a second close while waiting does nothing
+  EXPECT_TRUE(z.win->isVisible());
+  EXPECT_TRUE(openDialogs().empty());
+  g->release();
+  EXPECT_TRUE(wtest::waitFor([&] { return !z.win->isVisible(); }));
+  EXPECT_FALSE(z.closing);
+}
+
+TEST_F(window, DropsReachOnlyYourGame) {
+  Wizard& z = make();
+  std::vector<std::string> got;
+  z.dumpDrop = [&got](const std::vector<std::string>& p) { got = p; };
+  z.onDrop({"/games/a.iso"});
+  EXPECT_TRUE(got.empty());
+  z.setPath("fresh");
+  z.show(2);
+  z.helpOpen = true;
+  z.onDrop({"/games/a.iso"});
+  EXPECT_TRUE(got.empty());
+  z.helpOpen = false;
+  z.onDrop({"/games/a.iso"});
+  EXPECT_EQ(got, std::vector<std::string>{"/games/a.iso"});
+}
+
+TEST(windowSizes, DialogsFollowTheWindow) {
+  const std::pair<int, int> stop[] = {{780, 420}, {468, 420}, {467, 419}, {100, 52}, {48, 0}, {10, 0}};
+  for (auto [w, want] : stop) EXPECT_EQ(stopWidth(w), want) << w;
+  EXPECT_EQ(creditsFit(780, 640), std::make_pair(560, 520));
+  EXPECT_EQ(creditsFit(500, 400), std::make_pair(452, 304));
+  EXPECT_EQ(creditsFit(1280, 900), std::make_pair(560, 520));
+  EXPECT_EQ(creditsFit(20, 20), std::make_pair(0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Shared set-up of the window tests: one QApplication, a private home and
+// configuration folder per test, a small game config, and helpers that
+// build the controller with its hooks replaced.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "hostinfo/hostinfo.h"
+#include "screens/mainwindow.h"
+#include "screens/wizard.h"
+
+namespace wtest {
+
+namespace fs = std::filesystem;
+
+inline QApplication* application() {
+  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return a;
+  static int argc = 1;
+  static char name[] = "test_screens";
+  static char* argv[] = {name, nullptr};
+  return new QApplication(argc, argv);
+}
+
+inline gamecfg::Config config() {
+  gamecfg::Config c;
+  c.schema = 1;
+  c.game = {"Velocitune", "velocitune", "Velocitune", "Velocitune"};
+  c.release = {"https://github.com/example/velocitune", "v1.4.0", "0123456789abcdef0123456789abcdef01234567", false};
+  c.cli = {"v0.9.0", "", ""};
+  c.toolkit = {"v2.1.0", "", ""};
+  c.targets = {"windows", "steamos", "macos"};
+  return c;
+}
+
+inline screens::Options options() {
+  screens::Options o;
+  o.Cfg = config();
+  o.Version = "v2026.11.3";
+  return o;
+}
+
+inline std::string readText(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+/// Pumps the GUI loop until `done` holds or two seconds have passed.
+inline bool waitFor(const std::function<bool()>& done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+/// Each test gets its own home, configuration and data folders, so the
+/// settings file and the log are the test's alone.
+class window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    ASSERT_TRUE(tmp.isValid());
+    home = fs::path(tmp.path().toStdString());
+    setenv("HOME", (home / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    fs::create_directories(home / "home");
+  }
+  void TearDown() override {
+    if (w && w->win) w->win->closeNow();
+    w.reset();
+    QCoreApplication::processEvents();
+  }
+
+  /// Builds the controller; the hooks that reach the outside are replaced
+  /// so nothing leaves the test: tasks run at once on this thread unless a
+  /// test says otherwise, and the release lookup answers "no".
+  screens::Wizard& make(screens::Options o = options()) {
+    if (w && w->win) w->win->closeNow();
+    w.reset();
+    w = screens::New(application(), std::move(o));
+    w->async = [](std::function<void()> fn) { fn(); };
+    w->readyGo = [](std::function<void()> fn) { fn(); };
+    w->latest = [this] {
+      ++latestCalls;
+      return std::pair<std::optional<update::Release>, std::string>{std::nullopt, "latest is v1.4.0, this is v1.4.0"};
+    };
+    return *w;
+  }
+
+  fs::path settingsDir() const { return home / "config" / "velocitune-wizard"; }
+  fs::path settingsFile() const { return settingsDir() / "settings.json"; }
+  std::string logText() const { return readText(settingsDir() / "wizard.log"); }
+
+  template <typename T>
+  T* find(const char* name) const {
+    return w->win->findChild<T*>(name);
+  }
+
+  /// The dialogs of the window that are open now.
+  std::vector<QDialog*> openDialogs() const {
+    std::vector<QDialog*> out;
+    for (QDialog* d : w->win->findChildren<QDialog*>())
+      if (d->isVisible()) out.push_back(d);
+    return out;
+  }
+
+  QTemporaryDir tmp;
+  fs::path home;
+  std::unique_ptr<screens::Wizard> w;
+  int latestCalls = 0;
+};
+
+}  // namespace wtest

@@ -1,0 +1,361 @@
+// The window's routes, navigation, Welcome page, settings and start over.
+#include <QCheckBox>
+#include <QToolButton>
+
+#include "screens/choice.h"
+#include "screens/frame.h"
+#include "screens/quiet.h"
+#include "window_fixture.h"
+
+namespace {
+
+using namespace screens;
+using wtest::window;
+
+QString stepText(Wizard& w) { return w.win->findChild<quietText*>("stepText")->Text(); }
+
+TEST_F(window, RoutesStepsAndLabelsFollowThePath) {
+  struct row {
+    const char* path;
+    bool needDisc;
+    std::vector<int> route;
+    std::vector<std::string> steps;  // step text per route page, "" when hidden
+  };
+  const row rows[] = {
+      {"fresh", false, {0, 2, 3, 4, 5, 6, 7}, {"", "Step 1 of 4", "Step 2 of 4", "Step 3 of 4", "Step 4 of 4", "", ""}},
+      {"", false, {0, 2, 3, 4, 5, 6, 7}, {"", "Step 1 of 4", "Step 2 of 4", "Step 3 of 4", "Step 4 of 4", "", ""}},
+      {"update", false, {0, 8, 9, 5, 6, 7}, {"", "Step 1 of 3", "Step 2 of 3", "Step 3 of 3", "", ""}},
+      {"update", true, {0, 8, 9, 2, 5, 6, 7}, {"", "Step 1 of 4", "Step 2 of 4", "Step 3 of 4", "Step 4 of 4", "", ""}},
+  };
+  Wizard& z = make();
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.path) + (r.needDisc ? " with the game files" : ""));
+    z.st->Path = r.path;
+    z.st->NeedDisc = r.needDisc;
+    EXPECT_EQ(z.order(), r.route);
+    for (size_t i = 0; i < r.route.size(); ++i) {
+      z.render(r.route[i]);
+      EXPECT_EQ(stepText(z).toStdString(), r.steps[i]) << "page " << r.route[i];
+      EXPECT_EQ(z.stepRow->isHidden(), r.steps[i].empty()) << "page " << r.route[i];
+    }
+  }
+
+  // Next's and Back's labels and enabling.
+  z.st->Path = "fresh";
+  const std::pair<int, const char*> labels[] = {{0, "Start"}, {2, "Next"}, {5, "Build"}, {6, "Next"}, {7, "Quit"}};
+  for (auto [pg, label] : labels) {
+    z.render(pg);
+    EXPECT_EQ(z.next->text().toStdString(), label) << "page " << pg;
+    EXPECT_EQ(z.back->text().toStdString(), pg == 7 ? "Start over" : "Back");
+    EXPECT_EQ(z.back->isEnabled(), pg != 0);
+  }
+  // The header's sub line follows the path, except on Welcome.
+  z.render(2);
+  EXPECT_EQ(z.win->findChild<quietText*>("headSub")->Text(), QString::fromUtf8("Play \u00b7 Fresh build"));
+  z.st->Path = "update";
+  z.render(8);
+  EXPECT_EQ(z.win->findChild<quietText*>("headSub")->Text(), QString::fromUtf8("Play \u00b7 Update build"));
+  z.render(0);
+  EXPECT_EQ(z.win->findChild<quietText*>("headSub")->Text(), "Build wizard");
+}
+
+TEST_F(window, NextAndBackWalkTheRouteWithTheHooks) {
+  Wizard& z = make();
+  z.setPath("update");
+  std::vector<std::string> calls;
+  for (int i : {8, 9, 5}) {
+    z.pages[i].enter = [&calls, i] { calls.push_back("enter " + std::to_string(i)); };
+    z.pages[i].leave = [&calls, i] { calls.push_back("leave " + std::to_string(i)); };
+  }
+  z.doctor = runner::Doctor{};  // no check run from Welcome
+  z.onNext();
+  EXPECT_EQ(z.cur, 8);
+  z.onNext();
+  EXPECT_EQ(z.cur, 9);
+  z.onNext();
+  EXPECT_EQ(z.cur, 5);
+  z.onBack();
+  EXPECT_EQ(z.cur, 9);
+  z.show(9);  // the current page again: enter once more, no leave
+  EXPECT_EQ(calls, (std::vector<std::string>{"enter 8", "leave 8", "enter 9", "leave 9", "enter 5", "leave 5",
+                                             "enter 9", "enter 9"}));
+
+  // Readiness comes from the page's hook, and refreshNav follows it.
+  bool ok = false;
+  z.pages[9].ready = [&ok] { return ok; };
+  z.refreshNav();
+  EXPECT_FALSE(z.next->isEnabled());
+  ok = true;
+  z.refreshNav();
+  EXPECT_TRUE(z.next->isEnabled());
+
+  // Out-of-range pages and steps past either end do nothing.
+  z.show(10);
+  z.show(-1);
+  EXPECT_EQ(z.cur, 9);
+  z.show(7);
+  z.move(+1);
+  EXPECT_EQ(z.cur, 7);
+
+  // While a build runs, Next gives way to Cancel and Back is off.
+  z.show(6);
+  z.building = true;
+  z.refreshNav();
+  EXPECT_TRUE(z.nextObj->isHidden());
+  EXPECT_FALSE(z.cancelBtn->isHidden());
+  EXPECT_FALSE(z.back->isEnabled());
+  EXPECT_FALSE(z.next->isEnabled());
+  z.building = false;
+  z.refreshNav();
+  EXPECT_FALSE(z.nextObj->isHidden());
+  EXPECT_TRUE(z.cancelBtn->isHidden());
+}
+
+TEST_F(window, FirstStartAndTheWelcomePage) {
+  Wizard& z = make();
+  EXPECT_TRUE(z.firstRun);
+  EXPECT_TRUE(fs::exists(settingsFile())) << "the ticked box writes settings.json while the window is built";
+  EXPECT_NE(find<QLabel>("unsignedLine"), nullptr);
+  EXPECT_EQ(z.root, hostinfo::DefaultRoot("velocitune"));
+  EXPECT_EQ(z.cur, 0);
+  EXPECT_EQ(z.title->text(), "Welcome");
+  EXPECT_FALSE(z.next->isEnabled()) << "no path chosen yet";
+  EXPECT_EQ(find<quietText>("pathHelp")->Text(), "Pick one to see what it makes.");
+  EXPECT_FALSE(find<choiceCard>("path-fresh")->On());
+  EXPECT_FALSE(find<choiceCard>("path-update")->On());
+  EXPECT_FALSE(z.foldersOpen());
+
+  // Tapping "Update build" saves it, marks that card alone and enables Start.
+  find<choiceCard>("path-update")->Tapped();
+  EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).path, "update");
+  EXPECT_TRUE(find<choiceCard>("path-update")->On());
+  EXPECT_FALSE(find<choiceCard>("path-fresh")->On());
+  EXPECT_TRUE(find<quietText>("pathHelp")->Text().startsWith("A small update for a device"));
+  EXPECT_TRUE(z.next->isEnabled());
+  // The same card again writes nothing.
+  fs::remove(settingsFile());
+  find<choiceCard>("path-update")->Tapped();
+  EXPECT_FALSE(fs::exists(settingsFile()));
+
+  // Unticking the newer-wizard box is saved; the next start is no first run.
+  find<QCheckBox>("updateBox")->setChecked(false);
+  EXPECT_TRUE(hostinfo::LoadSettings(settingsDir()).no_update_check);
+  make();
+  EXPECT_FALSE(w->firstRun);
+  EXPECT_EQ(find<QLabel>("unsignedLine"), nullptr);
+  EXPECT_FALSE(find<QCheckBox>("updateBox")->isChecked());
+  EXPECT_EQ(w->st->Path, "update");
+  EXPECT_TRUE(find<choiceCard>("path-update")->On());
+}
+
+TEST_F(window, SavedSettingsAndOptionsAtStart) {
+  struct row {
+    std::string json;
+    std::string patchFrom;
+    std::string path;
+    int jobs;
+    std::string target;
+  };
+  const row rows[] = {
+      {R"({"path": "Fresh", "jobs": -3})", "", "", 0, "steamos"},
+      {R"({"path": "fresh", "jobs": 6})", "", "fresh", 6, "steamos"},
+      {R"({"path": "fresh"})", "/base/build", "update", 0, "steamos"},
+      {R"({"targets": "macos"})", "", "", 0, "macos"},
+      {R"({"targets": ["linux"]})", "", "", 0, "steamos"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.json + " " + r.patchFrom);
+    fs::create_directories(settingsDir());
+    std::ofstream(settingsFile()) << r.json;
+    Options o = wtest::options();
+    o.PatchFrom = r.patchFrom;
+    Wizard& z = make(o);
+    EXPECT_FALSE(z.firstRun);
+    EXPECT_EQ(z.st->Path, r.path);
+    EXPECT_EQ(z.st->Jobs, r.jobs);
+    EXPECT_EQ(z.st->Target, r.target);
+    EXPECT_EQ(z.st->PatchFrom, r.patchFrom);
+  }
+
+  // The root option wins over the saved folder; the output folder follows it.
+  fs::path saved = home / "saved-root", given = home / "given-root";
+  std::ofstream(settingsFile()) << R"({"root": ")" + saved.string() + R"("})";
+  Options o = wtest::options();
+  o.Root = given.string();
+  Wizard& z = make(o);
+  EXPECT_EQ(z.root, given);
+  EXPECT_TRUE(z.outDefault);
+  EXPECT_EQ(z.out, hostinfo::DefaultOut(given).dir);
+}
+
+TEST_F(window, FoldersAreCheckedAndSaved) {
+  Wizard& z = make();
+  z.setPath("fresh");
+  fs::path r1 = home / "build1";
+  z.setRoot(r1.string());
+  EXPECT_EQ(z.root, r1);
+  EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).root, r1.string());
+  EXPECT_EQ(z.out, hostinfo::DefaultOut(r1).dir) << "the default output folder follows the build folder";
+  EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).out, "");
+
+  // An output folder inside the clone is refused: warning shown, fold opened, Next off.
+  fs::path inSrc = r1 / "src" / "dist";
+  z.setOut(inSrc.string());
+  EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).out, inSrc.string());
+  EXPECT_FALSE(z.outNote->isHidden());
+  EXPECT_TRUE(z.outNote->Text().contains("build folder's src folder"));
+  EXPECT_TRUE(z.foldersOpen());
+  EXPECT_FALSE(z.next->isEnabled());
+  fs::path elsewhere = home / "bundles";
+  z.setOut(elsewhere.string());
+  EXPECT_TRUE(z.outNote->isHidden());
+  EXPECT_TRUE(z.next->isEnabled());
+
+  // Once chosen, the output folder stays when the build folder moves; a
+  // cancelled chooser (empty answer) changes nothing.
+  z.setRoot((home / "build2").string());
+  EXPECT_EQ(z.out, elsewhere);
+  z.setRoot("");
+  z.setOut("");
+  EXPECT_EQ(z.root, home / "build2");
+  EXPECT_EQ(z.out, elsewhere);
+
+  // A settings folder that cannot be written only logs.
+  z.setDir = home / "home" / "file-in-the-way" / "sub";
+  std::ofstream(home / "home" / "file-in-the-way") << "x";
+  z.setPath("update");
+  EXPECT_NE(wtest::readText(home / "config" / "velocitune-wizard" / "wizard.log").find("settings: "), std::string::npos);
+}
+
+TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
+  Options o = wtest::options();
+  Wizard& z = make(o);
+  z.setPath("fresh");
+  z.st->SetTargets({"windows", "macos"});
+  z.settings.targets = {"windows", "macos"};
+  z.settings.jobs = 4;
+  z.saveSettings();
+  z.st->Dump = "/games/velocitune.iso";
+  z.st->Jobs = 4;
+  z.doctor = runner::Doctor{};
+  z.env = Env{};
+  z.cleaned = true;
+  z.dumpPlan = runner::Plan{};
+  z.xbeAsked = "/games/velocitune.iso";
+  z.plan = runner::Plan{};
+  z.plans["windows"] = runner::Plan{};
+  z.basePlan = runner::Plan{};
+  z.changesPlan = runner::Plan{};
+  z.buildErr = base::Error("boom");
+  z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
+  bool cleared = false;
+  z.dumpClear = [&cleared] { cleared = true; };
+  fs::path rootBefore = z.root, outBefore = z.out;
+  uint64_t d = z.dumpRun, b = z.baseRun, c = z.changesRun, p = z.planRun, t = z.texRun;
+  model::State* same = z.st.get();
+  z.show(7);
+
+  z.onBack();  // "Start over"
+  EXPECT_EQ(z.cur, 0);
+  EXPECT_EQ(z.st.get(), same) << "the state is reset in place";
+  EXPECT_EQ(z.st->Path, "");
+  EXPECT_EQ(z.st->Dump, "");
+  EXPECT_EQ(z.st->Jobs, 0);
+  EXPECT_EQ(z.st->Targets, std::vector<std::string>{"steamos"});
+  hostinfo::Settings s = hostinfo::LoadSettings(settingsDir());
+  EXPECT_EQ(s.path, "");
+  EXPECT_EQ(s.jobs, 0);
+  EXPECT_TRUE(s.targets.empty());
+  EXPECT_EQ(s.no_update_check, false);
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(z.dumpRun, d + 1);
+  EXPECT_EQ(z.baseRun, b + 1);
+  EXPECT_EQ(z.changesRun, c + 1);
+  EXPECT_EQ(z.planRun, p + 1);
+  EXPECT_EQ(z.texRun, t + 1);
+  EXPECT_FALSE(z.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
+  EXPECT_TRUE(z.plans.empty());
+  EXPECT_TRUE(z.results.empty());
+  EXPECT_TRUE(z.xbeAsked.empty());
+  EXPECT_TRUE(z.doctor && z.env && z.cleaned);
+  EXPECT_EQ(z.root, rootBefore);
+  EXPECT_EQ(z.out, outBefore);
+  EXPECT_FALSE(find<choiceCard>("path-fresh")->On());
+
+  // With --patch-from the update path and its base come back.
+  o.PatchFrom = "/base";
+  Wizard& y = make(o);
+  y.st->Path = "fresh";
+  y.startOver();
+  EXPECT_EQ(y.st->Path, "update");
+  EXPECT_EQ(y.st->PatchFrom, "/base");
+  EXPECT_TRUE(find<choiceCard>("path-update")->On());
+}
+
+TEST_F(window, ToFreshGoesToYourGameOrOptions) {
+  Wizard& z = make();
+  z.setPath("update");
+  z.show(8);
+  z.toFresh();
+  EXPECT_EQ(z.st->Path, "fresh");
+  EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).path, "fresh");
+  EXPECT_EQ(z.cur, 2);
+  z.st->Dump = "/games/v.iso";
+  z.toFresh();
+  EXPECT_EQ(z.cur, 4);
+}
+
+TEST_F(window, ReviewAsksTheRiskQuestionUnlessAnswered) {
+  Wizard& z = make();
+  z.setPath("fresh");
+  z.show(5);
+  runner::Plan p;
+  p.Xbe = runner::PlanXbe{};
+  p.Xbe->Verdict = "code";
+  p.Xbe->Sections = {".text", "XPP"};
+  z.plan = p;
+  z.st->Dump = "/games/v.iso";
+  z.onNext();
+  EXPECT_EQ(z.cur, 5);
+  auto dialogs = openDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]->windowTitle(), "Modded game code");
+  EXPECT_TRUE(dialogs[0]->findChild<QLabel*>("riskText")->text().contains("(.text, XPP)"));
+  dialogs[0]->reject();
+  EXPECT_EQ(z.cur, 5);
+  // Asked again, then "Build anyway" moves on.
+  z.onNext();
+  dialogs = openDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  for (QPushButton* b : dialogs[0]->findChildren<QPushButton*>())
+    if (b->text() == "Build anyway") b->click();
+  EXPECT_EQ(z.cur, 6);
+  // Answered on the Your game page for the same game: no question.
+  z.show(5);
+  z.xbeAsked = "/games/v.iso";
+  z.onNext();
+  EXPECT_TRUE(openDialogs().empty());
+  EXPECT_EQ(z.cur, 6);
+}
+
+TEST_F(window, VersionSummary) {
+  Options o = wtest::options();
+  EXPECT_EQ(make(o).pinsText(), "Wizard v2026.11.3; release v1.4.0 (0123456789ab); quillon-cli v0.9.0; toolkit v2.1.0");
+  o.Cfg.release.commit = "abc1234";
+  EXPECT_EQ(make(o).pinsText(), "Wizard v2026.11.3; release v1.4.0 (abc1234); quillon-cli v0.9.0; toolkit v2.1.0");
+  o.Source = Source{repo::Local{"/src/port", "main", false}, "fedcba9876543210fedcba9876543210fedcba98", false};
+  EXPECT_EQ(make(o).pinsText(),
+            "Wizard v2026.11.3; release local source checkout (fedcba987654); quillon-cli v0.9.0; toolkit v2.1.0");
+  o.Source.reset();
+  o.Cfg.release.dev = true;
+  Wizard& z = make(o);
+  EXPECT_EQ(z.pinsText(),
+            "Wizard v2026.11.3; release developer build of the working tree (abc1234); quillon-cli v0.9.0; toolkit "
+            "v2.1.0");
+  EXPECT_EQ(find<quietText>("versionLine")->Text(), "Build wizard v2026.11.3 (developer build)");
+  EXPECT_EQ(short_(""), "");
+  EXPECT_EQ(z.win->windowTitle(), "Velocitune build wizard");
+  EXPECT_EQ(z.win->size(), QSize(780, 640));
+}
+
+}  // namespace
