@@ -52,8 +52,10 @@ base::Status Install(const base::Scope& scope, base::http::Client& client, std::
     std::error_code ec;
     if (fs::is_directory(target, ec)) return {};
   }
+  // The archive's name comes from the address; a backslash would be a
+  // folder separator on Windows, so it ends the name there too.
   std::string last(url);
-  if (size_t slash = last.rfind('/'); slash != std::string::npos) last = last.substr(slash + 1);
+  if (size_t slash = last.find_last_of("/\\"); slash != std::string::npos) last = last.substr(slash + 1);
   fs::path archive = target.parent_path() / base::pathFrom("download-" + last);
   if (auto st = Download(scope, client, url, sha256, size, progress, archive, idle); !st) return st;
   base::Status st = Unpack(archive, target);
@@ -102,7 +104,6 @@ fs::path UVOnPath() {
   base::Command cmd;
   cmd.program = *uv;
   cmd.args = {"--version"};
-  cmd.creationFlags = base::createNoWindow;
   base::Captured r = base::runCapture(cmd, base::Scope());
   if (!r.status) return {};
   auto v = ParseUVVersion(r.out);
