@@ -12,12 +12,9 @@
 #include "base/error.h"
 #include "base/process.h"
 #include "base/scope.h"
+#include "gamecfg/gamecfg.h"
 #include "runner/answers.h"
 #include "runner/command.h"
-
-namespace gamecfg {
-struct Config;
-}
 
 namespace runner {
 

@@ -258,4 +258,20 @@ TEST(Checklist, AFailedFakeBuildStopsAtItsStage) {
   EXPECT_EQ(c.Parts[2]->Lines.back(), "ninja: build stopped: subcommand failed.");
 }
 
+// A refusal ends the step's output with its code, in the part it ran in.
+TEST(Checklist, ARefusedFakeBuild) {
+  auto r = runnertest::fakeRunner("nodisk");
+  std::vector<std::string> args = {"package", "windows", "--plain"};
+  auto c = NewGroupedChecklist({args}, {});
+  c.StartCommand(0, Clock::now());
+  auto p = r.Start(base::Scope(), {}, [&](std::string_view l) { c.Feed(l, Clock::now()); }, args);
+  ASSERT_TRUE(p);
+  auto st = p->Wait();
+  EXPECT_FALSE(st);
+  c.EndCommand(st, false, Clock::now());
+  EXPECT_EQ(shape(c), "setup:3 build:0 package:0");
+  EXPECT_EQ(c.Parts[0]->Lines.back(), "package: refused: disk");
+  EXPECT_EQ(c.Parts[0]->Step, "checking space");
+}
+
 }  // namespace

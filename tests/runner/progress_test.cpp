@@ -1,6 +1,7 @@
 // The progress-line grammar and the progress record.
 #include <gtest/gtest.h>
 
+#include "runner/grammar.h"
 #include "runner/progress.h"
 
 namespace {
@@ -117,6 +118,14 @@ TEST(ProgressFraction, PlanLineSetsTotalOnly) {
   EXPECT_EQ(p.Steps, (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(p.Total, 4);
   EXPECT_EQ(p.Fraction(), 0);  // no stage yet
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgressGrammarDeathTest, ABrokenBuiltInPatternStopsTheProgram) {
+  EXPECT_DEATH((void)runner::mustCompile("(unclosed"), "broken built-in pattern");
 }
 
 }  // namespace
