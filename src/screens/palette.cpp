@@ -1,9 +1,13 @@
 // The program's theme: colour tables, sizes, and Qt's palette and style sheet.
 #include "screens/palette.h"
 
+#include "screens/icons.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFont>
 #include <QGridLayout>
 #include <QPalette>
@@ -410,6 +414,21 @@ QPointer<themeWatch> gWatch;
 
 } // namespace
 
+namespace {
+// Style sheets take images only from files or resources: the combo box's
+// arrow is the outline chevron written recoloured into a private folder.
+QString arrowFile(const QColor& c) {
+  static QTemporaryDir dir;
+  if (!dir.isValid()) return {};
+  const QString path = dir.filePath(QStringLiteral("chevron-down-%1.svg").arg(hexColor(c).mid(1)));
+  if (!QFile::exists(path)) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(tablerIcon(QStringLiteral("chevron-down"), QString()).contentFor(c));
+  }
+  return path;
+}
+} // namespace
+
 QString styleSheetFor(const theme& t, variant v) {
   auto c = [&](const char* n) { return css(t.color(QString::fromLatin1(n), v)); };
   auto cb = [&](const char* a, const char* b) {
@@ -448,6 +467,8 @@ QPushButton[moveOn="true"]:disabled { background: %4; color: %5; }
 QLineEdit, QComboBox, QSpinBox, QPlainTextEdit, QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px 6px; selection-background-color: %5; }
 QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %5; }
 QLineEdit:disabled, QComboBox:disabled { color: %6; }
+QComboBox::drop-down { border: none; width: 22px; subcontrol-origin: padding; subcontrol-position: center right; }
+QComboBox::down-arrow { image: url(%10); width: 14px; height: 14px; }
 QComboBox QAbstractItemView { background: %7; color: %2; border: 1px solid %3; selection-background-color: %8; selection-color: %2; }
 QMenu { background: %7; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px; }
 QMenu::item { padding: 5px 18px; border-radius: %4px; }
@@ -455,7 +476,8 @@ QMenu::item:selected { background: %8; }
 QMenu::separator { height: 1px; background: %9; margin: 4px 6px; }
 )")
            .arg(c("inputBackground"), c("foreground"), c("inputBorder"), QString::number(r), c("primary"),
-                cb("background", "disabled"), c("menuBackground"), c("selection"), c("separator"));
+                cb("background", "disabled"), c("menuBackground"), c("selection"), c("separator"))
+           .arg(arrowFile(t.color(QStringLiteral("foreground"), v)));
   s += QString(R"(
 QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px; }
 QScrollArea { background: transparent; border: none; }
