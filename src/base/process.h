@@ -116,9 +116,15 @@ class Process {
   [[nodiscard]] bool finished() const;
 
   /// Ends the process and all its descendants by force (POSIX: SIGKILL to its
-  /// process group; Windows: taskkill /T /F /PID by its full path). Returns
-  /// that step's error. After the process has ended it signals nothing (its
-  /// id may belong to someone else by then) and returns errProcessDone.
+  /// process group; Windows: taskkill /T /F /PID by its full path in the
+  /// system folder, and when that fails while the process still runs, as
+  /// under wine, whose taskkill has no /T, the tree is walked and each
+  /// process terminated). Returns that step's error.
+  /// It never signals an id that may have been reused: once `wait()` has its
+  /// answer (POSIX) or the process has exited (Windows) it signals nothing and
+  /// returns errProcessDone. On POSIX the exited child stays unreaped until
+  /// its output is done, so a kill in that window still reaches descendants
+  /// left in its group.
   [[nodiscard]] Status kill() const;
 
   /// True when the read side was closed after `drainGrace` because the pipe

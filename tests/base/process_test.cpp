@@ -1,5 +1,7 @@
 // Child processes, run for real: output capture and merging, environment,
 // exit codes, held standard input, tree kill, scopes, the drain bound.
+// POSIX only; the Windows variant is tests/windows/process_windows_test.cpp.
+#ifndef _WIN32
 #include "base/process.h"
 
 #include <gtest/gtest.h>
@@ -270,3 +272,5 @@ TEST(Process, LookPathTakesOnlyAbsoluteEntries) {
 }
 
 }  // namespace
+
+#endif  // _WIN32
