@@ -4,13 +4,38 @@
 #include <fmt/format.h>
 
 #include "app/startup.h"
+#include "base/files.h"
+#include "base/process.h"
+#include "base/scope.h"
+#include "repo/git.h"
 
 namespace app {
+
+// The git runner for a local source: git from the search path, the
+// process's environment unchanged, its standard error dropped.
+base::Result<repo::Git> sourceGit() {
+  auto bin = base::lookPath("git");
+  if (!bin) return base::fail("--source needs git on PATH");
+  return repo::Git{base::pathText(*bin), base::processEnvironment(), {}};
+}
 
 base::Result<local> readSource(std::string_view text) {
   auto src = repo::ParseSource(text);
   if (!src) return base::fail(src.error());
-  return base::fail(fmt::format("--source {}: snapshots of a local source are not built yet", text));
+  auto git = sourceGit();
+  if (!git) return base::fail(git.error());
+  base::Scope scope;  // no deadline: a big checkout may take long to copy
+  auto ref = git->LocalRef(scope, *src);
+  if (!ref) return base::fail(ref.error());
+  src->Ref = *ref;
+  auto snap = git->Snapshot(scope, *src, {});
+  if (!snap) return base::fail(base::Error(fmt::format("--source {}: {}", text, snap.error().message()), snap.error()));
+  local l;
+  l.src = *src;
+  l.commit = snap->Commit;
+  l.dirty = git->Dirty(scope, *src);
+  l.snap = base::pathText(snap->Path);
+  return l;
 }
 
 base::Result<gamecfg::Config> gameDirConfig(const std::string& folder) {

@@ -1,11 +1,12 @@
 // The dry printout's questions answered by this computer.
-#include <algorithm>
-
 #include "app/dry.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "fetch/fetch.h"
 
 namespace app {
+
+namespace fs = std::filesystem;
 
 DryHost dryHost() {
   DryHost h;
@@ -15,16 +16,15 @@ DryHost dryHost() {
   h.resolveOut = [](const std::string& saved, const std::string& root) {
     return hostinfo::ResolveOut(saved, base::pathFrom(root));
   };
-  h.uvOnPath = []() -> std::optional<std::string> { return std::nullopt; };
+  h.uvOnPath = []() -> std::optional<std::string> {
+    fs::path uv = fetch::UVOnPath();
+    if (uv.empty()) return std::nullopt;
+    return base::pathText(uv);
+  };
   h.display = [](std::string_view slug, const std::vector<std::string>& args) {
     return "./" + std::string(slug) + (args.empty() ? "" : " " + base::join(args, " "));
   };
-  h.forHost = [](const std::vector<gamecfg::Fetch>& all, std::string_view host) {
-    std::vector<gamecfg::Fetch> out;
-    for (const auto& f : all)
-      if (f.hosts.empty() || std::find(f.hosts.begin(), f.hosts.end(), host) != f.hosts.end()) out.push_back(f);
-    return out;
-  };
+  h.forHost = [](const std::vector<gamecfg::Fetch>& all, std::string_view host) { return fetch::ForHost(all, host); };
   return h;
 }
 

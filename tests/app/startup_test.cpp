@@ -63,7 +63,6 @@ TEST(Program, ExitCodesAndTexts) {
       {{"-source", "s", "-game", "g", "-config", "c"}, 2, "", "wizard: --source and --game: pick one\n"},
       {{"-source", "s", "-game", "g", "stray"}, 2, "", "wizard: --source and --game: pick one\n"},
       {{"-dry", "stray"}, 2, "", "wizard: unexpected argument \"stray\"\n"},
-      {{}, 1, "", "wizard: the window is not built yet\n"},
   };
   for (const auto& c : cases) {
     Ran r = wizard(c.args);
@@ -189,6 +188,60 @@ TEST(Run, UpdateRelease) {
   std::string dev(gamecfg::embeddedBytes());
   dev.replace(dev.find("\"dev\": false"), 12, "\"dev\": true");
   EXPECT_FALSE(app::updateRelease(dev));
+}
+
+}  // namespace
+
+namespace {
+
+int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+size_t entries(const fs::path& dir) {
+  size_t n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) n += e.path().empty() ? 0 : 1;
+  return n;
+}
+
+TEST(Run, LocalSourceIsSnapshottedAndRemoved) {
+  fs::path d = scratch("source");
+  fs::path repo = d / "port";
+  fs::create_directories(repo);
+  const std::string git = "git -C '" + repo.string() + "' -c user.name=t -c user.email=t@t ";
+  ASSERT_EQ(sh(git + "init -q && echo a > '" + (repo / "f").string() + "' && " + git + "add f && " + git +
+               "commit -q -m one"),
+            0);
+  std::ofstream(repo / "f") << "changed\n";
+  std::ofstream(d / "cfg.json") << gamecfg::embeddedBytes();
+
+  // The snapshot goes to the temporary folder: a private one here, so that
+  // what is left behind can be seen.
+  fs::path tmp = d / "tmp";
+  fs::create_directories(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  std::string saved = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  Captured cap;
+  std::string err;
+  EXPECT_EQ(runIn({"-source", repo.string(), "-config", (d / "cfg.json").string()}, cap, &err), 0) << err;
+  ASSERT_TRUE(cap.opts);
+  ASSERT_TRUE(cap.opts->Source);
+  EXPECT_EQ(cap.opts->Source->Commit.size(), 40u);
+  EXPECT_EQ(cap.opts->Source->Local.Ref, "HEAD");
+  EXPECT_TRUE(cap.opts->Source->Dirty);
+  EXPECT_EQ(err, "wizard: uncommitted changes in " + cap.opts->Source->Local.Path + " are not built\n");
+  ASSERT_TRUE(cap.opts->Update);  // with --source the window compares against the built-in release
+  EXPECT_EQ(cap.opts->Update->tag, "v2026.11.3");
+  EXPECT_EQ(entries(tmp), 0u);
+  if (oldTmp)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+
+  cap.opts.reset();
+  EXPECT_EQ(runIn({"-source", (d / "missing").string()}, cap, &err), 1);
+  EXPECT_TRUE(err.starts_with("wizard: ")) << err;
+  EXPECT_FALSE(cap.opts);
+  fs::remove_all(d);
 }
 
 }  // namespace
