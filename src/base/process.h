@@ -45,7 +45,9 @@ inline constexpr std::uint32_t createNewProcessGroup = 0x00000200;  // CREATE_NE
 ///   c.env = myEnvList;                      // NAME=value entries; nothing else is inherited
 ///   c.creationFlags = base::createNoWindow;
 struct Command {
-  std::filesystem::path program;  ///< the program's path (see lookPath); used as given
+  /// The program's path (see lookPath), never looked up; a relative path is
+  /// taken from the wizard's current folder, not from `dir`.
+  std::filesystem::path program;
   std::vector<std::string> args;  ///< arguments after the program, UTF-8
   std::filesystem::path dir;      ///< working folder; empty: the wizard's own
   /// The complete environment, entries "NAME=value". When a name occurs more

@@ -174,7 +174,7 @@ Result<Process> Process::start(const Command& cmd, Io io, const Scope& scope) {
   if (auto c = scope.cause()) return fail(*c);
   std::string program = pathText(cmd.program);
   if (program.empty()) return fail("start: no program");
-  if (program.find('/') != std::string::npos && cmd.program.is_relative()) {
+  if (cmd.program.is_relative()) {  // from our folder, not the child's
     std::error_code ec;
     program = pathText(std::filesystem::absolute(cmd.program, ec));
   }

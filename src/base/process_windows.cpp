@@ -217,7 +217,7 @@ struct Process::State {
     tk.program = std::filesystem::path(systemFolder()) / L"taskkill.exe";
     tk.args = {"/T", "/F", "/PID", std::to_string(pid)};
     tk.creationFlags = createNoWindow;
-    Captured r = runCapture(tk, Scope());
+    Captured r = runCapture(tk, Scope().withTimeout(std::chrono::seconds(30)));
     // A taskkill without /T (wine's) or none at all: walk the tree ourselves.
     if (!r.status && WaitForSingleObject(process, 0) != WAIT_OBJECT_0 && terminateTree(pid, process)) return {};
     if (!r.status) {
@@ -266,7 +266,7 @@ Result<Process> Process::start(const Command& cmd, Io io, const Scope& scope) {
   if (auto c = scope.cause()) return fail(*c);
   std::wstring program = cmd.program.wstring();
   if (program.empty()) return fail("start: no program");
-  if (cmd.program.is_relative() && cmd.program.has_parent_path()) {
+  if (cmd.program.is_relative()) {  // from our folder, not the child's
     std::error_code ec;
     program = std::filesystem::absolute(cmd.program, ec).wstring();
   }
