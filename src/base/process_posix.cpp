@@ -48,7 +48,14 @@ struct Pipe {
   }
   Status open() {
     int fds[2];
+#ifdef __APPLE__
+    // No pipe2 here; POSIX_SPAWN_CLOEXEC_DEFAULT keeps these from other children.
+    if (::pipe(fds) != 0) return fail("pipe: " + errnoText(errno));
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+#else
     if (::pipe2(fds, O_CLOEXEC) != 0) return fail("pipe: " + errnoText(errno));
+#endif
     r = fds[0];
     w = fds[1];
     return {};
@@ -230,7 +237,11 @@ Result<Process> Process::start(const Command& cmd, Io io, const Scope& scope) {
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setpgroup(&attr, 0);  // its own group, so killpg reaches the tree
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef __APPLE__
+  flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+#endif
+  posix_spawnattr_setflags(&attr, flags);
 
   std::vector<std::string> argStore;
   argStore.reserve(cmd.args.size() + 1);
