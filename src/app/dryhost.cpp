@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "fetch/fetch.h"
+#include "runner/command.h"
 
 namespace app {
 
@@ -21,9 +22,7 @@ DryHost dryHost() {
     if (uv.empty()) return std::nullopt;
     return base::pathText(uv);
   };
-  h.display = [](std::string_view slug, const std::vector<std::string>& args) {
-    return "./" + std::string(slug) + (args.empty() ? "" : " " + base::join(args, " "));
-  };
+  h.display = [](std::string_view slug, const std::vector<std::string>& args) { return runner::Display(slug, args); };
   h.forHost = [](const std::vector<gamecfg::Fetch>& all, std::string_view host) { return fetch::ForHost(all, host); };
   return h;
 }

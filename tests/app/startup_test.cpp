@@ -22,12 +22,19 @@ struct Ran {
   std::string out, err;
 };
 
-// Runs the built wizard with the arguments, in `dir` when given.
-Ran wizard(const std::vector<std::string>& args, const fs::path& dir = {}) {
+// Runs the built wizard with the arguments, in `dir` when given, with the
+// environment entries of `extra` added.
+Ran wizard(const std::vector<std::string>& args, const fs::path& dir = {},
+           const std::vector<std::string>& extra = {}) {
   base::Command c;
   c.program = WIZARD_EXE;
   c.args = args;
   c.dir = dir;
+  if (!extra.empty()) {
+    auto env = base::processEnvironment();
+    env.insert(env.end(), extra.begin(), extra.end());
+    c.env = base::dedupEnv(env, false);
+  }
   base::Scope scope;
   auto r = base::runCapture(c, scope);
   Ran ran{0, r.out, r.err};
@@ -241,6 +248,79 @@ TEST(Run, LocalSourceIsSnapshottedAndRemoved) {
   EXPECT_EQ(runIn({"-source", (d / "missing").string()}, cap, &err), 1);
   EXPECT_TRUE(err.starts_with("wizard: ")) << err;
   EXPECT_FALSE(cap.opts);
+  fs::remove_all(d);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder holding the fake uv as "uv", for the front of PATH.
+fs::path fakeUVDir(const fs::path& scratchDir) {
+  fs::path bin = scratchDir / "bin";
+  fs::create_directories(bin);
+  fs::create_symlink(fs::path(WIZARD_FIXTURES) / "uv", bin / "uv");
+  return bin;
+}
+
+std::string pathWith(const fs::path& bin) {
+  const char* p = std::getenv("PATH");
+  return "PATH=" + bin.string() + ":" + (p ? p : "");
+}
+
+TEST(Program, GameCheckoutReportsItsConfig) {
+  fs::path d = scratch("game");
+  fs::path bin = fakeUVDir(d);
+  const fs::path fixtures(WIZARD_FIXTURES);
+
+  // A relative --game folder is asked relative to the working folder and
+  // printed absolute.
+  Ran dry = wizard({"-dry", "-game", "qln", "-root", (d / "root").string()}, fixtures, {pathWith(bin)});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("\ngame: " + (fixtures / "qln").string() + " (developer mode)\n"), std::string::npos)
+      << dry.out;
+
+  Ran old = wizard({"-dry", "-game", "qln"}, fixtures, {pathWith(bin), "FAKE_UV_VERSION=0.5.30"});
+  EXPECT_EQ(old.code, 1);
+  EXPECT_EQ(old.err, "wizard: developer mode needs uv 0.5.31 or newer on PATH\n");
+
+  Ran noSlug = wizard({"-dry", "-game", d.string()}, {}, {pathWith(bin)});
+  EXPECT_EQ(noSlug.code, 1);
+  EXPECT_TRUE(noSlug.err.starts_with("wizard: ")) << noSlug.err;
+  EXPECT_NE(noSlug.err.find("game.toml"), std::string::npos) << noSlug.err;
+
+  Ran broken = wizard({"-dry", "-game", "qln"}, fixtures, {pathWith(bin), "QLN_SCENARIO=fail"});
+  EXPECT_EQ(broken.code, 1);
+  EXPECT_TRUE(broken.err.starts_with("wizard: ")) << broken.err;
+  fs::remove_all(d);
+}
+
+TEST(Program, LocalSourceCheckoutReportsItsConfig) {
+  fs::path d = scratch("srccfg");
+  fs::path bin = fakeUVDir(d);
+  fs::path repo = d / "port";
+  fs::create_directories(repo);
+  const fs::path qln = fs::path(WIZARD_FIXTURES) / "qln";
+  fs::copy_file(qln / "game.toml", repo / "game.toml");
+  fs::copy_file(qln / "glidex.py", repo / "glidex.py");
+  const std::string git = "git -C '" + repo.string() + "' -c user.name=t -c user.email=t@t ";
+  ASSERT_EQ(sh(git + "init -q && " + git + "add . && " + git + "commit -q -m one"), 0);
+  fs::path tmp = d / "tmp";
+  fs::create_directories(tmp);
+  const std::vector<std::string> env{pathWith(bin), "TMPDIR=" + tmp.string(),
+                                     "QLN_SCENARIO=" + (qln / "scenarios" / "ok").string()};
+
+  Ran dry = wizard({"-dry", "-source", repo.string(), "-root", (d / "root").string()}, {}, env);
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("\nLocal source: "), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("\nclone: git clone --no-checkout -- file://"), std::string::npos) << dry.out;
+  EXPECT_EQ(entries(tmp), 0u);  // the snapshot is gone before the printout
+
+  Ran old = wizard({"-dry", "-source", repo.string()}, {}, {pathWith(bin), "TMPDIR=" + tmp.string(),
+                                                           "FAKE_UV_VERSION=0.5.0"});
+  EXPECT_EQ(old.code, 1);
+  EXPECT_EQ(old.err, "wizard: --source needs uv 0.5.31 or newer on PATH\n");
+  EXPECT_EQ(entries(tmp), 0u);
   fs::remove_all(d);
 }
 
