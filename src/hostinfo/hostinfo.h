@@ -111,7 +111,7 @@ struct Candidate {
                                      std::string_view home);
 
 /// Whether one folder is, holds or lies inside the other (case ignored).
-[[nodiscard]] bool Overlaps(std::string_view a, std::string_view b, PathRules r = hostRules);
+[[nodiscard]] bool Overlaps(std::string_view a, std::string_view b, PathRules r);
 [[nodiscard]] bool Overlaps(const fs::path& a, const fs::path& b);
 
 /// The protected folder the output folder clashes with: "data", "src",
