@@ -1,13 +1,42 @@
 // The window part of start-up: the GUI application and the wizard's window.
 #include <ostream>
 
+#include <QApplication>
+#include <QIcon>
+
 #include "app/startup.h"
+#include "screens/wizard.h"
+
+// The icon's resource lives in a static library, so it is pulled in by hand
+// (outside any namespace, as Qt's macro requires).
+static void initIcon() { Q_INIT_RESOURCE(icon); }
 
 namespace app {
 
-int showWindow(const StartOptions&, std::ostream& err) {
-  err << "wizard: the window is not built yet\n";
-  return 1;
+int showWindow(const StartOptions& s, std::ostream&) {
+  // Qt is given no arguments of the player's: the command line was read already.
+  static int argc = 1;
+  static char name[] = "wizard";
+  static char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+  initIcon();
+  qapp.setWindowIcon(QIcon(":/icon.png"));
+
+  screens::Options o;
+  o.Cfg = s.Cfg;
+  o.Pins = s.Pins;
+  o.Version = s.Version;
+  o.Root = s.Root;
+  o.DevGame = s.DevGame;
+  o.NoDialog = s.NoDialog;
+  o.NoUpdateCheck = s.NoUpdateCheck;
+  if (s.Source) o.Source = screens::Source{s.Source->Local, s.Source->Commit, s.Source->Dirty};
+  o.Update = s.Update;
+  o.PatchFrom = s.PatchFrom;
+
+  std::unique_ptr<screens::Wizard> w = screens::New(&qapp, std::move(o));
+  w->Show();
+  return 0;
 }
 
 }  // namespace app

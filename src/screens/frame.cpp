@@ -160,11 +160,11 @@ QWidget* Wizard::header() {
   auto* rowW = new QWidget;
   auto* row = new QHBoxLayout(rowW);
   row->setContentsMargins(16, 10, 16, 10);
-  QIcon appIcon = app ? app->windowIcon() : QIcon();
+  QPixmap appIcon = app ? app->windowIcon().pixmap(28, 28) : QPixmap();
   QWidget* tile;
   if (!appIcon.isNull()) {
     auto* img = new QLabel;
-    img->setPixmap(appIcon.pixmap(28, 28));
+    img->setPixmap(appIcon);
     img->setAlignment(Qt::AlignCenter);
     img->setFixedSize(32, 32);
     tile = img;
@@ -214,6 +214,7 @@ QWidget* Wizard::header() {
   step->setObjectName("stepText");
   sr->addWidget(step, 0, Qt::AlignBottom);
   lowerCol->addWidget(stepRow);
+  lowerCol->addSpacing(6);
   title = new QLabel;
   title->setTextFormat(Qt::PlainText);
   title->setWordWrap(true);

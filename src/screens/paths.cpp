@@ -118,16 +118,16 @@ page Wizard::welcomePage() {
   auto* statements = new QWidget;
   auto* grid = new QGridLayout(statements);
   grid->setContentsMargins(0, 4, 0, 4);
-  grid->addWidget(newTipItem(tips, stockIcon("storage", "foreground"), "No game inside.", noGameText(game)), 0, 0);
+  grid->addWidget(newTipItem(tips, stockIcon("storage", "foreground"), "No game inside.", noGameText(game)), 0, 0, Qt::AlignTop);
   grid->addWidget(newTipItem(tips, stockIcon("download", "foreground"), "Downloads only what it needs.",
                              "The free build tools and the game's source code come from their official sites, and "
                              "each download is checked against a known checksum."),
-                  0, 1);
+                  0, 1, Qt::AlignTop);
   grid->addWidget(newTipItem(tips, stockIcon("visibilityOff", "foreground"), "Sends nothing of yours.",
                              "Your game, your files and your settings stay on this computer. Apart from the "
                              "downloads above, the only other request is a check for a newer wizard, which you can "
                              "turn off below."),
-                  0, 2);
+                  0, 2, Qt::AlignTop);
   col->addWidget(statements);
 
   col->addWidget(pathChoice());
@@ -136,18 +136,16 @@ page Wizard::welcomePage() {
   folders = new QToolButton;
   folders->setObjectName("folders");
   folders->setText("Folders and updates");
-  folders->setCheckable(true);
-  folders->setChecked(false);
+  // Open or closed is kept in the "open" property: a checked tool button
+  // would draw itself pressed.
+  folders->setProperty("open", false);
   folders->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   folders->setArrowType(Qt::RightArrow);
   folders->setAutoRaise(true);
   folders->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   foldersBody = new QWidget;
   foldersBody->hide();
-  QObject::connect(folders, &QToolButton::toggled, this, [this](bool on) {
-    folders->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-    foldersBody->setVisible(on);
-  });
+  QObject::connect(folders, &QToolButton::clicked, this, [this] { setFoldersOpen(!foldersOpen()); });
   auto* fold = new QVBoxLayout(foldersBody);
   fold->setContentsMargins(18, 0, 0, 0);
 
@@ -293,10 +291,13 @@ void Wizard::showOutClash() {
 }
 
 void Wizard::setFoldersOpen(bool open) {
-  if (folders) folders->setChecked(open);
+  if (!folders) return;
+  folders->setProperty("open", open);
+  folders->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+  foldersBody->setVisible(open);
 }
 
-bool Wizard::foldersOpen() const { return folders && folders->isChecked(); }
+bool Wizard::foldersOpen() const { return folders && folders->property("open").toBool(); }
 
 void Wizard::saveSettings() {
   if (auto ok = hostinfo::SaveSettings(setDir, settings); !ok) Logf("settings: {}", ok.error().message());
