@@ -75,15 +75,12 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
                   std::function<void(int64_t, int64_t)>) -> base::Result<std::pair<Env, runner::Doctor>> {
     return base::fail(base::wrap("getting ready", errNotBuiltYet));
   };
-  z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
-    return base::fail(base::wrap("plan", errNotBuiltYet));
+  // The build command line's requests, each with its own deadline.
+  z.planAsk = [](const runner::Runner& r, const std::vector<std::string>& args) {
+    return r.Plan(base::Scope().withTimeout(std::chrono::seconds(300)), {}, args);
   };
-  z.cleanRun = [](const runner::Runner&) -> base::Result<int64_t> {
-    return base::fail(base::wrap("clean", errNotBuiltYet));
-  };
-  z.fontCheck = [](const runner::Runner&) -> base::Result<runner::Font> {
-    return base::fail(base::wrap("font check", errNotBuiltYet));
-  };
+  z.cleanRun = [](const runner::Runner& r) { return r.Clean(base::Scope().withTimeout(std::chrono::seconds(600)), {}); };
+  z.fontCheck = [](const runner::Runner& r) { return r.Font(base::Scope().withTimeout(std::chrono::seconds(60)), {}); };
   z.free = [](const fs::path& p) { return hostinfo::Free(p); };
   z.sameVolume = [](const fs::path& a, const fs::path& b) { return hostinfo::SameVolume(a, b); };
   z.treeSize = [](const fs::path& p) { return hostinfo::TreeSize(p); };
