@@ -385,13 +385,22 @@ Result<Process> Process::start(const Command& cmd, Io io, const Scope& scope) {
   {
     std::weak_ptr<State> weak = s;
     Scope sc = scope;
+    // The callback runs on the thread that ends the scope: the deadline
+    // timer, which serves every deadline of the program (taskkill's own
+    // among them), or the window's thread on a cancel. taskkill takes a
+    // while, so the tree is ended on a thread of its own.
     auto reg = scope.onDone([weak, sc] {
-      if (auto st = weak.lock()) {
+      std::shared_ptr<State> st = weak.lock();
+      if (!st) return;
+      {
         std::lock_guard lock(st->mu);
         if (st->ended) return;
         st->scopeCause = sc.cause();
-        (void)st->killLocked();
       }
+      std::thread([st] {
+        std::lock_guard lock(st->mu);
+        if (!st->ended) (void)st->killLocked();
+      }).detach();
     });
     std::lock_guard lock(s->mu);
     s->reg = std::move(reg);

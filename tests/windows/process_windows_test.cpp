@@ -155,6 +155,35 @@ TEST(WindowsProcess, DeadlineBoundsARunToCompletion) {
   DWORD grandchild = idAfter(base::split(r.out, "\r\n"), "grandchild");
   ASSERT_NE(grandchild, 0u);
   EXPECT_TRUE(goneWithin(grandchild, 5s));
+
+  // The tree is ended off the thread that ends the scope (the window's, or
+  // the one timer of every deadline): cancel() does not wait for taskkill,
+  // and a deadline due meanwhile still ends on time.
+  Lines lines;
+  base::Io io;
+  io.merge = true;
+  io.lines = lines.sink();
+  base::Scope s;
+  auto p = base::Process::start(run({"tree"}), io, s);
+  ASSERT_TRUE(p);
+  for (int i = 0; i < 300 && idAfter(lines.copy(), "child") == 0; ++i) std::this_thread::sleep_for(20ms);
+  start = std::chrono::steady_clock::now();
+  s.cancel();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+  ASSERT_TRUE(p->waitFor(10s));
+  EXPECT_TRUE(base::is(p->wait().error(), base::errCanceled));
+  EXPECT_TRUE(goneWithin(idAfter(lines.copy(), "grandchild"), 5s));
+
+  // Two deadlines a moment apart: ending the first run's tree does not hold
+  // up the second deadline (under wine taskkill alone takes longer).
+  base::Scope first = base::Scope().withTimeout(1s);
+  auto q = base::Process::start(run({"sleep", "300"}), {}, first);
+  ASSERT_TRUE(q);
+  base::Scope later = base::Scope().withDeadline(*first.deadline() + 100ms);
+  ASSERT_TRUE(later.waitFor(10s));
+  EXPECT_LT(std::chrono::steady_clock::now() - *later.deadline(), 300ms);
+  ASSERT_TRUE(q->waitFor(10s));
+  EXPECT_TRUE(base::is(q->wait().error(), base::errDeadlineExceeded));
 }
 
 TEST(WindowsProcess, LingeringGrandchildIsCutOffAfterTheGrace) {
