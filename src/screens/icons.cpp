@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
@@ -76,17 +77,49 @@ QPixmap strokeIcon::pixmap(int px, const QColor& c, qreal dpr) const {
   return pm;
 }
 
-QIcon strokeIcon::icon(int px) const {
-  const QColor c = currentTheme().color(color, currentVariant());
-  qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-  QIcon ic;
-  ic.addPixmap(pixmap(px, c, dpr), QIcon::Normal);
-  QColor dis = c;
-  dis.setAlphaF(0.4f);
-  ic.addPixmap(pixmap(px, blend(currentTheme().color(QStringLiteral("background"), currentVariant()), dis), dpr),
-               QIcon::Disabled);
-  return ic;
-}
+namespace {
+
+// Draws a strokeIcon in its theme colour looked up at every paint, so Qt's
+// own buttons follow a switch between light and dark like the kit does.
+class themedEngine : public QIconEngine {
+public:
+  explicit themedEngine(strokeIcon icon) : icon_(std::move(icon)) {}
+  void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    const int side = std::min(rect.width(), rect.height());
+    if (side <= 0) return;
+    qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    QPixmap pm = icon_.pixmap(side, colorFor(mode), dpr);
+    p->drawPixmap(QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side), pm);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    const int side = std::max(1, std::min(size.width(), size.height()));
+    return icon_.pixmap(side, colorFor(mode), 1.0);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int side = std::min(size.width(), size.height());
+    return {side, side};
+  }
+  QIconEngine* clone() const override { return new themedEngine(icon_); }
+  QString key() const override { return QStringLiteral("wizThemed"); }
+
+private:
+  QColor colorFor(QIcon::Mode mode) const {
+    const theme& t = currentTheme();
+    const variant v = currentVariant();
+    QColor c = t.color(icon_.color, v);
+    if (mode == QIcon::Disabled) {
+      // Opaque, like every drawn icon: the wash laid over the background.
+      c.setAlphaF(0.4f);
+      c = blend(t.color(QStringLiteral("background"), v), c);
+    }
+    return c;
+  }
+  strokeIcon icon_;
+};
+
+} // namespace
+
+QIcon strokeIcon::icon(int) const { return QIcon(new themedEngine(*this)); }
 
 strokeIcon tablerIcon(const QString& name, const QString& color) {
   strokeIcon s;

@@ -33,7 +33,8 @@ struct strokeIcon {
   /// A pixmap of size px (device-independent) at the given pixel ratio,
   /// drawn in c; cached per icon, colour, size and ratio.
   QPixmap pixmap(int px, const QColor& c, qreal dpr = 1.0) const;
-  /// A QIcon for Qt widgets (buttons), drawn in the current theme's colour.
+  /// A QIcon for Qt widgets (buttons) that draws in the colour of `color`
+  /// looked up at every paint, so it follows a light/dark switch by itself.
   QIcon icon(int px = 20) const;
 };
 

@@ -234,9 +234,6 @@ QPushButton* button(const QString& text, const strokeIcon& icon, std::function<v
   if (!icon.isNull()) {
     b->setIcon(icon.icon(20));
     b->setIconSize(QSize(18, 18));
-    // The icon's colour follows the theme like everything else.
-    QObject::connect(themeNotifier::instance(), &themeNotifier::changed, b,
-                     [b, icon] { b->setIcon(icon.icon(20)); });
   }
   if (action) QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });
   b->setCursor(Qt::PointingHandCursor);

@@ -303,7 +303,9 @@ TEST_F(Kit, TipPlacement) {
     layer.show(&item, false);
     EXPECT_EQ(layer.bubble()->width(), c.w) << c.W;
     EXPECT_EQ(layer.bubble()->x(), c.bubble.x()) << c.W;
-    if (c.bubble.y() >= 0) EXPECT_EQ(layer.bubble()->y(), c.bubble.y()) << c.W;
+    if (c.bubble.y() >= 0) {
+      EXPECT_EQ(layer.bubble()->y(), c.bubble.y()) << c.W;
+    }
   }
   // No room: nothing shows in a layer 8 wide (padding 6 → w = -4).
   QWidget tiny;
@@ -404,4 +406,43 @@ TEST_F(Kit, CreditsListSkipsBadAddresses) {
   EXPECT_EQ(d->windowTitle(), "Open-source credits");
   EXPECT_EQ(d->size(), QSize(452, 304));
   delete d;
+}
+
+TEST_F(Kit, ASwitchOfVariantRecoloursBuiltWidgets) {
+  // Built once under the dark table, drawn again under the light one.
+  forceVariant(variant::dark);
+  panel* c = card({heading("Title")});
+  c->resize(200, 60);
+  QPushButton* b = button("Help", stockIcon("help", "foreground"), nullptr);
+  auto pixelOf = [](QWidget* w, QPoint at) { return QColor(w->grab().toImage().pixel(at)).rgb(); };
+  EXPECT_EQ(pixelOf(c, {100, 55}), colorFrom("#202023").rgb());
+  QImage darkIcon = b->icon().pixmap(20, 20).toImage();
+  forceVariant(variant::light);
+  EXPECT_EQ(pixelOf(c, {100, 55}), colorFrom("#F6F6F4").rgb());
+  QImage lightIcon = b->icon().pixmap(20, 20).toImage();
+  auto inkOf = [](const QImage& img) {
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qAlpha(img.pixel(x, y)) == 255) return QColor(img.pixel(x, y)).rgb();
+    return QRgb(0);
+  };
+  EXPECT_EQ(inkOf(darkIcon), colorFrom("#F0EFEC").rgb());
+  EXPECT_EQ(inkOf(lightIcon), colorFrom("#0B0B0B").rgb());
+  delete c;
+  delete b;
+}
+
+TEST_F(Kit, SystemThemeChangeReappliesFromThePlatformPalette) {
+  // Our palette masks the system's; on a theme change the variant must be
+  // read from the platform's own palette (light on the offscreen platform),
+  // not from the dark palette we had put on.
+  forceVariant(std::nullopt);
+  QApplication::setPalette(QPalette(colorFrom("#171718")));
+  QWidget w;
+  w.show();
+  QEvent e(QEvent::ThemeChange);
+  QApplication::sendEvent(&w, &e);
+  QTRY_COMPARE(QApplication::palette().color(QPalette::Window), colorFrom("#FFFFFF"));
+  EXPECT_EQ(currentVariant(), variant::light);
+  EXPECT_TRUE(qApp->styleSheet().contains("QPushButton"));
 }
