@@ -370,7 +370,10 @@ void buildWindow(Wizard& w) {
   w.next = np.button;
   w.next->setObjectName("next");
   w.nextObj = np.obj;
-  w.tips = newTipLayer();
+  // The tip layer lives on the window's content, an ancestor of every tip
+  // item, so a bubble can be placed by the item's position in it.
+  auto* content = new QWidget;
+  w.tips = newTipLayer(content);
 
   w.pages.clear();
   w.pages.push_back(w.welcomePage());
@@ -403,13 +406,10 @@ void buildWindow(Wizard& w) {
   col->addWidget(area, 1);
   col->addWidget(w.bottom());
 
-  // Back to front: the frame, then the tip layer's overlay above it.
-  auto* content = new QWidget;
-  auto* layers = new QStackedLayout(content);
-  layers->setStackingMode(QStackedLayout::StackAll);
+  // The frame fills the content; the tip bubble is raised above it.
+  auto* layers = new QVBoxLayout(content);
+  layers->setContentsMargins(0, 0, 0, 0);
   layers->addWidget(frame);
-  layers->addWidget(w.tips->overlay());
-  w.tips->overlay()->raise();
   w.win->setCentralWidget(content);
   w.win->resize(780, 640);
 

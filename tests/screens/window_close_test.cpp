@@ -8,6 +8,7 @@
 
 #include "screens/frame.h"
 #include "screens/panel.h"
+#include "screens/tip.h"
 #include "window_fixture.h"
 
 namespace {
@@ -184,6 +185,22 @@ TEST_F(window, DropsReachOnlyYourGame) {
   z.helpOpen = false;
   z.onDrop({"/games/a.iso"});
   EXPECT_EQ(got, std::vector<std::string>{"/games/a.iso"});
+}
+
+TEST_F(window, TipsHideOnResizeAndPageChange) {
+  Wizard& z = make();
+  z.win->show();
+  auto items = z.win->findChildren<tipItem*>();
+  ASSERT_EQ(items.size(), 3);
+  z.tips->show(items[0], true);
+  ASSERT_TRUE(z.tips->shown());
+  z.win->resize(800, 660);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(z.tips->shown());
+  z.tips->show(items[1], true);
+  z.setPath("fresh");
+  z.onNext();
+  EXPECT_FALSE(z.tips->shown());
 }
 
 TEST(windowSizes, DialogsFollowTheWindow) {
