@@ -28,8 +28,6 @@ void removeSnapshot(const local& l) {
 
 }  // namespace
 
-base::Result<gamecfg::Config> gameDirConfig(const std::string& folder);  // developer.cpp
-
 base::Result<gamecfg::Config> loadConfig(const local* l, const flags& f, std::string_view builtin) {
   if (!f.config.empty()) {
     auto bytes = base::readFile(base::pathFrom(f.config));

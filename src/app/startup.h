@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "fetch/pins.h"
 #include "gamecfg/gamecfg.h"
+#include "repo/git.h"
 #include "repo/local.h"
 
 namespace app {
@@ -70,6 +71,11 @@ struct Builtins {
 /// source's, else the built-in one.
 [[nodiscard]] base::Result<gamecfg::Config> loadConfig(const local* l, const flags& f,
                                                        std::string_view builtin = gamecfg::embeddedBytes());
+/// The git runner for a local source: git from the search path ("--source
+/// needs git on PATH" when there is none), the environment unchanged.
+[[nodiscard]] base::Result<repo::Git> sourceGit();
+/// The game config that a developer's game checkout reports.
+[[nodiscard]] base::Result<gamecfg::Config> gameDirConfig(const std::string& folder);
 /// The game config that a local source's snapshot reports.
 [[nodiscard]] base::Result<gamecfg::Config> sourceConfig(const local& l);
 /// A copy of the built-in config's release, unless there is none, it cannot
