@@ -97,8 +97,16 @@ base::Result<std::string> Git::runRaw(const base::Scope& scope, const fs::path& 
                                       const std::vector<std::string>& extraVars) const {
   base::Command c;
   c.program = base::pathFrom(Bin);
-  if (!Bin.empty() && !c.program.has_parent_path())
-    if (auto found = base::lookPath(Bin)) c.program = *found;
+  if (!Bin.empty() && !c.program.has_parent_path()) {
+    // A bare name comes only from the search path: started as it stands, it
+    // would be a program of that name in the current folder.
+    auto found = base::lookPath(Bin);
+    if (!found)
+      return base::fail(base::Error(
+          fmt::format("git {}: {}", base::http::redactCredentials(base::join(args, " ")), found.error().message()),
+          found.error()));
+    c.program = *found;
+  }
   c.args = args;
   c.dir = folder;
   if (!Vars.empty() || !extraVars.empty()) {

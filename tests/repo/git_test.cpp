@@ -263,6 +263,20 @@ TEST_F(GitTest, CredentialsInAnAddressNeverShow) {
   EXPECT_EQ(errLog_.find("s3cret"), std::string::npos) << errLog_;
 }
 
+TEST_F(GitTest, ABareProgramNameIsOnlyLookedUpNeverTakenFromTheCurrentFolder) {
+  fs::path here = fs::current_path();
+  spit(root_ / "git-here", "#!/bin/sh\ntouch '" + (root_ / "ran").string() + "'\n");
+  fs::permissions(root_ / "git-here", fs::perms(0755));
+  fs::current_path(root_);
+  repo::Git g = git_;
+  g.Bin = "git-here";
+  auto r = g.run(scope_, root_, {"status"});
+  fs::current_path(here);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "git status: \"git-here\": executable file not found in PATH");
+  EXPECT_FALSE(fs::exists(root_ / "ran"));
+}
+
 TEST(LineEndingOnly, TakesWorkTreeOnlyModificationsThatDiffDoesNotName) {
   using namespace std::string_literals;
   const std::string h = " N... 100644 100644 100644 aaaa aaaa ";
