@@ -38,6 +38,17 @@ void LineSplitter::finish() {
 }
 
 void LineSplitter::drain(bool atEOF) {
+  // A long line that comes in small writes is searched for its end only in
+  // what is new, not from its start at every write.
+  if (!atEOF && pending_.find_first_of("\r\n", scanned_) == std::string::npos) {
+    scanned_ = pending_.size();
+    if (pending_.size() > maxLine_) {
+      overflowed_ = true;
+      pending_.clear();
+      pending_.shrink_to_fit();
+    }
+    return;
+  }
   std::string_view rest(pending_);
   while (!rest.empty()) {
     LineScan s = scanLines(rest, atEOF);
@@ -61,6 +72,7 @@ void LineSplitter::drain(bool atEOF) {
     return;
   }
   pending_.erase(0, pending_.size() - rest.size());
+  scanned_ = !pending_.empty() && pending_.back() == '\r' ? pending_.size() - 1 : pending_.size();
 }
 
 }  // namespace base

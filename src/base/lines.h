@@ -52,6 +52,7 @@ class LineSplitter {
   std::function<void(std::string_view)> onLine_;
   std::size_t maxLine_;
   std::string pending_;
+  std::size_t scanned_ = 0;  // leading bytes of pending_ known to hold no "\r" or "\n"
   bool overflowed_ = false;
   bool finished_ = false;
 };

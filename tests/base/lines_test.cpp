@@ -84,6 +84,27 @@ TEST(Lines, OneMebibyteEitherSide) {
   got = splitAll({"first\n", at, "b", "c\nlater\n"}, base::LineSplitter::defaultMaxLine, &over);
   EXPECT_EQ(got, std::vector<std::string>{"first"});
   EXPECT_TRUE(over);
+
+  // A long line that arrives a byte at a time (a child writing unbuffered),
+  // then one byte past the limit the same way.
+  got.clear();
+  {
+    base::LineSplitter s([&](std::string_view l) { got.emplace_back(l); });
+    for (char c : at + "\r\nnext\r") s.write(std::string_view(&c, 1));
+    s.finish();
+    EXPECT_FALSE(s.overflowed());
+  }
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].size(), mib);
+  EXPECT_EQ(got[1], "next");
+  got.clear();
+  {
+    base::LineSplitter s([&](std::string_view l) { got.emplace_back(l); });
+    for (char c : "x\n" + at + "b\nlater\n") s.write(std::string_view(&c, 1));
+    s.finish();
+    EXPECT_TRUE(s.overflowed());
+  }
+  EXPECT_EQ(got, std::vector<std::string>{"x"});
 }
 
 TEST(Lines, SmallLimitCountsTextNotEnding) {

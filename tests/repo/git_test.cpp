@@ -89,12 +89,19 @@ class GitTest : public ::testing::Test {
 TEST_F(GitTest, FreshCloneAtTheTagWithItsMarker) {
   std::string c1 = makeOrigin();
   fs::create_directories(src());  // an empty folder is taken over
+  // A staging folder left behind goes, but a link inside it is removed as a
+  // link: what it points at stays.
+  fs::create_directories(root_ / "keep");
+  spit(root_ / "keep" / "mine.txt", "mine");
+  fs::create_directories(root_ / "build" / "src.partial");
+  fs::create_directory_symlink(root_ / "keep", root_ / "build" / "src.partial" / "link");
   auto r = git_.Ensure(scope_, url(), "v1", c1, std::nullopt, src());
   ASSERT_TRUE(r) << r.error().message();
   EXPECT_EQ(r->Commit, c1);
   EXPECT_EQ(r->Before, "");
   EXPECT_EQ(slurp(src() / "a.txt"), "one\n");
   EXPECT_FALSE(fs::exists(root_ / "build" / "src.partial"));
+  EXPECT_EQ(slurp(root_ / "keep" / "mine.txt"), "mine");
   auto m = repo::MarkIn(src());
   ASSERT_TRUE(m);
   EXPECT_EQ(*m, (repo::Mark{"repo", "v1", c1, ""}));
