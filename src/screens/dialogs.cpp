@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLayout>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/files.h"
@@ -74,6 +76,13 @@ riskQuestion xbeQuestion(const runner::Plan& p) {
           fmt::format("Your game's code differs from the one this port was made from ({}). Modded code is not "
                       "supported: the build may crash.",
                       base::join(v.Sections, ", "))};
+}
+
+void fitWidth(QDialog* d, int w) {
+  QLayout* l = d->layout();
+  int h = d->minimumSizeHint().height();
+  if (l && l->hasHeightForWidth()) h = std::max(h, l->totalHeightForWidth(w));
+  d->resize(w, h);
 }
 
 void setDanger(QPushButton* b) {
@@ -181,8 +190,7 @@ QDialog* Wizard::xbeDialog(const runner::Plan& p, std::function<void()> then) {
     if (then) then();
     d->close();
   });
-  int width = stopWidth(win ? win->width() : 780);
-  d->resize(width, d->minimumSizeHint().height());
+  fitWidth(d, stopWidth(win ? win->width() : 780));
   return d;
 }
 

@@ -42,6 +42,10 @@ struct riskQuestion {
 void pickSaveFile(Wizard& w, const std::string& title, const std::string& name,
                   std::function<void(const std::string&)> then);
 
+/// Gives a dialog the width w and the height its wrapped content needs at
+/// that width (its minimum height).
+void fitWidth(QDialog* d, int w);
+
 /// A button that stands out as dangerous (the theme's "error" fill).
 void setDanger(QPushButton* b);
 

@@ -373,7 +373,7 @@ void Wizard::onClose() {
 }
 
 void Wizard::fitDialogs(QSize size) {
-  if (stopD && stopD->isVisible()) stopD->resize(stopWidth(size.width()), stopD->minimumSizeHint().height());
+  if (stopD && stopD->isVisible()) fitWidth(stopD, stopWidth(size.width()));
   if (creditsD && creditsD->isVisible()) {
     auto [cw, ch] = creditsFit(size.width(), size.height());
     creditsD->resize(cw, ch);

@@ -1,5 +1,6 @@
 // The window's routes, navigation, Welcome page, settings and start over.
 #include <QCheckBox>
+#include <QLayout>
 #include <QToolButton>
 
 #include "screens/choice.h"
@@ -320,6 +321,8 @@ TEST_F(window, ReviewAsksTheRiskQuestionUnlessAnswered) {
   auto dialogs = openDialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0]->windowTitle(), "Modded game code");
+  EXPECT_EQ(dialogs[0]->width(), 420);
+  EXPECT_GE(dialogs[0]->height(), dialogs[0]->layout()->totalHeightForWidth(420)) << "the whole text shows";
   EXPECT_TRUE(dialogs[0]->findChild<QLabel*>("riskText")->text().contains("(.text, XPP)"));
   dialogs[0]->reject();
   EXPECT_EQ(z.cur, 5);
