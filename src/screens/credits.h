@@ -26,8 +26,9 @@ using linkHook = std::function<void(const QUrl&)>;
 QWidget* creditsList(const std::vector<creditEntry>& credits, linkHook open);
 
 /// The credits dialog over `window`: the list in a vertical scroll, the
-/// notices line, and "Close". Made anew each time; the caller keeps it while
-/// open and sizes it with creditsSize when the window's size changes.
+/// notices line, and "Close". Made anew each time and sized for the window at
+/// once; it deletes itself when closed, so keep it in a QPointer while open
+/// and size it with creditsSize when the window's size changes.
 QDialog* creditsDialog(QWidget* window, const std::vector<creditEntry>& credits, linkHook open);
 
 /// Width min(window width − 48, 560), height min(window height − 96, 520),

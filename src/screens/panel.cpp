@@ -240,8 +240,16 @@ QPushButton* button(const QString& text, const strokeIcon& icon, std::function<v
   return b;
 }
 
+namespace {
+// An icon on a primary fill is drawn in the primary's ink.
+strokeIcon onPrimary(strokeIcon icon) {
+  if (!icon.isNull()) icon.color = QStringLiteral("foregroundOnPrimary");
+  return icon;
+}
+} // namespace
+
 primaryParts primaryButton(const QString& text, const strokeIcon& icon, std::function<void()> action) {
-  QPushButton* b = button(text, icon, std::move(action));
+  QPushButton* b = button(text, onPrimary(icon), std::move(action));
   b->setProperty("moveOn", true);
   setImportance(b, importance::high);
   auto* scope = new themeScope(std::make_shared<moveOnTheme>(), b);
@@ -249,7 +257,7 @@ primaryParts primaryButton(const QString& text, const strokeIcon& icon, std::fun
 }
 
 QPushButton* highButton(const QString& text, const strokeIcon& icon, std::function<void()> action) {
-  QPushButton* b = button(text, icon, std::move(action));
+  QPushButton* b = button(text, onPrimary(icon), std::move(action));
   setImportance(b, importance::high);
   return b;
 }

@@ -125,7 +125,8 @@ struct primaryParts {
   QWidget* obj;
 };
 /// The Next button: high importance under moveOnTheme ("wizMoveOn" fill,
-/// white text, a white hover wash); place `obj`.
+/// white text, a white hover wash); place `obj`. Icons on a primary fill
+/// (here and in highButton) are drawn in "foregroundOnPrimary".
 primaryParts primaryButton(const QString& text, const strokeIcon& icon, std::function<void()> action);
 /// A high-importance button ("primary" fill) under the ordinary theme.
 QPushButton* highButton(const QString& text, const strokeIcon& icon, std::function<void()> action);

@@ -17,6 +17,7 @@ segmented::segmented(const QStringList& keys, const QStringList& labels, const s
   for (int i = 0; i < keys.size(); ++i) {
     const QString key = keys[i];
     strokeIcon ic = i < int(icons.size()) ? icons[size_t(i)] : strokeIcon{};
+    icons_.push_back(ic);
     QPushButton* b = button(labels.value(i), ic, [this, key] { tap(key); });
     buttons_.append(b);
   }
@@ -67,7 +68,14 @@ void segmented::draw() {
       l->removeWidget(b);
       l->insertWidget(i, b);
     }
-    setImportance(b, keys_[i] == selected_ ? importance::high : importance::low);
+    const bool on = keys_[i] == selected_;
+    setImportance(b, on ? importance::high : importance::low);
+    // An icon on the primary fill is drawn in the primary's ink.
+    strokeIcon ic = icons_[size_t(i)];
+    if (!ic.isNull()) {
+      if (on) ic.color = QStringLiteral("foregroundOnPrimary");
+      b->setIcon(ic.icon());
+    }
     b->update();
   }
   row_->update();

@@ -51,6 +51,7 @@ public:
 private:
   QStringList keys_;
   QVector<QPushButton*> buttons_;
+  std::vector<strokeIcon> icons_;
   QSet<QString> off_;
   QString selected_;
   QWidget* row_;

@@ -40,6 +40,20 @@ void addRow(QGridLayout* g, const QString& name, QWidget* w) {
   g->addWidget(w, r, 1);
 }
 
+// A tip item with its bubble shown by a tap, on a page-sized host.
+QWidget* tipScene() {
+  auto* host = new QWidget;
+  host->setFixedSize(736, 150);
+  auto* layer = newTipLayer(host);
+  auto* item = newTipItem(layer, stockIcon("storage", "foreground"), "No game inside.",
+                          "This program holds no code or files from Velocitune. The game comes from your own disc "
+                          "image or game folder, and what it builds is for your own computers only.");
+  item->setParent(host);
+  item->setGeometry(0, 0, 230, 40);
+  QMetaObject::invokeMethod(host, [layer, item] { layer->show(item, true); }, Qt::QueuedConnection);
+  return host;
+}
+
 struct sheet {
   QWidget root;
   panel* cardW = nullptr;
@@ -180,6 +194,7 @@ void build(sheet& s) {
   part("icons", icons);
 
   part("rule", rule());
+  part("tip", tipScene());
   part("notice", noticeBox("Keep the folder.", "The update needs the build folder of this version next time.",
                            "Do not delete it."));
 
@@ -224,6 +239,17 @@ TEST(KitLook, RenderLightAndDark) {
       file.replace(' ', '-').remove('(').remove(')');
       ASSERT_TRUE(w->grab().save(outDir() + "/" + file + "-" + tag + ".png"));
     }
+
+    QWidget win;
+    win.resize(640, 480);
+    QDialog* d = creditsDialog(&win, {{"Velocitune port", "Game port", "MIT", "https://example.org/port"},
+                                      {"uv", "Python tool runner", "MIT or Apache-2.0", "https://example.org/uv"},
+                                      {"Tabler Icons", "Icons", "MIT", "https://example.org/tabler"}},
+                               nullptr);
+    d->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(d->grab().save(outDir() + "/credits-" + tag + ".png"));
+    delete d;
 
     const colorTable& t = v == variant::light ? lightColors() : darkColors();
     auto want = [&](const char* n) {

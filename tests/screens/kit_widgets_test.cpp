@@ -121,6 +121,13 @@ TEST_F(Kit, ThinBarValueAndSheen) {
   EXPECT_DOUBLE_EQ(b.sheenRect().width(), 50);
   EXPECT_DOUBLE_EQ(b.sheenRect().left(), 0);
   EXPECT_DOUBLE_EQ(b.fillRect().width(), 50);
+  // Hidden, the sheen rests; shown again with the pulse on, it resumes.
+  b.show();
+  b.hide();
+  EXPECT_FALSE(b.running());
+  EXPECT_TRUE(b.Pulse());
+  b.show();
+  EXPECT_TRUE(b.running());
   b.StopPulse();
   EXPECT_FALSE(b.running());
 }
