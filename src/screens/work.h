@@ -46,7 +46,8 @@ using starter = std::function<base::Status(const opener&)>;
 [[nodiscard]] base::Status OpenURL(std::string_view url, const starter& start = startDetached,
                                    std::string_view host = hostTarget());
 /// Opens a folder in the file manager and does not wait; a file's
-/// containing folder is opened instead of the file.
+/// containing folder is opened instead of the file (and on the Mac, the
+/// folder that holds an app bundle instead of the bundle).
 [[nodiscard]] base::Status OpenPath(const std::filesystem::path& p, const starter& start = startDetached,
                                     std::string_view host = hostTarget());
 

@@ -144,7 +144,11 @@ TEST(windowOpeners, OpeningAPathNeverRunsAFile) {
   ASSERT_TRUE(OpenPath(dir / "out" / "setup.exe", record, "windows"));
   ASSERT_TRUE(OpenPath(dir / "out", record, "windows"));
   ASSERT_TRUE(OpenPath(dir / "out" / "gone" / "bundle.tar", record, "steamos"));
-  ASSERT_EQ(started.size(), 3u);
+  fs::create_directories(dir / "out" / "Velocitune.app" / "Contents");
+  ASSERT_TRUE(OpenPath(dir / "out" / "Velocitune.app", record, "macos"));
+  ASSERT_EQ(started.size(), 4u);
+  EXPECT_EQ(started[3].program, "open");
+  EXPECT_EQ(started[3].args, std::vector<std::string>{(dir / "out").string()}) << "an app bundle is shown, not started";
   EXPECT_EQ(started[0].program, "explorer");
   EXPECT_EQ(started[0].args, std::vector<std::string>{(dir / "out").string()});
   EXPECT_EQ(started[1].args, std::vector<std::string>{(dir / "out").string()});
