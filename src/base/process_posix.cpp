@@ -221,7 +221,13 @@ Result<Process> Process::start(const Command& cmd, Io io, const Scope& scope) {
   }
   if (auto s = wake.open(); !s) return fail(s.error());
   std::string dir = pathText(cmd.dir);
-  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  if (!dir.empty()) {
+    // Said here, or the spawn's error would read as if the program were missing.
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return fail("chdir " + dir + ": " + errnoText(errno));
+    if (!S_ISDIR(st.st_mode)) return fail("chdir " + dir + ": " + errnoText(ENOTDIR));
+    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  }
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

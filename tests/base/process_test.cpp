@@ -112,7 +112,9 @@ TEST(Process, WorkingFolderAndEnvironmentLastEntryWins) {
   pwd.dir = "/tmp";
   EXPECT_EQ(base::runCapture(pwd, base::Scope()).out, "/tmp\n");
   pwd.dir = "/no/such/folder";
-  EXPECT_FALSE(base::runCapture(pwd, base::Scope()).status);
+  auto st = base::runCapture(pwd, base::Scope()).status;
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), "chdir /no/such/folder: No such file or directory");
 }
 
 TEST(Process, DedupEnvKeepsLastEntryAtItsPlace) {
