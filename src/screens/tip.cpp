@@ -21,6 +21,8 @@ tipTap::tipTap(QWidget* obj, std::function<void()> tapped, QWidget* parent) : QW
   if (obj) l->addWidget(obj, 0, 0);
 }
 
+tipTap* newTipTap(QWidget* obj, std::function<void()> tapped) { return new tipTap(obj, std::move(tapped)); }
+
 void tipTap::mousePressEvent(QMouseEvent* e) { e->accept(); }
 
 void tipTap::mouseReleaseEvent(QMouseEvent* e) {

@@ -30,6 +30,8 @@ protected:
   void mousePressEvent(QMouseEvent*) override;
 };
 
+tipTap* newTipTap(QWidget* obj, std::function<void()> tapped);
+
 /// The bubble: "overlayBackground" fill, "inputBorder" outline, radius
 /// "inputRadius", around the word-wrapped tip text in "foreground".
 class tipBubble : public QWidget {
