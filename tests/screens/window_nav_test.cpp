@@ -69,6 +69,12 @@ TEST_F(window, NextAndBackWalkTheRouteWithTheHooks) {
     z.pages[i].leave = [&calls, i] { calls.push_back("leave " + std::to_string(i)); };
   }
   z.doctor = runner::Doctor{};  // no check run from Welcome
+  z.win->show();
+  QTest::mouseClick(z.next, Qt::LeftButton);  // the footer's buttons are wired to onNext and onBack
+  EXPECT_EQ(z.cur, 8);
+  QTest::mouseClick(z.back, Qt::LeftButton);
+  EXPECT_EQ(z.cur, 0);
+  calls.clear();
   z.onNext();
   EXPECT_EQ(z.cur, 8);
   z.onNext();
