@@ -97,7 +97,9 @@ struct Io {
 ///
 /// The process obeys `scope`: when the scope ends before the process, the
 /// whole tree is ended by force, and `wait()` returns the scope's cause
-/// (errCanceled or errDeadlineExceeded, so `base::is` finds it).
+/// (errCanceled or errDeadlineExceeded, so `base::is` finds it). The scope's
+/// `cancel()` never waits for that: on Windows taskkill runs on a thread of
+/// its own, so neither the caller nor the deadline timer is held up.
 class Process {
  public:
   /// Starts `cmd`. A start failure is returned; then no thread runs and no
