@@ -416,14 +416,15 @@ QPointer<themeWatch> gWatch;
 
 namespace {
 // Style sheets take images only from files or resources: the combo box's
-// arrow is the outline chevron written recoloured into a private folder.
-QString arrowFile(const QColor& c) {
+// arrow and the check box's tick are outline icons written recoloured into
+// a private folder.
+QString iconFile(const QString& name, const QColor& c) {
   static QTemporaryDir dir;
   if (!dir.isValid()) return {};
-  const QString path = dir.filePath(QStringLiteral("chevron-down-%1.svg").arg(hexColor(c).mid(1)));
+  const QString path = dir.filePath(QStringLiteral("%1-%2.svg").arg(name, hexColor(c).mid(1)));
   if (!QFile::exists(path)) {
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(tablerIcon(QStringLiteral("chevron-down"), QString()).contentFor(c));
+    if (f.open(QIODevice::WriteOnly)) f.write(tablerIcon(name, QString()).contentFor(c));
   }
   return path;
 }
@@ -477,7 +478,7 @@ QMenu::separator { height: 1px; background: %9; margin: 4px 6px; }
 )")
            .arg(c("inputBackground"), c("foreground"), c("inputBorder"), QString::number(r), c("primary"),
                 cb("background", "disabled"), c("menuBackground"), c("selection"), c("separator"))
-           .arg(arrowFile(t.color(QStringLiteral("foreground"), v)));
+           .arg(iconFile(QStringLiteral("chevron-down"), t.color(QStringLiteral("foreground"), v)));
   s += QString(R"(
 QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px; }
 QScrollArea { background: transparent; border: none; }
@@ -489,10 +490,21 @@ QScrollBar::handle:hover { background: %6; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %7; }
+QCheckBox, QRadioButton { spacing: 8px; }
+QCheckBox::indicator, QRadioButton::indicator { width: 14px; height: 14px; border: 1px solid %9; background: %10; }
+QCheckBox::indicator { border-radius: 3px; }
+QRadioButton::indicator { border-radius: 8px; }
+QCheckBox::indicator:checked { background: %11; border-color: %11; image: url(%12); }
+QRadioButton::indicator:checked { border-color: %11; background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %13, stop:0.45 %13, stop:0.55 %11, stop:1 %11); }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: %5; background: transparent; }
+QCheckBox:disabled, QRadioButton:disabled { color: %5; }
 QDialog { background: %8; }
 )")
            .arg(c("overlayBackground"), c("foreground"), c("inputBorder"), QString::number(r),
-                cb("background", "disabled"), c("scrollBar"), c("separator"), c("overlayBackground"));
+                cb("background", "disabled"), c("scrollBar"), c("separator"), c("overlayBackground"))
+           .arg(c("placeholder"), c("inputBackground"), c("primary"),
+                iconFile(QStringLiteral("check"), t.color(QStringLiteral("foregroundOnPrimary"), v)),
+                c("foregroundOnPrimary"));
   return s;
 }
 

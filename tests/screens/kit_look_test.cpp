@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QSlider>
 #include <QDir>
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -172,8 +175,18 @@ void build(sheet& s) {
   auto* le = new QLineEdit("C:\\Games\\Velo");
   auto* cb = new QComboBox;
   cb->addItems({"Sharp", "Sharper"});
+  auto* check = new QCheckBox("Sharper HUD");
+  check->setChecked(true);
+  auto* radio = new QRadioButton("Sharp");
+  radio->setChecked(true);
+  auto* slider = new QSlider(Qt::Horizontal);
+  slider->setValue(40);
+  slider->setFixedWidth(120);
   il->addWidget(le, 1);
   il->addWidget(cb);
+  il->addWidget(check);
+  il->addWidget(radio);
+  il->addWidget(slider);
   part("inputs", inputs);
 
   auto* icons = new QWidget;
