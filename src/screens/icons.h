@@ -66,7 +66,9 @@ strokeIcon externalLinkIcon();
 strokeIcon infoIcon();
 
 /// The icon of a target: "windows", "macos", "steamos" get their platform
-/// icon, "linux" and anything else the computer icon; drawn in "foreground".
+/// icon, "linux" and anything else the computer icon; drawn in "foreground"
+/// (set `color` on the copy to draw it in another theme colour, e.g.
+/// "primary").
 strokeIcon platformIcon(const QString& target);
 /// One of our own inline icons by resource name ("platform-windows.svg",
 /// "platform-macos.svg", "platform-steamos.svg", "platform-computer.svg",
