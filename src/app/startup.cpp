@@ -13,11 +13,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The absolute, cleaned form of a path, or nullopt when it cannot be had.
+// Cleaned also means no trailing separator ("g/" and "g" name one folder),
+// except for a root itself.
 std::optional<std::string> absolute(const std::string& p) {
   std::error_code ec;
   fs::path a = fs::absolute(base::pathFrom(p), ec);
   if (ec) return std::nullopt;
-  return base::pathText(a.lexically_normal());
+  a = a.lexically_normal();
+  if (!a.has_filename() && a != a.root_path()) a = a.parent_path();
+  return base::pathText(a);
 }
 
 void removeSnapshot(const local& l) {

@@ -160,6 +160,13 @@ TEST(Run, WindowOptions) {
   EXPECT_FALSE(cap.opts->Update);  // no --source: no release to compare with
   EXPECT_EQ(cap.opts->Pins.uv.version, "0.13.1");
 
+  // Dots and a trailing separator are cleaned away like any other part.
+  cap.opts.reset();
+  EXPECT_EQ(runIn({"-patch-from", "./base/", "-game", "g/./", "-config", "cfg.json"}, cap), 0);
+  ASSERT_TRUE(cap.opts);
+  EXPECT_EQ(cap.opts->DevGame, base::pathText(fs::absolute(d / "g").lexically_normal()));
+  EXPECT_EQ(cap.opts->PatchFrom, base::pathText(fs::absolute(d / "base").lexically_normal()));
+
   cap.opts.reset();
   EXPECT_EQ(runIn({"-patch-from", "not-there"}, cap), 0);
   ASSERT_TRUE(cap.opts);

@@ -2,6 +2,8 @@
 // option queries and the built-in config.
 #include "gamecfg/gamecfg.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -289,7 +291,13 @@ TEST(Embedded, BuiltInConfig) {
   EXPECT_EQ(c.release.tag, "v2026.11.3");
   EXPECT_EQ(c.release.commit.size(), 40u);
   EXPECT_FALSE(c.release.dev);
+  EXPECT_EQ(c.game.app, "Velocitune");
+  EXPECT_TRUE(c.release.repo.starts_with("https://github.com/")) << c.release.repo;
   EXPECT_EQ(c.cli.tag, "v0.23.0");
+  EXPECT_EQ(c.cli.commit.size(), 40u);
+  EXPECT_TRUE(gamecfg::httpsURL(c.cli.url)) << c.cli.url;
+  EXPECT_FALSE(c.toolkit.tag.empty());
+  EXPECT_FALSE(c.toolkit.commit.empty());
   EXPECT_TRUE(c.toolkit.url.empty());
   EXPECT_EQ(c.targets, (std::vector<std::string>{"windows", "steamos", "macos"}));
   EXPECT_EQ(c.data.at("windows"), "%LOCALAPPDATA%\\Velocitune");
@@ -306,6 +314,49 @@ TEST(Embedded, BuiltInConfig) {
   EXPECT_EQ(c.options[1].key, "fullscreen");
   EXPECT_EQ(c.options[1].config, "present.fullscreen");
   EXPECT_EQ(c.options[1].DefaultValue(), "false");
+
+  // The player's texts of the two options.
+  const gamecfg::Option& scale = c.options[0];
+  EXPECT_EQ(scale.label, "Render scale");
+  EXPECT_EQ(scale.hint, "Draws the game sharper on a big screen; needs a faster graphics card.");
+  EXPECT_EQ(scale.config, "render.scale");
+  EXPECT_EQ(scale.toml, (std::map<std::string, std::string>{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}}));
+  EXPECT_EQ(scale.labels, (std::map<std::string, std::string>{{"1", "640×480, as on the Xbox"},
+                                                              {"2", "1280×960"},
+                                                              {"3", "1920×1440"},
+                                                              {"4", "2560×1920, the sharpest"}}));
+  const gamecfg::Option& full = c.options[1];
+  EXPECT_EQ(full.label, "Start fullscreen");
+  EXPECT_EQ(full.kind, "bool");
+  EXPECT_EQ(full.toml, (std::map<std::string, std::string>{{"false", "false"}, {"true", "true"}}));
+
+  // The built-in list repeats the last four default credits as they are.
+  const auto credits = c.CreditList();
+  const auto& defaults = gamecfg::defaultCredits();
+  for (size_t i = 1; i < defaults.size(); ++i) {
+    auto same = [&](const gamecfg::Credit& x) {
+      return x.name == defaults[i].name && x.role == defaults[i].role && x.license == defaults[i].license &&
+             x.url == defaults[i].url;
+    };
+    EXPECT_TRUE(std::any_of(credits.begin(), credits.end(), same)) << defaults[i].name;
+  }
+}
+
+TEST(Config, DefaultCreditsNameWhatTheWizardUses) {
+  const auto& d = gamecfg::defaultCredits();
+  ASSERT_EQ(d.size(), 5u);
+  const char* roles[] = {"this build wizard and the CLI that runs the build", "the wizard's language and runtime",
+                         "the wizard's window toolkit", "the wizard's file dialogs", "the wizard's icons"};
+  for (size_t i = 0; i < d.size(); ++i) {
+    EXPECT_EQ(d[i].role, roles[i]) << i;
+    EXPECT_FALSE(d[i].license.empty()) << i;
+    EXPECT_TRUE(d[i].url.starts_with("https://github.com/")) << d[i].url;
+  }
+  EXPECT_EQ(d[0].license, "MIT");
+  EXPECT_EQ(d[4].license, "MIT");
+  EXPECT_NE(d[1].name.find("C++"), std::string::npos);
+  EXPECT_TRUE(d[2].name.starts_with("Qt"));
+  EXPECT_TRUE(d[3].name.starts_with("Qt"));
 }
 
 }  // namespace
