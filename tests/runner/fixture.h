@@ -2,7 +2,9 @@
 // build command line under tests/fixtures, and process checks.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,8 +65,10 @@ inline std::vector<long> pidsOf(const std::filesystem::path& pidfile, const std:
 }
 
 /// Whether a process is still there and not a zombie (an orphan's zombie
-/// may linger in a container whose first process never reaps).
+/// may linger in a container whose first process never reaps). Without
+/// /proc (macOS) only whether the id still exists.
 inline bool alive(long pid) {
+  if (!std::filesystem::exists("/proc/self/stat")) return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
   std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
   if (!f) return false;
   std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

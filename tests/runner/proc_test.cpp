@@ -61,9 +61,11 @@ TEST(Proc, LinesInOrderThenTheResultForEveryWaiter) {
   ASSERT_TRUE(env);
   EXPECT_NE(env->find(R"("CI": "1")"), std::string::npos);  // the later entry wins
   // Ended already: nothing is signalled, whatever now holds that id.
-  auto k = p->Kill();
-  ASSERT_FALSE(k);
-  EXPECT_TRUE(base::is(k.error(), base::errProcessDone));
+  for (auto k : {p->Kill(), p->Cancel()}) {
+    ASSERT_FALSE(k);
+    EXPECT_TRUE(base::is(k.error(), base::errProcessDone));
+  }
+  EXPECT_TRUE(p->Wait());  // and the result stays as it was
 }
 
 TEST(Proc, FailedStartDeliversNothing) {

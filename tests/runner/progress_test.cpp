@@ -70,6 +70,28 @@ TEST(ProgressGrammar, LineTable) {
   }
 }
 
+// A header clears the step fields; a finished step then fills the empty
+// label, while a later percentage line replaces it.
+TEST(ProgressGrammar, HeaderClearsAndFinishedFillsTheLabel) {
+  Progress p;
+  p.Feed("== [1/2] setup ==");
+  p.Feed("  toolchain ...");
+  p.Feed("  toolchain ... 0:07 | cc [1/1]");
+  EXPECT_EQ(p.Tool, "cc [1/1]");
+  EXPECT_TRUE(p.Feed("== [2/2] build =="));
+  EXPECT_EQ(p.Label, "");
+  EXPECT_EQ(p.StepElapsed, "");
+  EXPECT_EQ(p.Tool, "");
+  EXPECT_EQ(p.Pct, -1);
+  EXPECT_TRUE(p.Feed("  compile ... 0:03"));
+  EXPECT_EQ(p.Label, "compile");
+  EXPECT_EQ(p.StepElapsed, "0:03");
+  EXPECT_EQ(p.Pct, -1);  // a finished step leaves the percentage alone
+  EXPECT_TRUE(p.Feed("  link: 40% (2/5)"));
+  EXPECT_EQ(p.Label, "link");
+  EXPECT_EQ(p.Pct, 40);
+}
+
 TEST(ProgressGrammar, PlanSteps) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"setup, generate (2 of 3, cached), build", {"setup", "generate", "build"}},
