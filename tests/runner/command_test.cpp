@@ -159,6 +159,27 @@ TEST(Output, ErrorText) {
   EXPECT_EQ(out.error().message(), "./glidex doctor --json: exit status 2: uv: failing as asked");
 }
 
+// A child that the command line leaves behind, holding the output open,
+// does not hold up the answer: reading stops after a short grace and the
+// error sink is told.
+TEST(Output, LingeringChildIsCutOffAndLogged) {
+  auto dir = runnertest::tempDir("linger");
+  runnertest::writeText(dir / "font.json", R"({"font": "F"})");
+  runnertest::writeText(dir / "font.linger", "30");
+  auto pidfile = dir / "pids";
+  auto r = runnertest::fakeRunner(dir.string(), {"QLN_PIDFILE=" + pidfile.string()});
+  std::string sunk;
+  auto started = std::chrono::steady_clock::now();
+  auto f = r.Font(base::Scope(), [&](std::string_view b) { sunk += b; });
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  for (long pid : runnertest::pidsOf(pidfile, "grandchild")) ::kill(pid_t(pid), SIGKILL);
+  ASSERT_TRUE(f) << f.error().message();
+  EXPECT_EQ(f->Font, "F");
+  EXPECT_EQ(sunk,
+            "runner: ./glidex wizard font --json exited but a process it started kept its output open; "
+            "stopped reading\n");
+}
+
 // A deadline on a run to completion ends uv's whole tree: the call returns
 // at the deadline and the command line and its child do not live on.
 TEST(Output, DeadlineEndsTheWholeTree) {
