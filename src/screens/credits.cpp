@@ -4,6 +4,7 @@
 #include "screens/icons.h"
 #include "screens/palette.h"
 #include "screens/quiet.h"
+#include "screens/tip.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -43,7 +44,11 @@ QWidget* creditsList(const std::vector<creditEntry>& credits, linkHook open) {
     QObject::connect(link, &QLabel::linkActivated, link, [open, u](const QString&) {
       if (open) open(u);
     });
-    auto* icon = new iconView(externalLinkIcon(), 14);
+    // The icon opens the address too, like the link beside it.
+    auto* icon = newTipTap(new iconView(externalLinkIcon(), 14), [open, u] {
+      if (open) open(u);
+    });
+    icon->setCursor(Qt::PointingHandCursor);
     auto* head = new QWidget;
     auto* hl = new QHBoxLayout(head);
     hl->setContentsMargins(0, 0, 0, 0);

@@ -25,6 +25,16 @@ tipTap* newTipTap(QWidget* obj, std::function<void()> tapped) { return new tipTa
 
 void tipTap::mousePressEvent(QMouseEvent* e) { e->accept(); }
 
+void tipTap::setMoved(std::function<void(QPoint)> moved) {
+  moved_ = std::move(moved);
+  setMouseTracking(bool(moved_));
+}
+
+void tipTap::mouseMoveEvent(QMouseEvent* e) {
+  if (moved_) moved_(e->position().toPoint());
+  QWidget::mouseMoveEvent(e);
+}
+
 void tipTap::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Tapped();
@@ -62,6 +72,7 @@ tipLayer::tipLayer(QWidget* host) : QObject(host), ownHost_(!host), host_(host ?
     setParent(host_);
   }
   catcher_ = new tipTap(nullptr, [this] { hide(); }, host_);
+  catcher_->setMoved([this](QPoint p) { pointedAt(catcher_->mapTo(host_, p)); });
   body_ = new tipBubble;
   bubble_ = new tipTap(body_, [this] { hide(); }, host_);
   catcher_->hide();
@@ -81,6 +92,23 @@ void tipLayer::remask() {
 
 tipLayer* newTipLayer(QWidget* host) { return new tipLayer(host); }
 
+void tipLayer::enlist(tipItem* item) {
+  items_.removeAll(nullptr);
+  items_.append(item);
+}
+
+void tipLayer::pointedAt(QPoint atHost) {
+  for (const QPointer<tipItem>& it : items_) {
+    tipItem* item = it.data();
+    if (!item || item == owner_ || !item->isVisible()) continue;
+    const QPoint d = item->mapToGlobal(QPoint(0, 0)) - host_->mapToGlobal(QPoint(0, 0));
+    if (QRect(d, item->size()).contains(atHost)) {
+      show(item, false);
+      return;
+    }
+  }
+}
+
 bool tipLayer::shown() const { return !bubble_->isHidden(); }
 
 void tipLayer::show(tipItem* item, bool byTap) {
@@ -97,7 +125,8 @@ void tipLayer::show(tipItem* item, bool byTap) {
     return;
   }
   const int h = body_->heightForWidth(w);
-  const QPoint d = item->mapTo(host_, QPoint(0, 0));
+  // Offsets on the window canvas, so the layer need not be the item's parent.
+  const QPoint d = item->mapToGlobal(QPoint(0, 0)) - host_->mapToGlobal(QPoint(0, 0));
   int y = d.y() + item->height() + p;
   if (y + h > H && d.y() - p - h >= 0) y = d.y() - p - h;
   const int x = std::max(p, std::min(d.x(), W - p - w));
@@ -150,6 +179,7 @@ tipItem::tipItem(tipLayer* layer, const strokeIcon& icon, const QString& lead, c
   l->addWidget(column(new iconView(infoIcon(), 16)));
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  layer_->enlist(this);
 }
 
 tipItem* newTipItem(tipLayer* layer, const strokeIcon& icon, const QString& lead, const QString& tip) {

@@ -5,6 +5,8 @@
 #include "screens/icons.h"
 
 #include <QLabel>
+#include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -24,10 +26,17 @@ public:
     if (tapped) tapped();
   }
   std::function<void()> tapped;
+  /// Run with the pointer's position when it moves over the widget (set
+  /// before showing; turns on mouse tracking), or empty.
+  void setMoved(std::function<void(QPoint)> moved);
 
 protected:
   void mouseReleaseEvent(QMouseEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+
+private:
+  std::function<void(QPoint)> moved_;
 };
 
 tipTap* newTipTap(QWidget* obj, std::function<void()> tapped);
@@ -79,8 +88,15 @@ public:
   tipTap* catcher() const { return catcher_; }
   tipBubble* bubbleBody() const { return body_; }
 
+  /// Called by every tip item of this layer when it is made.
+  void enlist(tipItem* item);
+
 private:
   void remask();
+  // The catcher covers the page while a tapped tip shows, so the items
+  // beneath get no hover: pointing at another item is found here instead.
+  void pointedAt(QPoint atHost);
+  QList<QPointer<tipItem>> items_;
   bool ownHost_ = false;
   QWidget* host_;
   tipTap* catcher_;

@@ -3,6 +3,9 @@
 #include "screens/copy.h"
 #include "screens/credits.h"
 
+#include "gamecfg/gamecfg.h"
+#include "model/state.h"
+
 #include <gtest/gtest.h>
 
 using namespace screens;
@@ -33,6 +36,20 @@ TEST(KitCopy, EveryTargetTableCoversEveryTarget) {
     EXPECT_FALSE(it->second.first.isEmpty());
     EXPECT_TRUE(it->second.second.contains("**")) << "the second step names the file in bold";
   }
+}
+
+TEST(KitCopy, TablesCoverEveryTargetAndTweakTheEngineKnows) {
+  // A target a game config may list, or a tweak a plan may name, that the
+  // wording lacks would show up as a bare key on a page.
+  for (const std::string& t : gamecfg::knownTargets()) {
+    const QString k = QString::fromStdString(t);
+    for (const wording* table : {&platformPhrases(), &platformNames(), &buildTitles(), &deviceNames(),
+                                 &installSteps(), &updateHowTo(), &manifestPlaces()})
+      EXPECT_EQ(table->count(k), 1u) << t;
+    EXPECT_EQ(updateSteps().count(k), 1u) << t;
+  }
+  for (const auto& [flag, tweak] : model::Tweaks())
+    EXPECT_EQ(tweakTexts().count(QString::fromStdString(tweak.Plan)), 1u) << flag;
 }
 
 TEST(KitCopy, StageClashAndTweakTablesCoverTheirKeys) {

@@ -383,6 +383,19 @@ TEST_F(Kit, TipOpenedByTapStaysWhenThePointerLeaves) {
   b.MouseIn();
   EXPECT_EQ(layer.owner(), &b);
   EXPECT_FALSE(layer.byTap());
+  // The same through the catcher, which covers the items while a tapped tip
+  // shows: moving within the owner keeps it, moving onto another replaces it.
+  a.Tapped();
+  ASSERT_FALSE(layer.catcher()->isHidden());
+  QTest::mouseMove(layer.catcher(), QPoint(100, 20));
+  EXPECT_EQ(layer.owner(), &a);
+  EXPECT_TRUE(layer.byTap());
+  QTest::mouseMove(layer.catcher(), QPoint(300, 300));
+  EXPECT_EQ(layer.owner(), &a);
+  QTest::mouseMove(layer.catcher(), QPoint(100, 110));
+  EXPECT_EQ(layer.owner(), &b);
+  EXPECT_FALSE(layer.byTap());
+  EXPECT_TRUE(layer.catcher()->isHidden());
   // While nothing shows the overlay lets events through to the page.
   layer.hide();
   EXPECT_FALSE(layer.overlay()->mask().contains(QPoint(300, 200)));
@@ -405,6 +418,11 @@ TEST_F(Kit, CreditsListSkipsBadAddresses) {
   for (auto* l : links)
     if (l->text().contains("Other")) emit l->linkActivated("ignored");
   EXPECT_EQ(opened, QUrl("https://example.org/other"));
+  // The external-link icon beside a name opens the same address.
+  auto icons = list->findChildren<tipTap*>();
+  ASSERT_EQ(icons.size(), 2);
+  icons[0]->Tapped();
+  EXPECT_EQ(opened, QUrl("https://example.org/good"));
   delete list;
 
   QWidget win;
