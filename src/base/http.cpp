@@ -3,6 +3,8 @@
 // transfer at once.
 #include "base/http.h"
 
+#include "base/process.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -219,8 +221,8 @@ std::string redactCredentials(std::string_view text) {
   }
   out.append(text.substr(i));
   for (const char* var : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
-    const char* v = std::getenv(var);
-    if (!v || !*v) continue;
+    std::string v = envValue(var);
+    if (v.empty()) continue;
     std::string info = userInfoOf(v);
     if (info.empty()) continue;
     replaceAll(out, info, "***");

@@ -171,6 +171,11 @@ struct Captured {
 /// The wizard's own environment as "NAME=value" entries (UTF-8).
 [[nodiscard]] std::vector<std::string> processEnvironment();
 
+/// One variable of the wizard's own environment in UTF-8, empty when unset.
+/// On Windows it is read through the wide API, so a user folder such as
+/// C:\Users\Jörg arrives intact (getenv would give the ANSI code page).
+[[nodiscard]] std::string envValue(std::string_view name);
+
 /// The environment after the duplicate rule: for each name only its last
 /// entry, at the place of that last entry. `foldCase`: names compared without
 /// regard to ASCII case (the Windows rule).

@@ -375,4 +375,9 @@ std::vector<std::string> processEnvironment() {
   return env;
 }
 
+std::string envValue(std::string_view name) {
+  const char* v = ::getenv(std::string(name).c_str());
+  return v ? std::string(v) : std::string();
+}
+
 }  // namespace base

@@ -459,12 +459,16 @@ Result<std::filesystem::path> lookPath(std::string_view name, std::string_view s
   return notFound();
 }
 
-Result<std::filesystem::path> lookPath(std::string_view name) {
-  DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+std::string envValue(std::string_view name) {
+  std::wstring wname = pathFrom(name).wstring();
+  DWORD n = GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
+  if (n == 0) return {};
   std::wstring v(n, L'\0');
-  if (n) v.resize(GetEnvironmentVariableW(L"PATH", v.data(), n));
-  return lookPath(name, narrow(v));
+  v.resize(GetEnvironmentVariableW(wname.c_str(), v.data(), n));
+  return narrow(v);
 }
+
+Result<std::filesystem::path> lookPath(std::string_view name) { return lookPath(name, envValue("PATH")); }
 
 std::vector<std::string> processEnvironment() {
   std::vector<std::string> env;

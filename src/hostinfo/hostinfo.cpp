@@ -1,6 +1,8 @@
 // Host folders and settings: the parts that are the same on every system.
 #include "hostinfo/hostinfo.h"
 
+#include "base/process.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -39,10 +41,7 @@ Targets readTargets(const base::json::Value* v) {
 
 }  // namespace
 
-std::string envValue(std::string_view name) {
-  const char* v = std::getenv(std::string(name).c_str());
-  return v ? std::string(v) : std::string();
-}
+std::string envValue(std::string_view name) { return base::envValue(name); }
 
 // --- settings ---------------------------------------------------------------
 

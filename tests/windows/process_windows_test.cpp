@@ -203,6 +203,13 @@ TEST(WindowsProcess, LingeringGrandchildIsCutOffAfterTheGrace) {
   }
 }
 
+TEST(WindowsProcess, EnvValueIsUTF8EvenOutsideTheCodePage) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"WIZARD_TEST_HOME", L"C:\\Users\\J\u00f6rg\u4e2d"));
+  EXPECT_EQ(base::envValue("WIZARD_TEST_HOME"), "C:\\Users\\J\xc3\xb6rg\xe4\xb8\xad");
+  EXPECT_EQ(base::envValue("WIZARD_TEST_UNSET_VARIABLE"), "");
+  SetEnvironmentVariableW(L"WIZARD_TEST_HOME", nullptr);
+}
+
 TEST(WindowsProcess, LookPathTakesOnlyExeFromAbsoluteEntries) {
   std::string dir = base::pathText(helper().parent_path());
   auto found = base::lookPath("prochelper", "relative;" + dir);
