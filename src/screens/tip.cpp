@@ -171,6 +171,8 @@ tipItem::tipItem(tipLayer* layer, const strokeIcon& icon, const QString& lead, c
   leadText->setWordWrap(true);
   leadText->SetText(lead);
   leadText->setContentsMargins(0, pad, 0, pad);
+  // At the top like the two icons, so a taller item keeps them in line.
+  leadText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
