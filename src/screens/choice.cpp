@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace screens {
@@ -172,6 +173,17 @@ void choiceCard::leaveEvent(QEvent* e) {
 }
 
 void choiceCard::focusInEvent(QFocusEvent* e) {
+  // Qt hands a newly active window's focus to its first tab stop; a card
+  // that took it that way would look focused before the player used a key.
+  // Only keyboard navigation focuses a card, so give such focus back.
+  if (e->reason() == Qt::ActiveWindowFocusReason && window() &&
+      !window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    QWidget::focusInEvent(e);
+    QTimer::singleShot(0, this, [this] {
+      if (hasFocus() && !focused_) clearFocus();
+    });
+    return;
+  }
   focused_ = true;
   refresh();
   QWidget::focusInEvent(e);

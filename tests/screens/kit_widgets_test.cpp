@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace screens;
 
@@ -223,6 +224,33 @@ TEST_F(Kit, ChoiceCardKeysTapsAndState) {
   EXPECT_EQ(single.markIcon().file, stockFile("radioOff"));
   EXPECT_EQ(single.img(), nullptr);
   single.Tapped();  // no action: nothing happens
+}
+
+TEST_F(Kit, ChoiceCardIsFocusedOnlyByTheKeyboard) {
+  // A window that becomes active gives its first tab stop focus by itself;
+  // the first card must not look focused (nor take Space) before a key moves
+  // focus to it.
+  QWidget win;
+  auto* l = new QVBoxLayout(&win);
+  int taps = 0;
+  auto* first = new choiceCard({}, "Fresh", "", false, [&] { ++taps; });
+  auto* second = new choiceCard({}, "Update", "", false, nullptr);
+  l->addWidget(first);
+  l->addWidget(second);
+  win.show();
+  QApplication::setActiveWindow(&win);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
+  QTest::qWait(10);
+  EXPECT_FALSE(first->focused());
+  EXPECT_TRUE(first->bg()->tint.isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(&win, Qt::Key_Space);
+  EXPECT_EQ(taps, 0);
+  QTest::keyClick(&win, Qt::Key_Tab);
+  EXPECT_TRUE(first->focused());
+  EXPECT_EQ(first->bg()->tint, "focus");
+  QTest::keyClick(first, Qt::Key_Space);
+  EXPECT_EQ(taps, 1);
 }
 
 TEST_F(Kit, SegmentedSelectTapAndKeys) {
