@@ -87,7 +87,8 @@ void fitWidth(QDialog* d, int w) {
 
 void setDanger(QPushButton* b) {
   QColor fill = themeColor(b, "error");
-  b->setStyleSheet(QString("QPushButton { background: %1; color: #ffffff; }").arg(hexColor(fill)));
+  QColor ink = themeColor(b, "foregroundOnError");
+  b->setStyleSheet(QString("QPushButton { background: %1; color: %2; }").arg(hexColor(fill), hexColor(ink)));
 }
 
 // ---- the error dialog ----------------------------------------------------------------
@@ -179,7 +180,8 @@ QDialog* Wizard::xbeDialog(const runner::Plan& p, std::function<void()> then) {
   row->addStretch(1);
   QPushButton* cancel = iconButton("Cancel", "arrowBack");
   QPushButton* anyway = new QPushButton("Build anyway");
-  anyway->setIcon(stockIcon("warning", "foreground").icon());
+  // Drawn in the ink of the danger fill, like the button's text.
+  anyway->setIcon(stockIcon("warning", "foregroundOnError").icon());
   setDanger(anyway);
   row->addWidget(cancel);
   row->addWidget(anyway);

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -284,6 +286,17 @@ void Wizard::showOutClash() {
     outNote->SetText(text);
     outNote->show();
     setFoldersOpen(true);
+    // The warning is why Start stays off: scroll it into sight once the
+    // opened fold has its size.
+    for (QWidget* p = outNote->parentWidget(); p; p = p->parentWidget())
+      if (auto* sa = qobject_cast<QScrollArea*>(p)) {
+        QPointer<QScrollArea> area(sa);
+        QPointer<QWidget> note(outNote);
+        QTimer::singleShot(0, sa, [area, note] {
+          if (area && note && note->isVisible()) area->ensureWidgetVisible(note, 0, 8);
+        });
+        break;
+      }
   } else {
     outNote->SetText("");
     outNote->hide();
@@ -323,8 +336,9 @@ void Wizard::setRoot(const std::string& folder) {
     ++*checksRun;
     checking = false;
     checksErr.reset();
-    showChip();
   }
+  // The chip no longer speaks for this folder: an earlier "ready" goes too.
+  showChip();
   refreshNav();
 }
 

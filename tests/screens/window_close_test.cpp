@@ -106,6 +106,15 @@ TEST_F(window, StatusChip) {
   z.showChip();
   EXPECT_EQ(z.chipW->Text(), "Getting ready stopped");
   EXPECT_EQ(z.chipW->kind, pillBad);
+
+  // Another build folder forgets the checks, and the chip no longer says ready.
+  z.checksErr.reset();
+  z.doctor = doctorWith({{"steamos", {}}});
+  z.showChip();
+  ASSERT_EQ(z.chipW->Text(), "Your computer is ready");
+  z.setRoot((home / "other-build").string());
+  EXPECT_FALSE(z.doctor);
+  EXPECT_TRUE(z.chipW->isHidden());
 }
 
 TEST_F(window, CloseWithNothingRunningClosesAtOnce) {

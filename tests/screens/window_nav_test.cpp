@@ -234,6 +234,18 @@ TEST_F(window, FoldersAreCheckedAndSaved) {
   EXPECT_NE(wtest::readText(home / "config" / "velocitune-wizard" / "wizard.log").find("settings: "), std::string::npos);
 }
 
+TEST_F(window, AClashWarningIsScrolledIntoSight) {
+  // At the window's size the warning sits below the fold's other rows; Start
+  // is off because of it, so the player must see it without scrolling.
+  Wizard& z = make();
+  z.setPath("fresh");
+  z.win->show();
+  ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
+  z.setOut((z.root / "src" / "out").string());
+  EXPECT_TRUE(wtest::waitFor([&] { return !z.outNote->visibleRegion().isEmpty(); }));
+  EXPECT_FALSE(z.next->isEnabled());
+}
+
 TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   Options o = wtest::options();
   Wizard& z = make(o);
