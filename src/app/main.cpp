@@ -1,4 +1,5 @@
 // The program's entry: hands the command line to run() and exits with its code.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,8 +35,25 @@ std::vector<std::string> arguments(int argc, char** argv) {
 #endif
 }
 
+// On a Linux host without a display Qt aborts the process with advice to
+// reinstall it; say what is missing instead, before Qt is started.
+int window(const app::StartOptions& opts, std::ostream& err) {
+#if !defined(_WIN32) && !defined(__APPLE__)
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    err << "wizard: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): start it in a "
+           "desktop session, or use --dry to print what a build would run\n";
+    return 1;
+  }
+#endif
+  return app::showWindow(opts, err);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return app::run(arguments(argc, argv), std::cout, std::cerr, app::showWindow);
+  return app::run(arguments(argc, argv), std::cout, std::cerr, window);
 }

@@ -80,6 +80,22 @@ TEST(Program, ExitCodesAndTexts) {
   }
 }
 
+#if !defined(__APPLE__)
+TEST(Program, NoDisplayIsSaidPlainly) {
+  const std::vector<std::string> none{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+  Ran r = wizard({"-no-update-check"}, {}, none);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "wizard: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): start it in a "
+            "desktop session, or use --dry to print what a build would run\n");
+  fs::path d = scratch("nodisplay");
+  Ran dry = wizard({"-dry", "-root", (d / "root").string()}, {}, none);  // the printout needs no display
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  fs::remove_all(d);
+}
+#endif
+
 TEST(Program, ConfigFileErrorsAndDry) {
   fs::path d = scratch("config");
   std::ofstream(d / "bad.json") << R"({"schema": 2, "game": {"slug": ""}, "targets": []})";
