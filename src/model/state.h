@@ -38,6 +38,10 @@ inline constexpr std::string_view kPreferredTweak = "--texture-preset";
 [[nodiscard]] const std::map<std::string, std::vector<Args>>& preSteps();
 inline constexpr std::string_view kDumpWord = "DUMP";
 
+/// The seed file's name in the build folder: callers write `Seed` there and
+/// pass its path as the seed when `Seed` is not empty, else no seed.
+inline constexpr std::string_view kSeedFile = "wizard-seed.toml";
+
 /// A build's steps in the order they run, and each step's target (empty for
 /// a pre-step); both lists have the same length.
 struct StepList {
