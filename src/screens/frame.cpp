@@ -96,9 +96,9 @@ QWidget* blockedLine(const QString& text) {
 QWidget* under(QWidget* inner) {
   auto* w = new QWidget;
   auto* l = new QVBoxLayout(w);
-  // A check box's label starts after its indicator and the indicator's gap.
-  int indent = QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth) +
-               QApplication::style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  // A check box's label starts after its indicator (the inline icon's size)
+  // and the indicator's border on both sides.
+  int indent = static_cast<int>(themeSize(w, "inlineIcon") + 2 * themeSize(w, "inputBorder"));
   l->setContentsMargins(indent, 0, 0, 0);
   l->setSpacing(0);
   l->addWidget(inner);

@@ -51,18 +51,9 @@ quietText* hintLine(const QString& text) {
   return q;
 }
 
-// A path shown so that it can wrap at any folder separator.
-QString breakable(const fs::path& p) {
-  QString s = qs(base::pathText(p));
-  QString out;
-  out.reserve(s.size() * 2);
-  for (QChar c : s) {
-    out += c;
-    if (c == '/' || c == '\\') out += QChar(0x200B);
-  }
-  return out;
-}
-
+// A folder's path, wrapped where it must (a plain label breaks inside a
+// long name when no word boundary fits) and selectable: the text is the
+// path itself, so a copy of it can be pasted elsewhere.
 QLabel* pathLabel() {
   auto* l = new QLabel;
   l->setTextFormat(Qt::PlainText);
@@ -73,8 +64,7 @@ QLabel* pathLabel() {
 
 void setPathLabel(QLabel* l, const fs::path& p) {
   if (!l) return;
-  l->setText(breakable(p));
-  l->setProperty("path", qs(base::pathText(p)));
+  l->setText(qs(base::pathText(p)));
 }
 
 // A bold name with a quiet note at its right.

@@ -204,6 +204,9 @@ TEST_F(window, FoldersAreCheckedAndSaved) {
   EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).root, r1.string());
   EXPECT_EQ(z.out, hostinfo::DefaultOut(r1).dir) << "the default output folder follows the build folder";
   EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).out, "");
+  // The labels hold the paths exactly as they are, so a copied path works.
+  EXPECT_EQ(find<QLabel>("rootLabel")->text().toStdString(), r1.string());
+  EXPECT_EQ(find<QLabel>("outLabel")->text().toStdString(), hostinfo::DefaultOut(r1).dir.string());
 
   // An output folder inside the clone is refused: warning shown, fold opened, Next off.
   fs::path inSrc = r1 / "src" / "dist";
