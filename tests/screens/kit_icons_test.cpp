@@ -4,21 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "qtapp.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QSvgRenderer>
 
 using namespace screens;
-
-namespace {
-void ensureApp() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "kit-test";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-} // namespace
 
 TEST(KitIcons, RecolouredBytesReplaceEveryCurrentColor) {
   EXPECT_EQ(recolor("<a stroke=\"currentColor\"/><b fill=\"currentColor\"/>", colorFrom("#296FF61A")),

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qtapp.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -16,14 +18,6 @@
 using namespace screens;
 
 namespace {
-
-void ensureApp() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "kit-test";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 // Records scheduled redraws instead of running them, so a test decides when
 // the 100 ms have passed.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qtapp.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,14 +21,6 @@
 using namespace screens;
 
 namespace {
-
-void ensureApp() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "kit-test";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 QString outDir() {
   QString d = QStringLiteral(WIZARD_BINARY_DIR) + QStringLiteral("/kit-look");

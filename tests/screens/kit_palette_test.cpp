@@ -3,19 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "qtapp.h"
+
 #include <QApplication>
 
 using namespace screens;
 
 namespace {
-
-void ensureApp() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "kit-test";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 // A base theme whose background we choose, and which answers a marker
 // colour for every other name so fall-through is visible.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qtapp.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -12,14 +14,6 @@
 using namespace screens;
 
 namespace {
-
-void ensureApp() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "kit-test";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 class Kit : public ::testing::Test {
 protected:
