@@ -1,63 +1,29 @@
 // The release check against a loopback stand-in of the release service.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "../fixtures/http/loopback.h"
 #include "update/update.h"
 
 namespace fs = std::filesystem;
+using testhttp::LoopbackServer;
 
 namespace {
-
-class ReleaseServer {
- public:
-  explicit ReleaseServer(const fs::path& root) {
-    std::string script = std::string(WIZARD_SOURCE_DIR) + "/tests/update/release_server.py";
-    std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 1);
-      close(fds[0]);
-      close(fds[1]);
-      execlp(python.c_str(), python.c_str(), script.c_str(), "--root", root.c_str(), (char*)nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string line;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    close(fds[0]);
-    port_ = std::atoi(line.c_str());
-  }
-  ~ReleaseServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      int st;
-      waitpid(pid_, &st, 0);
-    }
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
 
 class LatestTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("update-test-" + std::to_string(::getpid()));
     fs::create_directories(root_);
-    server_ = std::make_unique<ReleaseServer>(root_);
+    // A stand-in for the release service's latest-release request.
+    server_ = std::make_unique<LoopbackServer>(
+        LoopbackServer::Script{std::string(WIZARD_SOURCE_DIR) + "/tests/update/release_server.py"}, root_);
     ASSERT_GT(server_->port(), 0);
   }
   void TearDown() override {
@@ -71,7 +37,7 @@ class LatestTest : public ::testing::Test {
   }
 
   fs::path root_;
-  std::unique_ptr<ReleaseServer> server_;
+  std::unique_ptr<LoopbackServer> server_;
   base::Scope scope_;
   base::http::Client client_;
   const std::string repo_ = "https://github.com/o/r.git/";
