@@ -8,6 +8,9 @@
 
 namespace base {
 
+const Error errNotFound("executable file not found in PATH");
+const Error errProcessDone("process already finished");
+
 std::vector<std::string> dedupEnv(const std::vector<std::string>& env, bool foldCase) {
   auto nameOf = [&](const std::string& e) {
     // A leading "=" belongs to the name (Windows keeps "=C:=C:\dir" entries).

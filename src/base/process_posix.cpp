@@ -28,9 +28,6 @@ extern char** environ;
 
 namespace base {
 
-const Error errNotFound("executable file not found in PATH");
-const Error errProcessDone("process already finished");
-
 namespace {
 
 std::string errnoText(int err) { return std::strerror(err); }

@@ -22,9 +22,6 @@
 
 namespace base {
 
-const Error errNotFound("executable file not found in PATH");
-const Error errProcessDone("process already finished");
-
 namespace {
 
 std::wstring wide(std::string_view s) {
