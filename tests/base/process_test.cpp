@@ -12,9 +12,11 @@
 #include <mutex>
 #include <thread>
 
+#include "../fixtures/proc/lines.h"
 #include "base/text.h"
 
 using namespace std::chrono_literals;
+using testproc::Lines;
 
 namespace {
 
@@ -50,22 +52,6 @@ bool goneWithin(pid_t pid, std::chrono::milliseconds limit) {
   }
   return !alive(pid);
 }
-
-// Lines gathered from the reader thread.
-struct Lines {
-  std::mutex mu;
-  std::vector<std::string> got;
-  base::ByteSink sink() {
-    return [this](std::string_view l) {
-      std::lock_guard lock(mu);
-      got.emplace_back(l);
-    };
-  }
-  std::vector<std::string> copy() {
-    std::lock_guard lock(mu);
-    return got;
-  }
-};
 
 pid_t idAfter(const std::vector<std::string>& lines, const std::string& word) {
   for (const auto& l : lines)

@@ -7,11 +7,13 @@
 #include <mutex>
 #include <thread>
 
+#include "../fixtures/proc/lines.h"
 #include "base/files.h"
 #include "base/process.h"
 #include "base/text.h"
 
 using namespace std::chrono_literals;
+using testproc::Lines;
 
 namespace {
 
@@ -28,21 +30,6 @@ base::Command run(std::vector<std::string> args) {
   c.creationFlags = base::createNoWindow;
   return c;
 }
-
-struct Lines {
-  std::mutex mu;
-  std::vector<std::string> got;
-  base::ByteSink sink() {
-    return [this](std::string_view l) {
-      std::lock_guard lock(mu);
-      got.emplace_back(l);
-    };
-  }
-  std::vector<std::string> copy() {
-    std::lock_guard lock(mu);
-    return got;
-  }
-};
 
 DWORD idAfter(const std::vector<std::string>& lines, const std::string& word) {
   for (const auto& l : lines)
