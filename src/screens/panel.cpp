@@ -264,28 +264,22 @@ QPushButton* highButton(const QString& text, const strokeIcon& icon, std::functi
 
 // ---- layouts ----
 
-namespace {
-QLayoutItem* takeItem(QList<QLayoutItem*>& items, int i) {
-  return i >= 0 && i < items.size() ? items.takeAt(i) : nullptr;
-}
-} // namespace
+itemListLayout::itemListLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+itemListLayout::~itemListLayout() { qDeleteAll(items_); }
+void itemListLayout::addItem(QLayoutItem* item) { items_.append(item); }
+QLayoutItem* itemListLayout::itemAt(int i) const { return items_.value(i); }
+QLayoutItem* itemListLayout::takeAt(int i) { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
+int itemListLayout::count() const { return int(items_.size()); }
 
-fixedHeight::fixedHeight(float h, QWidget* parent) : QLayout(parent), h(h) { setContentsMargins(0, 0, 0, 0); }
-fixedHeight::~fixedHeight() { qDeleteAll(items_); }
-void fixedHeight::addItem(QLayoutItem* item) { items_.append(item); }
+fixedHeight::fixedHeight(float h, QWidget* parent) : itemListLayout(parent), h(h) {}
 QSize fixedHeight::sizeHint() const { return minimumSize(); }
 QSize fixedHeight::minimumSize() const { return {0, int(h)}; }
 void fixedHeight::setGeometry(const QRect& r) {
   QLayout::setGeometry(r);
   for (auto* it : items_) it->setGeometry(QRect(r.topLeft(), QSize(r.width(), int(h))));
 }
-QLayoutItem* fixedHeight::itemAt(int i) const { return items_.value(i); }
-QLayoutItem* fixedHeight::takeAt(int i) { return takeItem(items_, i); }
-int fixedHeight::count() const { return int(items_.size()); }
 
-fixedWidth::fixedWidth(float w, QWidget* parent) : QLayout(parent), w(w) { setContentsMargins(0, 0, 0, 0); }
-fixedWidth::~fixedWidth() { qDeleteAll(items_); }
-void fixedWidth::addItem(QLayoutItem* item) { items_.append(item); }
+fixedWidth::fixedWidth(float w, QWidget* parent) : itemListLayout(parent), w(w) {}
 QSize fixedWidth::sizeHint() const { return minimumSize(); }
 QSize fixedWidth::minimumSize() const {
   int mh = 0;
@@ -299,13 +293,8 @@ void fixedWidth::setGeometry(const QRect& r) {
     it->setGeometry(QRect(r.x(), r.y() + (r.height() - mh) / 2, int(w), mh));
   }
 }
-QLayoutItem* fixedWidth::itemAt(int i) const { return items_.value(i); }
-QLayoutItem* fixedWidth::takeAt(int i) { return takeItem(items_, i); }
-int fixedWidth::count() const { return int(items_.size()); }
 
-minWidth::minWidth(float w, QWidget* parent) : QLayout(parent), w(w) { setContentsMargins(0, 0, 0, 0); }
-minWidth::~minWidth() { qDeleteAll(items_); }
-void minWidth::addItem(QLayoutItem* item) { items_.append(item); }
+minWidth::minWidth(float w, QWidget* parent) : itemListLayout(parent), w(w) {}
 QSize minWidth::sizeHint() const {
   QSize s = minimumSize();
   for (auto* it : items_) s = s.expandedTo(it->sizeHint());
@@ -323,9 +312,6 @@ void minWidth::setGeometry(const QRect& r) {
   QLayout::setGeometry(r);
   for (auto* it : items_) it->setGeometry(r);
 }
-QLayoutItem* minWidth::itemAt(int i) const { return items_.value(i); }
-QLayoutItem* minWidth::takeAt(int i) { return takeItem(items_, i); }
-int minWidth::count() const { return int(items_.size()); }
 
 QWidget* inFixedHeight(QWidget* child, float h) {
   auto* w = new QWidget;

@@ -131,61 +131,52 @@ primaryParts primaryButton(const QString& text, const strokeIcon& icon, std::fun
 /// A high-importance button ("primary" fill) under the ordinary theme.
 QPushButton* highButton(const QString& text, const strokeIcon& icon, std::function<void()> action);
 
-/// A layout that gives every item the whole width and height h; minimum
-/// size 0 by h.
-class fixedHeight : public QLayout {
+/// The item list the layouts below share: the items in order, deleted with
+/// the layout; margins 0.
+class itemListLayout : public QLayout {
 public:
-  explicit fixedHeight(float h, QWidget* parent = nullptr);
-  ~fixedHeight() override;
-  float h;
+  explicit itemListLayout(QWidget* parent = nullptr);
+  ~itemListLayout() override;
   void addItem(QLayoutItem* item) override;
-  QSize sizeHint() const override;
-  QSize minimumSize() const override;
-  void setGeometry(const QRect& r) override;
   QLayoutItem* itemAt(int i) const override;
   QLayoutItem* takeAt(int i) override;
   int count() const override;
 
-private:
+protected:
   QList<QLayoutItem*> items_;
+};
+
+/// A layout that gives every item the whole width and height h; minimum
+/// size 0 by h.
+class fixedHeight : public itemListLayout {
+public:
+  explicit fixedHeight(float h, QWidget* parent = nullptr);
+  float h;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  void setGeometry(const QRect& r) override;
 };
 
 /// A layout that gives every item width w and its own minimum height,
 /// centred vertically; minimum size w by the tallest minimum height.
-class fixedWidth : public QLayout {
+class fixedWidth : public itemListLayout {
 public:
   explicit fixedWidth(float w, QWidget* parent = nullptr);
-  ~fixedWidth() override;
   float w;
-  void addItem(QLayoutItem* item) override;
   QSize sizeHint() const override;
   QSize minimumSize() const override;
   void setGeometry(const QRect& r) override;
-  QLayoutItem* itemAt(int i) const override;
-  QLayoutItem* takeAt(int i) override;
-  int count() const override;
-
-private:
-  QList<QLayoutItem*> items_;
 };
 
 /// A layout that gives every item the whole area; minimum size the larger
 /// of w and the widest minimum width, by the tallest minimum height.
-class minWidth : public QLayout {
+class minWidth : public itemListLayout {
 public:
   explicit minWidth(float w, QWidget* parent = nullptr);
-  ~minWidth() override;
   float w;
-  void addItem(QLayoutItem* item) override;
   QSize sizeHint() const override;
   QSize minimumSize() const override;
   void setGeometry(const QRect& r) override;
-  QLayoutItem* itemAt(int i) const override;
-  QLayoutItem* takeAt(int i) override;
-  int count() const override;
-
-private:
-  QList<QLayoutItem*> items_;
 };
 
 /// A widget holding `child` in one of the layouts above.
