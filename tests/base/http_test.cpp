@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../fixtures/http/loopback.h"
+#include "../fixtures/tempdir.h"
 #include "base/http.h"
 #include "base/json.h"
 #include "base/scope.h"
@@ -21,13 +22,8 @@ using namespace std::chrono_literals;
 using base::http::Client;
 using testhttp::LoopbackServer;
 
-struct TempDir {
-  fs::path dir;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "http-test-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(dir); }
+struct TempDir : testfs::TempDir {
+  TempDir() : testfs::TempDir("http-test") {}
 };
 
 // Sets environment variables for one test and puts the old values back.

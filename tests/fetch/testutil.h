@@ -12,20 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../fixtures/tempdir.h"
+
 namespace fetchtest {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path dir;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "fetch-test-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+struct TempDir : testfs::TempDir {
+  TempDir() : testfs::TempDir("fetch-test") {}
 };
 
 inline void put(const fs::path& p, const std::string& data) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "../fixtures/tempdir.h"
 #include "base/files.h"
 #include "hostinfo/hostinfo.h"
 
@@ -16,18 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using hostinfo::PathRules;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-struct TempDir {
-  fs::path dir;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "hostinfo-test-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
-  }
+struct TempDir : testfs::TempDir {
+  TempDir() : testfs::TempDir("hostinfo-test") {}
 };
 
 void put(const fs::path& p, const std::string& data) {
