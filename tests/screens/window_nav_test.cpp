@@ -238,14 +238,16 @@ TEST_F(window, FoldersAreCheckedAndSaved) {
 }
 
 TEST_F(window, AClashWarningIsScrolledIntoSight) {
-  // At the window's size the warning sits below the fold's other rows; Start
+  // In a short window the warning sits below the fold's other rows; Start
   // is off because of it, so the player must see it without scrolling.
   Wizard& z = make();
   z.setPath("fresh");
+  z.win->resize(780, 480);
   z.win->show();
   ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
   z.setOut((z.root / "src" / "out").string());
-  EXPECT_TRUE(wtest::waitFor([&] { return !z.outNote->visibleRegion().isEmpty(); }));
+  QTest::qWait(100);  // the opened fold is laid out
+  EXPECT_EQ(z.outNote->visibleRegion().boundingRect(), z.outNote->rect()) << "the whole warning shows";
   EXPECT_FALSE(z.next->isEnabled());
 }
 
