@@ -1,6 +1,7 @@
 // The Welcome page: the fresh-or-update cards, the build and output
 // folders with their checks, the newer-wizard switch, and saving settings.
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -349,14 +350,17 @@ void Wizard::pickDir(const std::string& title, const fs::path& start, std::funct
     // The native chooser blocks the GUI thread until it closes; an empty
     // answer is a cancel, which the actions ignore.
     QString dir = QFileDialog::getExistingDirectory(win, qs(title), qs(base::pathText(start)));
-    then(dir.isEmpty() ? std::string() : base::pathText(base::pathFrom(dir.toStdString())));
+    // Qt answers with "/" everywhere; the folder is kept and shown as the
+    // system writes it.
+    then(dir.isEmpty() ? std::string() : QDir::toNativeSeparators(dir).toStdString());
     return;
   }
   QFileDialog d(win);
   d.setFileMode(QFileDialog::Directory);
   d.setOption(QFileDialog::ShowDirsOnly, true);
   d.setOption(QFileDialog::DontUseNativeDialog, true);
-  if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) then(d.selectedFiles().first().toStdString());
+  if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
+    then(QDir::toNativeSeparators(d.selectedFiles().first()).toStdString());
 }
 
 void Wizard::pickRoot() {

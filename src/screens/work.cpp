@@ -76,6 +76,8 @@ base::Status OpenPath(const fs::path& p, const starter& start, std::string_view 
   std::error_code ec;
   fs::path folder = fs::absolute(folderOf(p), ec);
   if (ec) folder = folderOf(p);
+  // Windows' file manager reads a "/" as the start of a switch.
+  folder.make_preferred();
   // The Mac's opener starts an app bundle (a folder) instead of showing it.
   if (host == "macos" && base::endsWith(base::toLowerASCII(base::pathText(folder.filename())), ".app"))
     folder = folder.parent_path();
