@@ -2,6 +2,7 @@
 #include "screens/mainwindow.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -24,10 +25,15 @@ void mainWindow::closeEvent(QCloseEvent* e) {
     closeRequested();
     inRequest_ = false;
   }
-  if (allowClose_ || !closeRequested)
+  if (allowClose_ || !closeRequested) {
     e->accept();
-  else
+    // A dialog that opened meanwhile (a notice from a background task, say)
+    // would keep the program running with no window behind it.
+    for (QDialog* d : findChildren<QDialog*>())
+      if (d->isVisible()) d->close();
+  } else {
     e->ignore();
+  }
 }
 
 void mainWindow::dragEnterEvent(QDragEnterEvent* e) {

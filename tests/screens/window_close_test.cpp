@@ -123,6 +123,14 @@ TEST_F(window, CloseWithNothingRunningClosesAtOnce) {
   z.win->show();
   EXPECT_TRUE(z.win->close() || !z.win->isVisible());
   EXPECT_FALSE(z.win->isVisible());
+
+  // A dialog still open when the window closes goes with it, so nothing
+  // keeps the program running.
+  z.win->show();
+  z.errorBox(base::Error("late"));
+  ASSERT_EQ(openDialogs().size(), 1u);
+  z.win->closeNow();
+  EXPECT_TRUE(openDialogs().empty());
 }
 
 TEST_F(window, CloseDuringABuildAsksFirst) {
