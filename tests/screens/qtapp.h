@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 
-inline void ensureApp() {
-  if (QCoreApplication::instance()) return;
+inline QApplication* ensureApp() {
+  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return a;
   static int argc = 1;
-  static char name[] = "kit-test";
+  static char name[] = "test_screens";
   static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  return new QApplication(argc, argv);
 }

@@ -3,6 +3,8 @@
 // build the controller with its hooks replaced.
 #pragma once
 
+#include "qtapp.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -31,13 +33,7 @@ namespace wtest {
 
 namespace fs = std::filesystem;
 
-inline QApplication* application() {
-  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return a;
-  static int argc = 1;
-  static char name[] = "test_screens";
-  static char* argv[] = {name, nullptr};
-  return new QApplication(argc, argv);
-}
+inline QApplication* application() { return ensureApp(); }
 
 inline gamecfg::Config config() {
   gamecfg::Config c;
