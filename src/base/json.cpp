@@ -121,31 +121,6 @@ Status get(const Value& obj, std::string_view key, std::map<std::string, std::st
   out = std::move(items);
   return {};
 }
-Status get(const Value& obj, std::string_view key, std::optional<std::string>& out) {
-  const Value* v = find(obj, key);
-  if (!v) return {};
-  std::string s;
-  if (auto st = as(*v, key, s); !st) return st;
-  out = std::move(s);
-  return {};
-}
-Status get(const Value& obj, std::string_view key, std::optional<bool>& out) {
-  const Value* v = find(obj, key);
-  if (!v) return {};
-  bool b = false;
-  if (auto st = as(*v, key, b); !st) return st;
-  out = b;
-  return {};
-}
-Status get(const Value& obj, std::string_view key, std::optional<int64_t>& out) {
-  const Value* v = find(obj, key);
-  if (!v) return {};
-  int64_t n = 0;
-  if (auto st = as(*v, key, n); !st) return st;
-  out = n;
-  return {};
-}
-
 Result<Value> parse(std::string_view text) {
   try {
     return Value::parse(text.begin(), text.end());

@@ -35,11 +35,6 @@ Status get(const Value& obj, std::string_view key, int64_t& out);
 Status get(const Value& obj, std::string_view key, double& out);
 Status get(const Value& obj, std::string_view key, std::vector<std::string>& out);
 Status get(const Value& obj, std::string_view key, std::map<std::string, std::string>& out);
-/// Present-or-not reads: `out` is set only when the member is there.
-Status get(const Value& obj, std::string_view key, std::optional<std::string>& out);
-Status get(const Value& obj, std::string_view key, std::optional<bool>& out);
-Status get(const Value& obj, std::string_view key, std::optional<int64_t>& out);
-
 /// The same typed reads on a value itself (elements of lists); `what` names
 /// the value in an error.
 Status as(const Value& v, std::string_view what, std::string& out);
@@ -47,6 +42,18 @@ Status as(const Value& v, std::string_view what, bool& out);
 Status as(const Value& v, std::string_view what, int& out);
 Status as(const Value& v, std::string_view what, int64_t& out);
 Status as(const Value& v, std::string_view what, double& out);
+
+/// Present-or-not reads (string, bool, int, int64, double): `out` is set only
+/// when the member is there, so an absent member stays told apart from zero.
+template <typename T>
+Status get(const Value& obj, std::string_view key, std::optional<T>& out) {
+  const Value* v = find(obj, key);
+  if (!v) return {};
+  T value{};
+  if (auto st = as(*v, key, value); !st) return st;
+  out = std::move(value);
+  return {};
+}
 
 /// "string", "number", "object", ... for error texts.
 [[nodiscard]] std::string typeName(const Value& v);

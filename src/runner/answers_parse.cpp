@@ -22,30 +22,6 @@ base::Status notObject(std::string_view what, const Value& v) {
   return base::fail(fmt::format("{}: want object, got {}", what, json::typeName(v)));
 }
 
-// Optional numbers the shared reader has no overload for.
-base::Status getOpt(const Value& obj, std::string_view key, std::optional<int>& out) {
-  if (const Value* v = json::find(obj, key)) {
-    int n = 0;
-    TRY(json::as(*v, key, n));
-    out = n;
-  }
-  return {};
-}
-base::Status getOpt(const Value& obj, std::string_view key, std::optional<double>& out) {
-  if (const Value* v = json::find(obj, key)) {
-    double n = 0;
-    TRY(json::as(*v, key, n));
-    out = n;
-  }
-  return {};
-}
-base::Status getOpt(const Value& obj, std::string_view key, std::optional<int64_t>& out) {
-  return json::get(obj, key, out);
-}
-base::Status getOpt(const Value& obj, std::string_view key, std::optional<std::string>& out) {
-  return json::get(obj, key, out);
-}
-
 // A member that is a record: absent leaves `out` as it is.
 template <typename T, typename F>
 base::Status getRecord(const Value& obj, std::string_view key, T& out, F read) {
@@ -145,7 +121,7 @@ base::Status readPlan(const Value& o, Plan& p) {
     TRY(json::get(s, "stage", st.Stage));
     TRY(json::get(s, "action", st.Action));
     TRY(json::get(s, "why", st.Why));
-    return getOpt(s, "estimate_s", st.EstimateS);
+    return json::get(s, "estimate_s", st.EstimateS);
   }));
   TRY(json::get(o, "estimate_s", p.EstimateS));
   TRY(json::get(o, "unknown", p.Unknown));
@@ -179,7 +155,7 @@ base::Status readPlan(const Value& o, Plan& p) {
   }));
   TRY(getList(o, "disk", p.Disk, [](const Value& v, PlanDisk& d) -> base::Status {
     TRY(json::get(v, "path", d.Path));
-    TRY(getOpt(v, "free", d.Free));
+    TRY(json::get(v, "free", d.Free));
     TRY(json::get(v, "need", d.Need));
     return getMap(v, "stages", d.Stages,
                   [](const Value& n, const std::string& what, int64_t& out) { return json::as(n, what, out); });
@@ -189,7 +165,7 @@ base::Status readPlan(const Value& o, Plan& p) {
     TRY(getMap(v, "presets", t.Presets, [](const Value& pv, const std::string& what, PlanPreset& pr) -> base::Status {
       if (!pv.is_object()) return notObject(what, pv);
       base::Status s = [&]() -> base::Status {
-        TRY(getOpt(pv, "estimate_s", pr.EstimateS));
+        TRY(json::get(pv, "estimate_s", pr.EstimateS));
         TRY(json::get(pv, "mb", pr.MB));
         return json::get(pv, "unmeasured", pr.Unmeasured);
       }();
@@ -216,15 +192,15 @@ base::Status readDoctor(const Value& o, Doctor& d) {
   TRY(json::get(o, "problems", d.Problems));
   TRY(json::get(o, "next", d.Next));
   return getRecord(o, "resources", d.Resources, [](const Value& v, Resources& r) -> base::Status {
-    TRY(getOpt(v, "cores", r.Cores));
-    TRY(getOpt(v, "mem_total", r.MemTotal));
-    TRY(getOpt(v, "mem_available", r.MemAvailable));
-    TRY(getOpt(v, "disk_free", r.DiskFree));
-    TRY(getOpt(v, "disk_need", r.DiskNeed));
+    TRY(json::get(v, "cores", r.Cores));
+    TRY(json::get(v, "mem_total", r.MemTotal));
+    TRY(json::get(v, "mem_available", r.MemAvailable));
+    TRY(json::get(v, "disk_free", r.DiskFree));
+    TRY(json::get(v, "disk_need", r.DiskNeed));
     TRY(json::get(v, "jobs", r.Jobs));
     TRY(json::get(v, "gen_jobs", r.GenJobs));
-    TRY(getOpt(v, "gen_job_bytes", r.GenJobBytes));
-    TRY(getOpt(v, "gen_job_source", r.GenJobSource));
+    TRY(json::get(v, "gen_job_bytes", r.GenJobBytes));
+    TRY(json::get(v, "gen_job_source", r.GenJobSource));
     return json::get(v, "warnings", r.Warnings);
   });
 }
