@@ -211,4 +211,19 @@ bool staysInside(std::string_view rel, PathRules r) {
   return !isAbs(rel, r);
 }
 
+std::string manifestPlace(std::string_view target, std::string_view dataDir, std::string_view app) {
+  while (!dataDir.empty() && (dataDir.back() == '/' || dataDir.back() == '\\')) dataDir.remove_suffix(1);
+  std::string out;
+  if (target == "windows") {
+    out = "%LOCALAPPDATA%\\Programs\\";
+    out += app;
+    out += "\\versions\\<the version in current.txt>\\manifest.json";
+  } else if (target == "macos") {
+    out = std::string(app) + ".app/Contents/Resources/manifest.json";
+  } else if (target == "steamos") {
+    out = std::string(dataDir) + "/current/manifest.json";
+  }
+  return out;
+}
+
 }  // namespace hostinfo

@@ -59,4 +59,10 @@ inline constexpr PathRules hostRules = PathRules::posix;
 /// Whether a relative path from `relPath` stays in its base ("." counts).
 [[nodiscard]] bool staysInside(std::string_view rel, PathRules r = hostRules);
 
+/// Where a build's manifest.json lies on a device of the target, for the
+/// player to find: the game's data folder (trailing separators cut) and the
+/// app's name filled in; "" for a target without one.
+///   manifestPlace("macos", "", "Velo") == "Velo.app/Contents/Resources/manifest.json"
+[[nodiscard]] std::string manifestPlace(std::string_view target, std::string_view dataDir, std::string_view app);
+
 }  // namespace hostinfo

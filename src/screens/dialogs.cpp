@@ -21,11 +21,11 @@
 #include "base/files.h"
 #include "base/http.h"
 #include "base/text.h"
-#include "screens/copy.h"
+#include "kit/copy.h"
 #include "screens/frame.h"
-#include "screens/icons.h"
+#include "kit/icons.h"
 #include "screens/mainwindow.h"
-#include "screens/palette.h"
+#include "kit/palette.h"
 #include "screens/wizard.h"
 
 namespace screens {

@@ -17,15 +17,15 @@
 #include <algorithm>
 
 #include "model/banner.h"
-#include "screens/credits.h"
-#include "screens/icons.h"
+#include "kit/credits.h"
+#include "kit/icons.h"
 #include "screens/mainwindow.h"
-#include "screens/outline.h"
-#include "screens/palette.h"
-#include "screens/panel.h"
-#include "screens/quiet.h"
-#include "screens/stepper.h"
-#include "screens/tip.h"
+#include "kit/outline.h"
+#include "kit/palette.h"
+#include "kit/panel.h"
+#include "kit/quiet.h"
+#include "kit/stepper.h"
+#include "kit/tip.h"
 #include "screens/wizard.h"
 
 namespace screens {
@@ -47,37 +47,6 @@ QWidget* padded(QWidget* inner, int top, int bottom, int left, int right) {
 
 // ---- small widget functions ------------------------------------------------------------
 
-QLabel* para(const QString& text) {
-  auto* l = new QLabel(text);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  return l;
-}
-
-QLabel* bold(const QString& text) {
-  auto* l = new QLabel(text);
-  l->setTextFormat(Qt::PlainText);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-  return l;
-}
-
-QLabel* mono(const QString& text) {
-  auto* l = new QLabel(text);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  if (l->font().pointSizeF() > 0)
-    f.setPointSizeF(l->font().pointSizeF());
-  else if (l->font().pixelSize() > 0)
-    f.setPixelSize(l->font().pixelSize());
-  l->setFont(f);
-  return l;
-}
-
 std::string short_(std::string_view commit) { return std::string(commit.substr(0, std::min<size_t>(12, commit.size()))); }
 
 QWidget* blockedLine(const QString& text) {
@@ -90,18 +59,6 @@ QWidget* blockedLine(const QString& text) {
   t->setWrap(true);
   t->SetText(text);
   row->addWidget(t, 1);
-  return w;
-}
-
-QWidget* under(QWidget* inner) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  // A check box's label starts after its indicator (the inline icon's size)
-  // and the indicator's border on both sides.
-  int indent = static_cast<int>(themeSize(w, "inlineIcon") + 2 * themeSize(w, "inputBorder"));
-  l->setContentsMargins(indent, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(inner);
   return w;
 }
 

@@ -1,5 +1,5 @@
-// The page frame's pieces shared by every page: wrapped, bold and monospace
-// labels, the warning line, the check-box indent, and short commit texts.
+// The page frame's pieces shared by every page: the warning line and short
+// commit texts (the label helpers are the kit's), and the frame's builders.
 #pragma once
 
 #include <string>
@@ -7,25 +7,21 @@
 
 #include <QString>
 
+#include "kit/text.h"
+
 class QLabel;
 class QWidget;
 
 namespace screens {
 
+using namespace kit;
+
 class Wizard;
 
-/// A label that wraps at word boundaries (plain text, never rich).
-QLabel* para(const QString& text);
-/// A bold label, leading-aligned, not wrapping.
-QLabel* bold(const QString& text);
-/// A monospace label, selectable, wrapping.
-QLabel* mono(const QString& text);
 /// `short`: a commit's or digest's first 12 characters; a shorter text whole.
 [[nodiscard]] std::string short_(std::string_view commit);
 /// A warning line: the warning icon at the left of wrapped text in "warning".
 QWidget* blockedLine(const QString& text);
-/// The widget indented as far as a check box's label.
-QWidget* under(QWidget* w);
 
 /// Steps 10 to 19 of building the window: the body, the buttons, the pages,
 /// the frame, the tip layer, the size watch, drops and the close handler.

@@ -15,15 +15,15 @@
 #include <QVBoxLayout>
 
 #include "base/files.h"
-#include "screens/choice.h"
-#include "screens/copy.h"
+#include "kit/choice.h"
+#include "kit/copy.h"
 #include "screens/frame.h"
-#include "screens/icons.h"
+#include "kit/icons.h"
 #include "screens/mainwindow.h"
-#include "screens/palette.h"
-#include "screens/panel.h"
-#include "screens/quiet.h"
-#include "screens/tip.h"
+#include "kit/palette.h"
+#include "kit/panel.h"
+#include "kit/quiet.h"
+#include "kit/tip.h"
 #include "screens/wizard.h"
 #include "screens/work.h"
 

@@ -19,8 +19,8 @@
 #include "screens/frame.h"
 #include "base/files.h"
 #include "screens/dialogs.h"
-#include "screens/logpane.h"
-#include "screens/palette.h"
+#include "kit/logpane.h"
+#include "kit/palette.h"
 #include "screens/mainwindow.h"
 #include "screens/work.h"
 

@@ -44,16 +44,21 @@ class QStackedWidget;
 class QToolButton;
 class QWidget;
 
-namespace screens {
-
-namespace fs = std::filesystem;
-
-class mainWindow;
+namespace kit {
 class choiceCard;
 class chip;
 class quietText;
 class stepper;
 class tipLayer;
+}  // namespace kit
+
+namespace screens {
+
+namespace fs = std::filesystem;
+// The pages are built from the kit's widgets throughout.
+using namespace kit;
+
+class mainWindow;
 class preview;   // the running texture page (its own issue)
 class scrubber;  // the help report's scrubber (its own issue)
 

@@ -68,3 +68,12 @@ TEST(Paths, VolumesDirsAndBases) {
 }
 
 }  // namespace
+
+TEST(Paths, ManifestPlaces) {
+  using hostinfo::manifestPlace;
+  EXPECT_EQ(manifestPlace("windows", "ignored", "Velo"),
+            "%LOCALAPPDATA%\\Programs\\Velo\\versions\\<the version in current.txt>\\manifest.json");
+  EXPECT_EQ(manifestPlace("macos", "x", "Velo"), "Velo.app/Contents/Resources/manifest.json");
+  EXPECT_EQ(manifestPlace("steamos", "~/.local/share/velo//\\", "Velo"), "~/.local/share/velo/current/manifest.json");
+  EXPECT_EQ(manifestPlace("linux", "x", "y"), "");
+}

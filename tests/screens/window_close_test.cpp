@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "screens/frame.h"
-#include "screens/panel.h"
-#include "screens/tip.h"
+#include "kit/panel.h"
+#include "kit/tip.h"
 #include "window_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // build the controller with its hooks replaced.
 #pragma once
 
-#include "qtapp.h"
+#include "../fixtures/qtapp.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include <QLayout>
 #include <QToolButton>
 
-#include "screens/choice.h"
+#include "kit/choice.h"
 #include "screens/frame.h"
-#include "screens/quiet.h"
+#include "kit/quiet.h"
 #include "window_fixture.h"
 
 namespace {

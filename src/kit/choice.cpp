@@ -1,0 +1,200 @@
+// The choice card.
+#include "kit/choice.h"
+
+#include "kit/palette.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kit {
+
+choiceCard::choiceCard(const strokeIcon& icon, const QString& title, const QString& sub, bool multi,
+                       std::function<void()> tapped, QWidget* parent)
+    : QWidget(parent), tapped(std::move(tapped)), multi_(multi) {
+  setFocusPolicy(Qt::TabFocus);
+  setAttribute(Qt::WA_Hover);
+  const int gap = int(themeSize(this, QStringLiteral("padding")));
+
+  mark_ = new iconView(markIcon(), 20);
+  auto* left = new QWidget;
+  auto* ll = new QHBoxLayout(left);
+  ll->setContentsMargins(0, 0, 0, 0);
+  ll->setSpacing(gap);
+  ll->addWidget(mark_, 0, Qt::AlignTop);
+  if (!icon.isNull()) {
+    img_ = new iconView(icon, 32);
+    ll->addWidget(img_, 0, Qt::AlignTop);
+  } else {
+    ll->addSpacing(0);
+  }
+
+  auto* text = new QWidget;
+  auto* tl = new QVBoxLayout(text);
+  tl->setContentsMargins(0, 0, 0, 0);
+  tl->setSpacing(0);
+  title_ = new quietText(QStringLiteral("foreground"), QStringLiteral("wizCardTitle"), true);
+  title_->setWordWrap(true);
+  title_->SetText(title);
+  tl->addWidget(title_);
+  if (!sub.isEmpty()) tl->addWidget(smallText(sub));
+  tl->addStretch(1);
+
+  auto* border = new QWidget;
+  auto* bl = new QHBoxLayout(border);
+  bl->setContentsMargins(0, 0, 0, 0);
+  bl->setSpacing(gap);
+  bl->addWidget(left, 0, Qt::AlignTop);
+  bl->addWidget(text, 1);
+
+  statusBox_ = new QWidget;
+  status_ = new QHBoxLayout(statusBox_);
+  status_->setContentsMargins(0, 0, 0, 0);
+  status_->setSpacing(gap);
+  statusBox_->hide();
+
+  auto* col = new QWidget;
+  auto* cl = new QVBoxLayout(col);
+  cl->setContentsMargins(0, 0, 0, 0);
+  cl->setSpacing(gap);
+  cl->addWidget(border);
+  cl->addWidget(statusBox_);
+
+  bg_ = newPanel(col, QStringLiteral("wizChoice"), QStringLiteral("wizRing"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(bg_);
+  setCursor(Qt::PointingHandCursor);
+  refresh();
+}
+
+choiceCard* newChoiceCard(const strokeIcon& icon, const QString& title, const QString& sub, bool multi,
+                          std::function<void()> tapped) {
+  return new choiceCard(icon, title, sub, multi, std::move(tapped));
+}
+
+void choiceCard::setOn(bool on) {
+  if (on == on_) return;
+  on_ = on;
+  refresh();
+}
+
+void choiceCard::setStatus(const std::vector<QWidget*>& widgets) {
+  while (QLayoutItem* it = status_->takeAt(0)) {
+    if (QWidget* w = it->widget()) w->deleteLater();
+    delete it;
+  }
+  for (QWidget* w : widgets) status_->addWidget(w, 0, Qt::AlignVCenter);
+  if (!widgets.empty()) status_->addStretch(1);
+  statusBox_->setVisible(!widgets.empty());
+  updateGeometry();
+  refresh();
+}
+
+void choiceCard::Enable() {
+  disabled_ = false;
+  refresh();
+}
+
+void choiceCard::Disable() {
+  disabled_ = true;
+  refresh();
+}
+
+void choiceCard::Tapped() {
+  if (disabled_ || !tapped) return;
+  tapped();
+}
+
+strokeIcon choiceCard::markIcon() const {
+  QString stock = multi_ ? (on_ ? "checkOn" : "checkOff") : (on_ ? "radioOn" : "radioOff");
+  QString color = disabled_ ? QStringLiteral("disabled") : on_ ? QStringLiteral("primary") : QStringLiteral("placeholder");
+  return stockIcon(stock, color);
+}
+
+void choiceCard::refresh() {
+  if (on_) bg_->setColors(QStringLiteral("wizChoice"), QStringLiteral("primary"), 2);
+  else bg_->setColors(QStringLiteral("wizChoice"), QStringLiteral("wizRing"), 1);
+  mark_->setIcon(markIcon());
+  // "disabled" is a translucent wash; an icon is drawn opaque, so lay it
+  // over the card's fill to get the colour it shows as.
+  mark_->setColorOverride(disabled_ ? blend(themeColor(this, QStringLiteral("wizChoice")),
+                                            themeColor(this, QStringLiteral("disabled")))
+                                    : QColor());
+  title_->SetColor(disabled_ ? QStringLiteral("placeholder") : QStringLiteral("foreground"));
+  if (img_) img_->setOpacity(disabled_ ? 0.5 : 1.0);
+  bg_->setTint(disabled_ ? QString() : focused_ ? QStringLiteral("focus") : hovered_ ? QStringLiteral("hover") : QString());
+  setCursor(disabled_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  title_->update();
+  bg_->update();
+}
+
+QSize choiceCard::sizeHint() const { return layout()->sizeHint(); }
+QSize choiceCard::minimumSizeHint() const { return layout()->minimumSize(); }
+int choiceCard::heightForWidth(int w) const { return layout()->totalHeightForWidth(w); }
+
+void choiceCard::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) e->accept();
+  else QWidget::mousePressEvent(e);
+}
+
+void choiceCard::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+    e->accept();
+    Tapped();
+    return;
+  }
+  QWidget::mouseReleaseEvent(e);
+}
+
+void choiceCard::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+  case Qt::Key_Space:
+  case Qt::Key_Return:
+  case Qt::Key_Enter:  // keypad Enter
+    e->accept();
+    Tapped();
+    return;
+  default: QWidget::keyPressEvent(e);
+  }
+}
+
+void choiceCard::enterEvent(QEnterEvent* e) {
+  hovered_ = true;
+  refresh();
+  QWidget::enterEvent(e);
+}
+
+void choiceCard::leaveEvent(QEvent* e) {
+  hovered_ = false;
+  refresh();
+  QWidget::leaveEvent(e);
+}
+
+void choiceCard::focusInEvent(QFocusEvent* e) {
+  // Qt hands a newly active window's focus to its first tab stop; a card
+  // that took it that way would look focused before the player used a key.
+  // Only keyboard navigation focuses a card, so give such focus back.
+  if (e->reason() == Qt::ActiveWindowFocusReason && window() &&
+      !window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    QWidget::focusInEvent(e);
+    QTimer::singleShot(0, this, [this] {
+      if (hasFocus() && !focused_) clearFocus();
+    });
+    return;
+  }
+  focused_ = true;
+  refresh();
+  QWidget::focusInEvent(e);
+}
+
+void choiceCard::focusOutEvent(QFocusEvent* e) {
+  focused_ = false;
+  refresh();
+  QWidget::focusOutEvent(e);
+}
+
+void choiceCard::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
+
+} // namespace kit

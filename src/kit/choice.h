@@ -1,0 +1,82 @@
+// The large selectable card of the choice pages.
+#pragma once
+
+#include "kit/icons.h"
+#include "kit/panel.h"
+
+#include <QHBoxLayout>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace kit {
+
+/// A selectable card: a mark (option or check box), an optional icon, a bold
+/// title, an optional small line and a status row the owner fills. A tap,
+/// Space, Return or keypad Enter runs `tapped` unless disabled.
+///   auto* c = kit::newChoiceCard(kit::platformIcon("windows"),
+///       "Windows", "Builds an installer", true, [&] { ... });
+///   c->setOn(true);
+class choiceCard : public QWidget {
+  Q_OBJECT
+public:
+  choiceCard(const strokeIcon& icon, const QString& title, const QString& sub, bool multi,
+             std::function<void()> tapped, QWidget* parent = nullptr);
+
+  /// Stores and repaints only when it changes.
+  void setOn(bool on);
+  bool On() const { return on_; }
+  /// Replaces the status row's widgets (the old ones are deleted).
+  void setStatus(const std::vector<QWidget*>& widgets);
+  void Enable();
+  void Disable();
+  bool Disabled() const { return disabled_; }
+  /// Runs `tapped` unless disabled or without an action.
+  void Tapped();
+  /// The mark for the card's state: stock name and colour name ("disabled"
+  /// while disabled, "primary" when on, else "placeholder").
+  strokeIcon markIcon() const;
+
+  bool hovered() const { return hovered_; }
+  bool focused() const { return focused_; }
+  std::function<void()> tapped;
+
+  // Parts, for the owner's and tests' eyes.
+  panel* bg() const { return bg_; }
+  quietText* titleText() const { return title_; }
+  iconView* mark() const { return mark_; }
+  iconView* img() const { return img_; }
+  QHBoxLayout* status() const { return status_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override;
+
+protected:
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
+  void focusOutEvent(QFocusEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+private:
+  void refresh();
+  bool multi_, on_ = false, disabled_ = false, hovered_ = false, focused_ = false;
+  panel* bg_;
+  iconView* mark_;
+  iconView* img_ = nullptr;
+  quietText* title_;
+  QHBoxLayout* status_;
+  QWidget* statusBox_;
+};
+
+choiceCard* newChoiceCard(const strokeIcon& icon, const QString& title, const QString& sub, bool multi,
+                          std::function<void()> tapped);
+
+} // namespace kit

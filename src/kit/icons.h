@@ -1,0 +1,126 @@
+// The built-in icons: Tabler outline icons recoloured to a theme colour, our
+// own inline SVGs, and the widgets that draw them (iconView, spinner).
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace kit {
+
+/// An icon made from one built-in SVG: drawn in the colour of `color` (a
+/// theme colour name) by replacing `mark` in the bytes with that colour.
+///   auto ic = kit::tablerIcon("circle-check", "success");
+///   ic.name();   // "success_tabler_circle-check.svg"
+struct strokeIcon {
+  QString file;   ///< the icon's name, without folder and extension
+  QString color;  ///< theme colour name it is drawn in
+  QByteArray svg; ///< the file's bytes
+  QByteArray mark = "currentColor"; ///< the text replaced by the colour
+
+  bool isNull() const { return svg.isEmpty(); }
+  /// colour name + "_tabler_" + file + ".svg": one name per icon and colour.
+  QString name() const;
+  /// The SVG recoloured for the application's current theme and variant.
+  QByteArray content() const;
+  /// The SVG recoloured to an explicit colour (alpha dropped).
+  QByteArray contentFor(const QColor& c) const;
+  /// A pixmap of size px (device-independent) at the given pixel ratio,
+  /// drawn in c; cached per icon, colour, size and ratio.
+  QPixmap pixmap(int px, const QColor& c, qreal dpr = 1.0) const;
+  /// A QIcon for Qt widgets (buttons) that draws in the colour of `color`
+  /// looked up at every paint, so it follows a light/dark switch by itself.
+  QIcon icon(int px = 20) const;
+};
+
+/// `svg` with every exact "currentColor" (or `mark`) replaced by hexColor(c).
+QByteArray recolor(const QByteArray& svg, const QColor& c, const QByteArray& mark = "currentColor");
+
+/// The outline icon "tabler/<name>.svg" drawn in the named colour. A name
+/// with no built-in file stops the program (broken built-in data).
+strokeIcon tablerIcon(const QString& name, const QString& color);
+
+/// The outline icon standing in for one of the toolkit's stock icons, by the
+/// stock name: "confirm", "info", "warning", "error", "arrowBack",
+/// "arrowDropUp", "arrowDropDown", "contentCopy", "radioOn", "radioOff",
+/// "checkOn", "checkOff", "spinner", "folderOpen", "download", "upload",
+/// "viewRefresh", "documentSave", "mediaStop", "help", "history", "storage",
+/// "file", "fileApplication", "computer", "visibilityOff". Unknown names
+/// stop the program.
+strokeIcon stockIcon(const QString& stock, const QString& color);
+/// The Tabler file behind a stock name, or empty when none.
+QString stockFile(const QString& stock);
+
+/// A check row's state icon: 1 "confirm" in "success", 2 "info" in
+/// "primary", 3 "warning" in "warning", any other "error" in "error".
+strokeIcon stateIcon(int state);
+
+/// "external-link" in "hyperlink".
+strokeIcon externalLinkIcon();
+/// "info-circle" in "foreground".
+strokeIcon infoIcon();
+
+/// The icon of a target: "windows", "macos", "steamos" get their platform
+/// icon, "linux" and anything else the computer icon; drawn in "foreground"
+/// (set `color` on the copy to draw it in another theme colour, e.g.
+/// "primary").
+strokeIcon platformIcon(const QString& target);
+/// One of our own inline icons by resource name ("platform-windows.svg",
+/// "platform-macos.svg", "platform-steamos.svg", "platform-computer.svg",
+/// "open-in-new.svg"), in "foreground".
+strokeIcon inlineIcon(const QString& resource);
+
+/// Draws a strokeIcon centred, keeping its aspect, in its colour resolved at
+/// every paint through the widget's theme. `setSize` fixes the drawn size;
+/// 0 fits the widget. `setOpacity` draws it translucent.
+///   auto* v = new kit::iconView(kit::infoIcon(), 20);
+class iconView : public QWidget {
+  Q_OBJECT
+public:
+  explicit iconView(strokeIcon icon = {}, int size = 20, QWidget* parent = nullptr);
+  void setIcon(strokeIcon icon);
+  const strokeIcon& icon() const { return icon_; }
+  /// Overrides the colour with a fixed one (nullopt: the icon's colour name).
+  void setColorOverride(const QColor& c) { fixed_ = c; update(); }
+  void setOpacity(qreal o);
+  void setMinSide(int px);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+
+private:
+  strokeIcon icon_;
+  int size_;
+  qreal opacity_ = 1.0;
+  QColor fixed_;
+};
+
+/// The activity indicator: the "spinner" outline icon turning once a second
+/// while running; empty while stopped.
+class spinner : public QWidget {
+  Q_OBJECT
+public:
+  explicit spinner(int size = 14, const QString& color = QStringLiteral("primary"), QWidget* parent = nullptr);
+  void Start();
+  void Stop();
+  bool Running() const;
+  QSize sizeHint() const override { return {size_, size_}; }
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+
+private:
+  int size_;
+  QString color_;
+  qreal angle_ = 0;
+  QVariantAnimation* anim_ = nullptr;
+};
+
+} // namespace kit

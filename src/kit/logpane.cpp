@@ -1,0 +1,187 @@
+// The log pane.
+#include "kit/logpane.h"
+
+#include "kit/icons.h"
+#include "kit/palette.h"
+#include "kit/panel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kit {
+
+void uiAfter(int delayMs, std::function<void()> fn) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  if (QThread::currentThread() == app->thread()) {
+    QTimer::singleShot(delayMs, app, std::move(fn));
+    return;
+  }
+  QMetaObject::invokeMethod(
+      app, [delayMs, fn = std::move(fn)]() mutable { QTimer::singleShot(delayMs, QCoreApplication::instance(), std::move(fn)); },
+      Qt::QueuedConnection);
+}
+
+logPane::logPane(std::function<void(const QString&)> tee, QWidget* parent)
+    : QWidget(parent), tee_(std::move(tee)), self_(this) {
+  show_ = button(QStringLiteral("Details"), stockIcon(QStringLiteral("arrowDropUp"), QStringLiteral("foreground")),
+                 [this] { setOpen(true); });
+  hide_ = button(QStringLiteral("Hide details"),
+                 stockIcon(QStringLiteral("arrowDropDown"), QStringLiteral("foreground")), [this] { setOpen(false); });
+  copyBtn_ = button(QStringLiteral("Copy"), stockIcon(QStringLiteral("contentCopy"), QStringLiteral("foreground")),
+                    [this] { copyAll(); });
+  for (QPushButton* b : {show_, hide_, copyBtn_}) setImportance(b, importance::low);
+
+  const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+
+  last_ = new quietText(QStringLiteral("placeholder"), QString(), false);
+  last_->setMono(true);
+  last_->setElide(true);
+  last_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+
+  collapsed_ = new QWidget;
+  auto* cl = new QHBoxLayout(collapsed_);
+  cl->setContentsMargins(0, 0, 0, 0);
+  cl->setSpacing(int(themeSize(this, QStringLiteral("padding"))));
+  cl->addWidget(show_);
+  cl->addWidget(last_, 1);
+
+  text_ = new QLabel;
+  text_->setTextFormat(Qt::PlainText);
+  text_->setWordWrap(false);
+  text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QFont f = mono;
+  f.setPixelSize(int(themeSize(this, QStringLiteral("wizSmall"))));
+  text_->setFont(f);
+  text_->setContentsMargins(8, 6, 8, 6);
+  scroll_ = new QScrollArea;
+  scroll_->setWidget(text_);
+  scroll_->setWidgetResizable(true);
+  scroll_->setMinimumHeight(180);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  // The opened view sits on the card colour so it reads as a well.
+  auto* well = newPanel(scroll_, QStringLiteral("wizPre"), QStringLiteral("wizRing"));
+  well->radius = 6;
+  well->setPad(1, 1);
+
+  expanded_ = new QWidget;
+  auto* el = new QVBoxLayout(expanded_);
+  el->setContentsMargins(0, 0, 0, 0);
+  el->setSpacing(int(themeSize(this, QStringLiteral("padding"))));
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 0, 0);
+  top->addWidget(hide_);
+  top->addStretch(1);
+  top->addWidget(copyBtn_);
+  el->addLayout(top);
+  el->addWidget(well, 1);
+  expanded_->hide();
+
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  l->addWidget(collapsed_);
+  l->addWidget(expanded_, 1);
+}
+
+logPane* newLogPane(std::function<void(const QString&)> tee) { return new logPane(std::move(tee)); }
+
+void logPane::armLocked() {
+  if (armed_) return;
+  armed_ = true;
+  QPointer<logPane> self = self_;
+  after(batchMs, [self] {
+    if (self) self->flush();
+  });
+}
+
+void logPane::add(const QString& line, bool fail) {
+  if (tee_) tee_(line);
+  std::lock_guard lock(mu_);
+  // One critical section: the tone set by Fail belongs to exactly this line;
+  // any later line clears it again.
+  tone_ = fail ? QStringLiteral("error") : QString();
+  lines_.push_back(line);
+  if (lines_.size() > size_t(keepLines)) lines_.erase(lines_.begin(), lines_.begin() + (lines_.size() - keepLines));
+  armLocked();
+}
+
+void logPane::Append(const QString& line) { add(line, false); }
+
+void logPane::Fail(const QString& line) { add(line, true); }
+
+void logPane::Clear() {
+  std::lock_guard lock(mu_);
+  lines_.clear();
+  tone_.clear();
+  armLocked();
+}
+
+QStringList logPane::Tail(int n) const {
+  std::lock_guard lock(mu_);
+  QStringList out;
+  if (n <= 0) return out;
+  size_t from = lines_.size() > size_t(n) ? lines_.size() - size_t(n) : 0;
+  for (size_t i = from; i < lines_.size(); ++i) out.append(lines_[i]);
+  return out;
+}
+
+QString logPane::all() const {
+  std::lock_guard lock(mu_);
+  QString out;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (i) out += '\n';
+    out += lines_[i];
+  }
+  return out;
+}
+
+void logPane::copyAll() {
+  if (QClipboard* c = QGuiApplication::clipboard()) c->setText(all());
+}
+
+void logPane::flush() {
+  QString newest, joined, tone;
+  {
+    std::lock_guard lock(mu_);
+    armed_ = false;
+    if (!lines_.empty()) newest = lines_.back();
+    size_t from = lines_.size() > size_t(shownLines) ? lines_.size() - size_t(shownLines) : 0;
+    for (size_t i = from; i < lines_.size(); ++i) {
+      if (i > from) joined += '\n';
+      joined += lines_[i];
+    }
+    tone = tone_;
+  }
+  ++flushes_;
+  last_->SetColor(tone.isEmpty() ? QStringLiteral("placeholder") : tone);
+  last_->SetText(newest.trimmed());
+  text_->setText(joined);
+  if (open_) {
+    text_->adjustSize();
+    QScrollBar* v = scroll_->verticalScrollBar();
+    QTimer::singleShot(0, v, [v] { v->setValue(v->maximum()); });
+  }
+}
+
+void logPane::setOpen(bool open) {
+  open_ = open;
+  collapsed_->setVisible(!open);
+  expanded_->setVisible(open);
+  if (open) {
+    QScrollBar* v = scroll_->verticalScrollBar();
+    v->setValue(v->maximum());
+    QTimer::singleShot(0, v, [v] { v->setValue(v->maximum()); });
+  }
+  updateGeometry();
+  if (relayout) relayout();
+}
+
+} // namespace kit

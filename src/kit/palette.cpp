@@ -1,0 +1,555 @@
+// The program's theme: colour tables, sizes, and Qt's palette and style sheet.
+#include "kit/palette.h"
+
+#include "kit/icons.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QFont>
+#include <QGridLayout>
+#include <QPalette>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleHints>
+#include <QWidget>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace kit {
+
+namespace {
+
+struct entry {
+  const char* name;
+  const char* dark;
+  const char* light;
+};
+
+// The two tables side by side; the first 14 names are the toolkit's own.
+constexpr entry kTable[] = {
+    {"background", "#171718", "#FFFFFF"},
+    {"foreground", "#F0EFEC", "#0B0B0B"},
+    {"placeholder", "#C3C2B7", "#52514E"},
+    {"hyperlink", "#86B6EF", "#296FF6"},
+    {"primary", "#296FF6", "#296FF6"},
+    {"button", "#28292E", "#ECECEA"},
+    {"inputBackground", "#202023", "#F4F4F2"},
+    {"inputBorder", "#39393A", "#D6D6D2"},
+    {"separator", "#FFFFFF1A", "#0B0B0B1C"},
+    {"success", "#43F436", "#1B7A30"},
+    {"warning", "#FF9800", "#9A5600"},
+    {"error", "#F44336", "#C62828"},
+    {"overlayBackground", "#2A2A2E", "#FFFFFF"},
+    {"menuBackground", "#202023", "#FFFFFF"},
+    {"wizCard", "#202023", "#F6F6F4"},
+    {"wizChoice", "#1D1D20", "#F9F9F7"},
+    {"wizDrop", "#1C1C1F", "#F7F7F5"},
+    {"wizRing", "#FFFFFF1A", "#0B0B0B1C"},
+    {"wizTile", "#1E4D6B", "#1E4D6B"},
+    {"wizTileOff", "#33343A", "#DCDCD8"},
+    {"wizOKFill", "#16301C", "#E3F1E6"},
+    {"wizOKInk", "#8FDC9C", "#0D5E1C"},
+    {"wizWarnFill", "#3A2A10", "#FBECD6"},
+    {"wizWarnInk", "#F2C46D", "#7A4500"},
+    {"wizBadFill", "#3D1716", "#FBE1DF"},
+    {"wizBadInk", "#F3A09E", "#8C1D1B"},
+    {"wizRunTint", "#296FF61A", "#296FF614"},
+    {"wizFailTint", "#F4433614", "#F4433612"},
+    {"wizNotice", "#FF98002A", "#9A56002A"},
+    {"wizNoticeRim", "#FF980059", "#9A560059"},
+    {"wizPre", "#121213", "#F1F1EF"},
+    {"wizRule", "#FFFFFF14", "#0B0B0B14"},
+    {"wizMoveOn", "#1C5CAB", "#1C5CAB"},
+    {"wizMoveOnHover", "#2367BD", "#2367BD"},
+};
+
+colorTable makeTable(bool dark) {
+  colorTable t;
+  for (const auto& e : kTable) t.emplace_back(QString::fromLatin1(e.name), colorFrom(QString::fromLatin1(dark ? e.dark : e.light)));
+  return t;
+}
+
+using lookup = std::unordered_map<QString, QColor>;
+
+const lookup& indexOf(const colorTable& t) {
+  static std::unordered_map<const colorTable*, lookup> idx;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const colorTable* tab : {&darkColors(), &lightColors()}) {
+      lookup l;
+      for (const auto& [n, c] : *tab) l.emplace(n, c);
+      idx.emplace(tab, std::move(l));
+    }
+  });
+  return idx.at(&t);
+}
+
+// The default theme's own colours for the names the tables lack, and the
+// base values of the names they share.
+struct baseEntry {
+  const char* name;
+  const char* dark;
+  const char* light;
+};
+constexpr baseEntry kBase[] = {
+    {"background", "#171718", "#FFFFFF"},
+    {"foreground", "#F3F3F3", "#1A1A1A"},
+    {"placeholder", "#B2B2B2", "#888888"},
+    {"hyperlink", "#3385F9", "#296FF6"},
+    {"primary", "#296FF6", "#296FF6"},
+    {"button", "#282829", "#F5F5F5"},
+    {"inputBackground", "#202023", "#F3F3F3"},
+    {"inputBorder", "#39393A", "#E3E3E3"},
+    {"separator", "#FFFFFF1A", "#0000001A"},
+    {"success", "#43F436", "#43F436"},
+    {"warning", "#FF9800", "#FF9800"},
+    {"error", "#F44336", "#F44336"},
+    {"overlayBackground", "#18181A", "#FFFFFF"},
+    {"menuBackground", "#28292E", "#F5F5F5"},
+    {"hover", "#FFFFFF0F", "#0000000F"},
+    {"focus", "#296FF62A", "#296FF62A"},
+    {"pressed", "#FFFFFF66", "#00000019"},
+    {"shadow", "#00000066", "#00000033"},
+    {"disabled", "#FFFFFF42", "#00000042"},
+    {"disabledButton", "#282829", "#E5E5E5"},
+    {"scrollBar", "#FFFFFF99", "#00000099"},
+    {"selection", "#296FF640", "#296FF640"},
+    {"foregroundOnPrimary", "#FFFFFF", "#FFFFFF"},
+    {"foregroundOnSuccess", "#0B0B0B", "#FFFFFF"},
+    {"foregroundOnWarning", "#0B0B0B", "#FFFFFF"},
+    {"foregroundOnError", "#FFFFFF", "#FFFFFF"},
+    {"headerBackground", "#1B1B1B", "#F9F9F9"},
+};
+
+std::mutex gMu;
+std::shared_ptr<const theme> gTheme;
+std::optional<variant> gForced;
+bool gInstalled = false;
+
+QColor systemWindow;  // the system palette's window colour, read anew on a theme change
+
+// Reads what the system asks for. Where Qt knows the colour scheme it says;
+// else the platform's own palette (not ours) decides by its window colour.
+variant systemVariant() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  if (qGuiApp) {
+    auto s = QGuiApplication::styleHints()->colorScheme();
+    if (s == Qt::ColorScheme::Dark) return variant::dark;
+    if (s == Qt::ColorScheme::Light) return variant::light;
+  }
+#endif
+  if (systemWindow.isValid()) return isLight(systemWindow) ? variant::light : variant::dark;
+  return variant::light;
+}
+
+} // namespace
+
+// ---- tables ----
+
+const colorTable& darkColors() {
+  static const colorTable t = makeTable(true);
+  return t;
+}
+
+const colorTable& lightColors() {
+  static const colorTable t = makeTable(false);
+  return t;
+}
+
+std::vector<QString> wizColors() {
+  std::vector<QString> out;
+  for (const auto& e : kTable)
+    if (QString::fromLatin1(e.name).startsWith(QLatin1String("wiz"))) out.push_back(QString::fromLatin1(e.name));
+  return out;
+}
+
+const std::vector<std::pair<QString, float>>& wizSizes() {
+  static const std::vector<std::pair<QString, float>> s = {
+      {"wizSmall", 13}, {"wizCardTitle", 15}, {"wizSection", 18}, {"wizHeading", 22},
+      {"wizHeadingBig", 26}, {"inputRadius", 5}, {"selectionRadius", 5},
+  };
+  return s;
+}
+
+QColor colorFrom(const QString& hex) {
+  if (!hex.startsWith('#') || (hex.size() != 7 && hex.size() != 9)) return {};
+  bool ok = false;
+  uint v = hex.mid(1).toUInt(&ok, 16);
+  if (!ok) return {};
+  if (hex.size() == 7) return QColor((v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+  return QColor((v >> 24) & 0xff, (v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+}
+
+// ---- default theme ----
+
+QColor defaultTheme::color(const QString& name, variant v) const {
+  static const std::unordered_map<QString, std::pair<QColor, QColor>> tab = [] {
+    std::unordered_map<QString, std::pair<QColor, QColor>> m;
+    for (const auto& e : kBase)
+      m.emplace(QString::fromLatin1(e.name),
+                std::pair{colorFrom(QString::fromLatin1(e.dark)), colorFrom(QString::fromLatin1(e.light))});
+    return m;
+  }();
+  auto it = tab.find(name);
+  if (it == tab.end()) return QColor(0, 0, 0, 0);
+  return v == variant::dark ? it->second.first : it->second.second;
+}
+
+float defaultTheme::size(const QString& name) const {
+  static const std::unordered_map<QString, float> tab = {
+      {"padding", 6},        {"innerPadding", 8},    {"lineSpacing", 4},     {"text", 14},
+      {"headingText", 24},   {"subHeadingText", 18}, {"captionText", 11},    {"inlineIcon", 20},
+      {"inputBorder", 1},    {"inputRadius", 5},     {"selectionRadius", 3}, {"scrollBar", 12},
+      {"scrollBarSmall", 3}, {"separator", 1},    {"helperText", 12},
+  };
+  auto it = tab.find(name);
+  return it == tab.end() ? 0.f : it->second;
+}
+
+// ---- palette ----
+
+palette::palette(std::shared_ptr<const theme> base) : base_(std::move(base)) {}
+
+QColor palette::color(const QString& name, variant v) const {
+  const colorTable& t = isLight(base_->color(QStringLiteral("background"), v)) ? lightColors() : darkColors();
+  const lookup& l = indexOf(t);
+  if (auto it = l.find(name); it != l.end()) return it->second;
+  return base_->color(name, v);
+}
+
+float palette::size(const QString& name) const {
+  for (const auto& [n, s] : wizSizes())
+    if (n == name) return s;
+  return base_->size(name);
+}
+
+QColor moveOnTheme::color(const QString& name, variant v) const {
+  const theme& base = currentTheme();
+  if (name == QLatin1String("hover")) return QColor(255, 255, 255, 0x18);
+  if (name == QLatin1String("primary")) return base.color(QStringLiteral("wizMoveOn"), v);
+  bool light = isLight(base.color(QStringLiteral("background"), v));
+  if (name == QLatin1String("disabled")) return light ? colorFrom("#8A8984") : colorFrom("#8F8E88");
+  if (name == QLatin1String("disabledButton")) return light ? colorFrom("#E4E4E1") : colorFrom("#26262A");
+  if (name == QLatin1String("foregroundOnPrimary")) return QColor(255, 255, 255);
+  return base.color(name, v);
+}
+
+float moveOnTheme::size(const QString& name) const { return currentTheme().size(name); }
+
+std::shared_ptr<const theme> Theme() { return std::make_shared<palette>(std::make_shared<defaultTheme>()); }
+
+// ---- small colour functions ----
+
+bool isLight(const QColor& c) {
+  QRgba64 q = c.rgba64();
+  unsigned long long y = (299ull * q.red() + 587ull * q.green() + 114ull * q.blue()) / 1000ull;
+  return y > 32768ull;
+}
+
+QString hexColor(const QColor& c) {
+  QColor n = c.toRgb();
+  return QString::asprintf("#%02x%02x%02x", n.red(), n.green(), n.blue());
+}
+
+QString stateColor(int state) {
+  switch (state) {
+  case 1: return QStringLiteral("success");
+  case 3: return QStringLiteral("warning");
+  case 4: return QStringLiteral("error");
+  default: return QStringLiteral("placeholder");
+  }
+}
+
+QColor blend(const QColor& base, const QColor& tint) {
+  QRgba64 b = base.rgba64().premultiplied();
+  QRgba64 t = tint.rgba64().premultiplied();
+  const unsigned k = 65535u - t.alpha();
+  auto ch = [k](unsigned tc, unsigned bc) { return (tc + bc * k / 65535u) >> 8; };
+  unsigned r = ch(t.red(), b.red()), g = ch(t.green(), b.green()), bl = ch(t.blue(), b.blue()),
+           a = ch(t.alpha(), b.alpha());
+  // The result is premultiplied 8-bit; QColor holds straight alpha.
+  QRgb pm = qRgba(r, g, bl, a);
+  return QColor::fromRgba(qUnpremultiply(pm));
+}
+
+// ---- current theme and variant ----
+
+const theme& currentTheme() { return *currentThemePtr(); }
+
+std::shared_ptr<const theme> currentThemePtr() {
+  std::lock_guard lock(gMu);
+  if (!gTheme) gTheme = Theme();
+  return gTheme;
+}
+
+void setCurrentTheme(std::shared_ptr<const theme> t) {
+  {
+    std::lock_guard lock(gMu);
+    gTheme = std::move(t);
+  }
+  if (gInstalled) applyTheme();
+}
+
+variant currentVariant() {
+  {
+    std::lock_guard lock(gMu);
+    if (gForced) return *gForced;
+  }
+  return systemVariant();
+}
+
+void forceVariant(std::optional<variant> v) {
+  {
+    std::lock_guard lock(gMu);
+    gForced = v;
+  }
+  if (qApp) applyTheme();
+  else emit themeNotifier::instance()->changed();
+}
+
+themeScope::themeScope(std::shared_ptr<const theme> t, QWidget* child, QWidget* parent)
+    : QWidget(parent), theme_(std::move(t)) {
+  auto* l = new QGridLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  if (child) l->addWidget(child, 0, 0);
+}
+
+const theme& themeOf(const QWidget* w) {
+  for (const QWidget* p = w; p; p = p->parentWidget())
+    if (auto* s = qobject_cast<const themeScope*>(p)) return s->scoped();
+  return currentTheme();
+}
+
+QColor themeColor(const QWidget* w, const QString& name) { return themeOf(w).color(name, currentVariant()); }
+
+float themeSize(const QWidget* w, const QString& name) { return themeOf(w).size(name); }
+
+themeNotifier* themeNotifier::instance() {
+  static themeNotifier* n = new themeNotifier;
+  return n;
+}
+
+// ---- Qt's own widgets ----
+
+namespace {
+
+QString css(const QColor& c) {
+  return QString::asprintf("rgba(%d,%d,%d,%d)", c.red(), c.green(), c.blue(), c.alpha());
+}
+
+QPalette qpaletteFor(const theme& t, variant v) {
+  auto c = [&](const char* n) { return t.color(QString::fromLatin1(n), v); };
+  QPalette p;
+  for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    p.setColor(g, QPalette::Window, c("background"));
+    p.setColor(g, QPalette::WindowText, c("foreground"));
+    p.setColor(g, QPalette::Base, c("inputBackground"));
+    p.setColor(g, QPalette::AlternateBase, c("wizCard"));
+    p.setColor(g, QPalette::Text, c("foreground"));
+    p.setColor(g, QPalette::Button, c("button"));
+    p.setColor(g, QPalette::ButtonText, c("foreground"));
+    p.setColor(g, QPalette::BrightText, c("foregroundOnPrimary"));
+    p.setColor(g, QPalette::PlaceholderText, c("placeholder"));
+    p.setColor(g, QPalette::Highlight, c("primary"));
+    p.setColor(g, QPalette::HighlightedText, c("foregroundOnPrimary"));
+    p.setColor(g, QPalette::Link, c("hyperlink"));
+    p.setColor(g, QPalette::LinkVisited, c("hyperlink"));
+    p.setColor(g, QPalette::ToolTipBase, c("overlayBackground"));
+    p.setColor(g, QPalette::ToolTipText, c("foreground"));
+    p.setColor(g, QPalette::Light, blend(c("button"), c("hover")));
+    p.setColor(g, QPalette::Midlight, c("inputBorder"));
+    p.setColor(g, QPalette::Mid, c("inputBorder"));
+    p.setColor(g, QPalette::Dark, c("inputBorder"));
+    p.setColor(g, QPalette::Shadow, c("shadow"));
+  }
+  QColor dis = blend(c("background"), c("disabled"));
+  p.setColor(QPalette::Disabled, QPalette::WindowText, dis);
+  p.setColor(QPalette::Disabled, QPalette::Text, dis);
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, dis);
+  p.setColor(QPalette::Disabled, QPalette::Button, c("disabledButton"));
+  return p;
+}
+
+// Watches the system's light/dark setting and re-applies the theme.
+class themeWatch : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    // Qt sends ThemeChange to every window; one re-apply covers them all.
+    if (e->type() == QEvent::ThemeChange && !busy) schedule();
+    return QObject::eventFilter(o, e);
+  }
+  void schedule() {
+    if (pending) return;
+    pending = true;
+    QMetaObject::invokeMethod(this, [this] {
+      pending = false;
+      busy = true;
+      readSystem();
+      applyTheme();
+      busy = false;
+    }, Qt::QueuedConnection);
+  }
+  static void readSystem() {
+    // Our palette masks the system's; drop it for a moment to read the
+    // platform's own window colour.
+    if (!gInstalled) {
+      systemWindow = QGuiApplication::palette().color(QPalette::Window);
+      return;
+    }
+    QApplication::setPalette(QPalette());
+    systemWindow = QGuiApplication::palette().color(QPalette::Window);
+  }
+  bool pending = false;
+  bool busy = false;
+};
+
+QPointer<themeWatch> gWatch;
+
+} // namespace
+
+namespace {
+// Style sheets take images only from files or resources: the combo box's
+// arrow and the check box's tick are outline icons written recoloured into
+// a private folder.
+QString iconFile(const QString& name, const QColor& c) {
+  static QTemporaryDir dir;
+  if (!dir.isValid()) return {};
+  const QString path = dir.filePath(QStringLiteral("%1-%2.svg").arg(name, hexColor(c).mid(1)));
+  if (!QFile::exists(path)) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(tablerIcon(name, QString()).contentFor(c));
+  }
+  return path;
+}
+} // namespace
+
+QString styleSheetFor(const theme& t, variant v) {
+  auto c = [&](const char* n) { return css(t.color(QString::fromLatin1(n), v)); };
+  auto cb = [&](const char* a, const char* b) {
+    return css(blend(t.color(QString::fromLatin1(a), v), t.color(QString::fromLatin1(b), v)));
+  };
+  moveOnTheme mo;
+  auto m = [&](const char* n) { return css(mo.color(QString::fromLatin1(n), v)); };
+  auto mb = [&](const char* a, const char* b) {
+    return css(blend(mo.color(QString::fromLatin1(a), v), mo.color(QString::fromLatin1(b), v)));
+  };
+  const int r = int(t.size(QStringLiteral("inputRadius")));
+  QString s;
+  s += QString(R"(
+QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: 6px 14px; min-height: 22px; }
+QPushButton:hover { background: %4; }
+QPushButton:pressed { background: %5; }
+QPushButton:disabled { background: %6; color: %7; }
+QPushButton[importance="high"] { background: %8; color: %9; }
+QPushButton[importance="high"]:hover { background: %10; }
+QPushButton[importance="high"]:disabled { background: %6; color: %7; }
+QPushButton[importance="low"] { background: transparent; }
+QPushButton[importance="low"]:hover { background: %11; }
+QPushButton[importance="low"]:pressed { background: %12; }
+QPushButton[importance="low"]:disabled { background: transparent; color: %7; }
+)")
+           .arg(c("button"), c("foreground"), QString::number(r), cb("button", "hover"), cb("button", "pressed"),
+                c("disabledButton"), cb("background", "disabled"), c("primary"), c("foregroundOnPrimary"))
+           .arg(cb("primary", "hover"), c("hover"), c("pressed"));
+  s += QString(R"(
+QPushButton[moveOn="true"] { background: %1; color: %2; }
+QPushButton[moveOn="true"]:hover { background: %3; }
+QPushButton[moveOn="true"]:disabled { background: %4; color: %5; }
+)")
+           .arg(m("primary"), m("foregroundOnPrimary"), mb("primary", "hover"), m("disabledButton"), m("disabled"));
+  s += QString(R"(
+QLineEdit, QComboBox, QSpinBox, QPlainTextEdit, QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px 6px; selection-background-color: %5; }
+QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %5; }
+QLineEdit:disabled, QComboBox:disabled { color: %6; }
+QComboBox::drop-down { border: none; width: 22px; subcontrol-origin: padding; subcontrol-position: center right; }
+QComboBox::down-arrow { image: url(%10); width: 14px; height: 14px; }
+QComboBox QAbstractItemView { background: %7; color: %2; border: 1px solid %3; selection-background-color: %8; selection-color: %2; }
+QMenu { background: %7; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px; }
+QMenu::item { padding: 5px 18px; border-radius: %4px; }
+QMenu::item:selected { background: %8; }
+QMenu::separator { height: 1px; background: %9; margin: 4px 6px; }
+)")
+           .arg(c("inputBackground"), c("foreground"), c("inputBorder"), QString::number(r), c("primary"),
+                cb("background", "disabled"), c("menuBackground"), c("selection"), c("separator"))
+           .arg(iconFile(QStringLiteral("chevron-down"), t.color(QStringLiteral("foreground"), v)));
+  s += QString(R"(
+QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle { background: %5; border-radius: 3px; min-height: 24px; min-width: 24px; margin: 2px; }
+QScrollBar::handle:hover { background: %6; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %7; }
+QCheckBox, QRadioButton { spacing: 8px; }
+QCheckBox::indicator, QRadioButton::indicator { width: 14px; height: 14px; border: 1px solid %9; background: %10; }
+QCheckBox::indicator { border-radius: 3px; }
+QRadioButton::indicator { border-radius: 8px; }
+QCheckBox::indicator:checked { background: %11; border-color: %11; image: url(%12); }
+QRadioButton::indicator:checked { border-color: %11; background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %13, stop:0.45 %13, stop:0.55 %11, stop:1 %11); }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: %5; background: transparent; }
+QCheckBox:disabled, QRadioButton:disabled { color: %5; }
+QDialog { background: %8; }
+)")
+           .arg(c("overlayBackground"), c("foreground"), c("inputBorder"), QString::number(r),
+                cb("background", "disabled"), c("scrollBar"), c("separator"), c("overlayBackground"))
+           .arg(c("placeholder"), c("inputBackground"), c("primary"),
+                iconFile(QStringLiteral("check"), t.color(QStringLiteral("foregroundOnPrimary"), v)),
+                c("foregroundOnPrimary"));
+  return s;
+}
+
+void setImportance(QWidget* button, importance i) {
+  const char* v = i == importance::high ? "high" : i == importance::low ? "low" : "medium";
+  if (button->property("importance").toString() == QLatin1String(v)) return;
+  button->setProperty("importance", QString::fromLatin1(v));
+  button->style()->unpolish(button);
+  button->style()->polish(button);
+  button->update();
+}
+
+void applyTheme() {
+  if (!qApp) {
+    emit themeNotifier::instance()->changed();
+    return;
+  }
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  const theme& t = currentTheme();
+  variant v = currentVariant();
+  if (app) {
+    QApplication::setPalette(qpaletteFor(t, v));
+    app->setStyleSheet(styleSheetFor(t, v));
+  }
+  emit themeNotifier::instance()->changed();
+  if (app)
+    for (QWidget* w : QApplication::allWidgets()) w->update();
+}
+
+void installTheme(QApplication& app) {
+  if (!gWatch) {
+    gWatch = new themeWatch(&app);
+    themeWatch::readSystem();
+    app.installEventFilter(gWatch);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, gWatch,
+                     [] { gWatch->schedule(); });
+#endif
+  }
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  QFont f = QApplication::font();
+  f.setPixelSize(int(currentTheme().size(QStringLiteral("text"))));
+  QApplication::setFont(f);
+  gInstalled = true;
+  applyTheme();
+}
+
+} // namespace kit

@@ -1,0 +1,116 @@
+// Quiet text and its helpers.
+#include "kit/quiet.h"
+
+#include "kit/palette.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QPainter>
+
+namespace kit {
+
+quietText::quietText(const QString& colorName, const QString& sizeName, bool bold, QWidget* parent)
+    : QLabel(parent), color_(colorName.isEmpty() ? QStringLiteral("placeholder") : colorName), size_(sizeName),
+      bold_(bold) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(false);
+  applyFont();
+}
+
+void quietText::SetText(const QString& text) {
+  if (text == this->text()) return;
+  setText(text);
+  update();
+}
+
+void quietText::SetColor(const QString& colorName) {
+  color_ = colorName.isEmpty() ? QStringLiteral("placeholder") : colorName;
+  update();
+}
+
+void quietText::setBold(bool bold) {
+  bold_ = bold;
+  applyFont();
+}
+
+void quietText::setMono(bool mono) {
+  mono_ = mono;
+  applyFont();
+}
+
+void quietText::setElide(bool elide) {
+  elide_ = elide;
+  if (elide) setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+  updateGeometry();
+  update();
+}
+
+QColor quietText::resolvedColor() const { return themeColor(this, color_); }
+
+void quietText::applyFont() {
+  QFont f = mono_ ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+  float px = themeSize(this, size_.isEmpty() ? QStringLiteral("text") : size_);
+  if (px <= 0) px = themeSize(this, QStringLiteral("text"));
+  if (px > 0) f.setPixelSize(int(px));
+  f.setBold(bold_);
+  setFont(f);
+  updateGeometry();
+}
+
+QSize quietText::minimumSizeHint() const {
+  if (elide_) return {0, fontMetrics().height()};
+  return QLabel::minimumSizeHint();
+}
+
+QSize quietText::sizeHint() const {
+  if (elide_) return {fontMetrics().horizontalAdvance(text()), fontMetrics().height()};
+  return QLabel::sizeHint();
+}
+
+void quietText::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) updateGeometry();
+  QLabel::changeEvent(e);
+}
+
+void quietText::paintEvent(QPaintEvent* e) {
+  const QColor c = resolvedColor();
+  if (elide_) {
+    QPainter p(this);
+    p.setPen(c);
+    p.setFont(font());
+    QRect r = contentsRect();
+    p.drawText(r, int(alignment()) | Qt::TextSingleLine,
+               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    return;
+  }
+  if (palette().color(QPalette::WindowText) != c || palette().color(QPalette::Text) != c) {
+    QPalette pal = palette();
+    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      pal.setColor(g, QPalette::WindowText, c);
+      pal.setColor(g, QPalette::Text, c);
+    }
+    setPalette(pal);
+  }
+  QLabel::paintEvent(e);
+}
+
+quietText* newQuiet(const QString& colorName, const QString& sizeName, bool bold) {
+  return new quietText(colorName, sizeName, bold);
+}
+
+quietText* smallText(const QString& text, const QString& colorName) {
+  auto* q = new quietText(colorName.isEmpty() ? QStringLiteral("placeholder") : colorName, QStringLiteral("wizSmall"),
+                          false);
+  q->setWordWrap(true);
+  q->SetText(text);
+  return q;
+}
+
+quietText* heading(const QString& text) {
+  auto* q = new quietText(QStringLiteral("foreground"), QStringLiteral("wizCardTitle"), true);
+  q->setWordWrap(true);
+  q->SetText(text);
+  return q;
+}
+
+} // namespace kit

@@ -1,0 +1,95 @@
+// Built-in icons: recolouring, names, stock stand-ins and our inline SVGs.
+#include "kit/icons.h"
+#include "kit/palette.h"
+
+#include <gtest/gtest.h>
+
+#include "../fixtures/qtapp.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QSvgRenderer>
+
+using namespace kit;
+
+TEST(KitIcons, RecolouredBytesReplaceEveryCurrentColor) {
+  EXPECT_EQ(recolor("<a stroke=\"currentColor\"/><b fill=\"currentColor\"/>", colorFrom("#296FF61A")),
+            QByteArray("<a stroke=\"#296ff6\"/><b fill=\"#296ff6\"/>"));
+  // Only the exact word: a different case stays as it is.
+  EXPECT_EQ(recolor("currentcolor currentColor", QColor(0, 0, 0)), QByteArray("currentcolor #000000"));
+}
+
+TEST(KitIcons, TablerIconNameAndContent) {
+  ensureApp();
+  forceVariant(variant::dark);
+  strokeIcon ic = externalLinkIcon();
+  EXPECT_EQ(ic.name(), "hyperlink_tabler_external-link.svg");
+  EXPECT_TRUE(ic.svg.contains("currentColor"));
+  QByteArray c = ic.content();
+  EXPECT_FALSE(c.contains("currentColor"));
+  EXPECT_TRUE(c.contains("stroke=\"#86b6ef\"")) << c.constData();
+  forceVariant(variant::light);
+  EXPECT_TRUE(ic.content().contains("stroke=\"#296ff6\""));
+  // A translucent colour draws opaque.
+  EXPECT_TRUE(tablerIcon("circle-dashed", "wizRunTint").content().contains("#296ff6"));
+  EXPECT_EQ(infoIcon().file, "info-circle");
+  EXPECT_EQ(infoIcon().color, "foreground");
+  forceVariant(std::nullopt);
+}
+
+TEST(KitIcons, EveryKitAndStockIconIsBuiltIn) {
+  ensureApp();
+  for (const char* n : {"circle-check", "circle-dashed", "circle-x", "circle-minus", "player-stop", "download", "photo",
+                        "settings", "code", "hammer", "package", "list-check", "external-link", "info-circle"}) {
+    strokeIcon ic = tablerIcon(n, "foreground");
+    EXPECT_TRUE(QSvgRenderer(ic.content()).isValid()) << n;
+  }
+  for (const char* s : {"confirm", "info", "warning", "error", "arrowBack", "arrowDropUp", "arrowDropDown",
+                        "contentCopy", "radioOn", "radioOff", "checkOn", "checkOff", "spinner", "folderOpen",
+                        "download", "upload", "viewRefresh", "documentSave", "mediaStop", "help", "history",
+                        "storage", "file", "fileApplication", "computer", "visibilityOff"})
+    EXPECT_TRUE(QSvgRenderer(stockIcon(s, "foreground").content()).isValid()) << s;
+  EXPECT_EQ(stateIcon(1).color, "success");
+  EXPECT_EQ(stateIcon(2).color, "primary");
+  EXPECT_EQ(stateIcon(3).color, "warning");
+  EXPECT_EQ(stateIcon(0).color, "error");
+  EXPECT_EQ(stateIcon(4).file, stockFile("error"));
+}
+
+TEST(KitIcons, MissingBuiltInStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ensureApp();
+        (void)tablerIcon("no-such-icon", "foreground");
+      },
+      "no-such-icon");
+  EXPECT_DEATH((void)stockIcon("noSuchStock", "foreground"), "noSuchStock");
+}
+
+TEST(KitIcons, PlatformIconsAreOurSingleFilledPaths) {
+  ensureApp();
+  forceVariant(variant::dark);
+  EXPECT_EQ(platformIcon("linux").file, "platform-computer");
+  EXPECT_EQ(platformIcon("amiga").file, "platform-computer");
+  for (const char* t : {"windows", "macos", "steamos"}) EXPECT_EQ(platformIcon(t).file, QString("platform-") + t);
+  for (const char* r : {"platform-windows.svg", "platform-macos.svg", "platform-steamos.svg", "platform-computer.svg",
+                        "open-in-new.svg"}) {
+    strokeIcon ic = inlineIcon(r);
+    EXPECT_EQ(ic.svg.count("<path"), 1) << r;
+    EXPECT_TRUE(ic.svg.contains("viewBox=\"0 0 24 24\"")) << r;
+    EXPECT_TRUE(ic.svg.contains("fill=\"#000000\"")) << r;
+    // Themed: drawn in "foreground".
+    QImage img = ic.pixmap(24, themeColor(nullptr, ic.color)).toImage();
+    bool inked = false;
+    for (int y = 0; y < 24 && !inked; ++y)
+      for (int x = 0; x < 24; ++x)
+        if (qAlpha(img.pixel(x, y)) == 255) {
+          EXPECT_EQ(QColor(img.pixel(x, y)).rgb(), colorFrom("#F0EFEC").rgb()) << r;
+          inked = true;
+          break;
+        }
+    EXPECT_TRUE(inked) << r;
+  }
+  forceVariant(std::nullopt);
+}

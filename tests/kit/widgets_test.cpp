@@ -1,0 +1,495 @@
+// Kit widgets: panels, pills, bars, stepper, choice cards, segmented control,
+// outline button, notices and tips.
+#include "kit/kit.h"
+
+#include <gtest/gtest.h>
+
+#include "../fixtures/qtapp.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace kit;
+
+namespace {
+
+class Kit : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ensureApp();
+    installTheme(*qobject_cast<QApplication*>(qApp));
+    forceVariant(variant::dark);
+  }
+  void TearDown() override { forceVariant(std::nullopt); }
+};
+
+} // namespace
+
+TEST_F(Kit, PanelGeometryAndRadius) {
+  auto* content = new QWidget;
+  panel p(content);
+  p.fill = "wizCard";
+  p.resize(20, 60);  // narrower than 2 × padX
+  p.layout()->activate();
+  EXPECT_EQ(content->width(), 0);
+  p.radius = -1;
+  p.resize(200, 30);
+  EXPECT_FLOAT_EQ(p.cornerRadius(), 15);
+  p.resize(200, 50);
+  EXPECT_FLOAT_EQ(p.cornerRadius(), 25);
+  p.setTint("hover");
+  EXPECT_EQ(p.drawnFill(), blend(colorFrom("#202023"), themeColor(&p, "hover")));
+  p.setColors("", "", 0);
+  p.setTint("");
+  EXPECT_EQ(p.drawnFill().alpha(), 0);
+}
+
+TEST_F(Kit, QuietTextAndPills) {
+  quietText q("success", "wizSmall", true);
+  EXPECT_EQ(q.font().pixelSize(), 13);
+  q.SetColor("");
+  EXPECT_EQ(q.colorName(), "placeholder");
+  EXPECT_EQ(heading("T")->font().pixelSize(), 15);
+  EXPECT_TRUE(heading("T")->font().bold());
+
+  for (int look : {-1, 0, 7, 99}) EXPECT_EQ(pillLook(look).fill, "button") << look;
+  EXPECT_EQ(pillLook(pillOK).ink, "wizOKInk");
+  EXPECT_TRUE(pillIcon(pillPrimary).isNull());
+  EXPECT_EQ(pillIcon(pillWarn).color, "wizWarnInk");
+
+  chip c;
+  EXPECT_TRUE(c.isHidden());
+  c.set(pillRunning, "Building");
+  EXPECT_FALSE(c.isHidden());
+  EXPECT_TRUE(c.spin->Running());
+  EXPECT_FALSE(c.spinBox->isHidden());
+  EXPECT_TRUE(c.icon->icon().isNull());
+  c.set(pillOK, "Ready");
+  EXPECT_FALSE(c.spin->Running());
+  EXPECT_TRUE(c.spinBox->isHidden());
+  EXPECT_EQ(c.icon->icon().color, "wizOKInk");
+  EXPECT_EQ(c.fill, "wizOKFill");
+  EXPECT_EQ(c.Text(), "Ready");
+  c.set(pillBad, "");
+  EXPECT_TRUE(c.isHidden());
+
+  panel* b = badge(pillOK, "Ready");
+  EXPECT_FLOAT_EQ(b->radius, -1);
+  EXPECT_TRUE(b->ring.isEmpty());
+  EXPECT_EQ(b->fill, "wizOKFill");
+  EXPECT_EQ(b->findChildren<iconView*>().size(), 0);
+  delete b;
+}
+
+TEST_F(Kit, ThinBarValueAndSheen) {
+  thinBar b(0);
+  b.resize(500, 20);
+  b.SetValue(-0.2);
+  EXPECT_EQ(b.Value(), 0);
+  b.StartPulse();
+  EXPECT_TRUE(b.running());
+  b.SetValue(1.5);
+  EXPECT_EQ(b.Value(), 1);
+  EXPECT_FALSE(b.Pulse());
+  EXPECT_FALSE(b.running());
+
+  // Thickness 6 centred; a lower layout makes it thinner.
+  EXPECT_FLOAT_EQ(b.thickness(), 6);
+  EXPECT_DOUBLE_EQ(b.trackRect().top(), 7);
+  b.resize(500, 3);
+  EXPECT_FLOAT_EQ(b.thickness(), 3);
+  b.resize(500, 6);
+
+  // At value 0 the glint is a fifth of the width and crosses the whole track.
+  b.SetValue(0);
+  b.StartPulse();
+  b.tick(0);
+  EXPECT_DOUBLE_EQ(b.sheenRect().width(), 100);
+  EXPECT_DOUBLE_EQ(b.sheenRect().left(), 0);
+  b.tick(1);
+  EXPECT_DOUBLE_EQ(b.sheenRect().left(), 400);
+  // At 0.1 the sheen is as wide as the fill and stays put.
+  b.SetValue(0.1);
+  b.tick(0.5);
+  EXPECT_DOUBLE_EQ(b.sheenRect().width(), 50);
+  EXPECT_DOUBLE_EQ(b.sheenRect().left(), 0);
+  EXPECT_DOUBLE_EQ(b.fillRect().width(), 50);
+  // Hidden, the sheen rests; shown again with the pulse on, it resumes.
+  b.show();
+  b.hide();
+  EXPECT_FALSE(b.running());
+  EXPECT_TRUE(b.Pulse());
+  b.show();
+  EXPECT_TRUE(b.running());
+  b.StopPulse();
+  EXPECT_FALSE(b.running());
+}
+
+TEST_F(Kit, SegmentRounding) {
+  struct {
+    int n;
+    double v;
+    int filled;
+  } cases[] = {{5, 0.5, 3}, {4, 0.5, 2}, {3, 2.0 / 3, 2}, {3, 0, 0}, {2, 0.25, 1}, {6, 0.24, 1}, {1, 1, 1}, {8, 0.0625, 1}};
+  for (auto c : cases) {
+    thinBar b(c.n);
+    b.SetValue(c.v);
+    EXPECT_EQ(b.filledSegments(), c.filled) << c.n << " at " << c.v;
+  }
+  thinBar b(4);
+  b.resize(400, 6);
+  auto r = b.segmentRects();
+  ASSERT_EQ(r.size(), 4);
+  // gap = padding / 2 = 3: (400 - 9) / 4 = 97.75 wide each
+  EXPECT_DOUBLE_EQ(r[0].width(), 97.75);
+  EXPECT_DOUBLE_EQ(r[1].left(), 100.75);
+  EXPECT_DOUBLE_EQ(r[3].right(), 400);
+}
+
+TEST_F(Kit, Stepper) {
+  stepper s;
+  s.set(QStringList{"Your game", "Platforms", "Options"}, 1);
+  EXPECT_EQ(s.bar->Segments(), 3);
+  EXPECT_EQ(s.bar->filledSegments(), 2);
+  auto l = s.labels();
+  ASSERT_EQ(l.size(), 3);
+  EXPECT_EQ(l[0]->colorName(), "foreground");
+  EXPECT_EQ(l[1]->colorName(), "foreground");
+  EXPECT_EQ(l[2]->colorName(), "placeholder");
+  EXPECT_TRUE(l[1]->font().bold());
+  EXPECT_FALSE(l[0]->font().bold());
+  s.set(QStringList{}, 0);
+  EXPECT_EQ(s.bar->Segments(), 1);
+  EXPECT_EQ(s.bar->filledSegments(), 1);
+  EXPECT_TRUE(s.labels().isEmpty());
+  s.set(QStringList{"a", "b"}, -1);
+  EXPECT_EQ(s.bar->filledSegments(), 0);
+  for (auto* q : s.labels()) EXPECT_EQ(q->colorName(), "placeholder");
+}
+
+TEST_F(Kit, ChoiceCardKeysTapsAndState) {
+  int taps = 0;
+  choiceCard c(platformIcon("windows"), "Windows", "An installer", true, [&] { ++taps; });
+  c.resize(300, 100);
+  c.show();
+  // The offscreen platform has no active window, so focus arrives by event.
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(&c, &in);
+  for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&c, Qt::Key(key));
+  EXPECT_EQ(taps, 3);
+  for (int key : {Qt::Key_A, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Down}) QTest::keyClick(&c, Qt::Key(key));
+  EXPECT_EQ(taps, 3);
+  QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(150, 50));
+  EXPECT_EQ(taps, 4);
+
+  EXPECT_EQ(c.markIcon().file, stockFile("checkOff"));
+  c.setOn(true);
+  EXPECT_EQ(c.markIcon().file, stockFile("checkOn"));
+  EXPECT_EQ(c.markIcon().color, "primary");
+  EXPECT_EQ(c.bg()->ring, "primary");
+  EXPECT_FLOAT_EQ(c.bg()->ringWidth, 2);
+
+  // Focus wins over hover.
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(&c, &enter);
+  EXPECT_TRUE(c.hovered());
+  ASSERT_TRUE(c.focused());
+  EXPECT_EQ(c.bg()->tint, "focus");
+  QApplication::sendEvent(&c, &out);
+  EXPECT_EQ(c.bg()->tint, "hover");
+
+  c.Disable();
+  QApplication::sendEvent(&c, &in);
+  for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&c, Qt::Key(key));
+  QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(150, 50));
+  c.Tapped();
+  EXPECT_EQ(taps, 4);
+  EXPECT_TRUE(c.bg()->tint.isEmpty());
+  EXPECT_EQ(c.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(c.titleText()->colorName(), "placeholder");
+  EXPECT_EQ(c.markIcon().color, "disabled");
+  c.Enable();
+  EXPECT_EQ(c.cursor().shape(), Qt::PointingHandCursor);
+
+  choiceCard single({}, "Fresh", "", false, nullptr);
+  EXPECT_EQ(single.markIcon().file, stockFile("radioOff"));
+  EXPECT_EQ(single.img(), nullptr);
+  single.Tapped();  // no action: nothing happens
+}
+
+TEST_F(Kit, ChoiceCardIsFocusedOnlyByTheKeyboard) {
+  // A window that becomes active gives its first tab stop focus by itself;
+  // the first card must not look focused (nor take Space) before a key moves
+  // focus to it.
+  QWidget win;
+  auto* l = new QVBoxLayout(&win);
+  int taps = 0;
+  auto* first = new choiceCard({}, "Fresh", "", false, [&] { ++taps; });
+  auto* second = new choiceCard({}, "Update", "", false, nullptr);
+  l->addWidget(first);
+  l->addWidget(second);
+  win.show();
+  QApplication::setActiveWindow(&win);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
+  QTest::qWait(10);
+  EXPECT_FALSE(first->focused());
+  EXPECT_TRUE(first->bg()->tint.isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(&win, Qt::Key_Space);
+  EXPECT_EQ(taps, 0);
+  QTest::keyClick(&win, Qt::Key_Tab);
+  EXPECT_TRUE(first->focused());
+  EXPECT_EQ(first->bg()->tint, "focus");
+  QTest::keyClick(first, Qt::Key_Space);
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(Kit, SegmentedSelectTapAndKeys) {
+  QStringList picked;
+  segmented s({"windows", "macos", "steamos"}, {"Windows", "macOS", "Steam Deck"},
+              {platformIcon("windows"), platformIcon("macos"), platformIcon("steamos")},
+              [&](const QString& k) { picked << k; });
+  s.show();
+  EXPECT_TRUE(s.selected().isEmpty());
+  s.setSelected("macos");
+  EXPECT_TRUE(picked.isEmpty());
+  EXPECT_EQ(s.buttonOf("macos")->property("importance").toString(), "high");
+  EXPECT_EQ(s.buttonOf("windows")->property("importance").toString(), "low");
+
+  int draws = s.draws();
+  s.tap("macos");  // already selected
+  EXPECT_EQ(s.draws(), draws);
+  s.setDisabled("steamos", true);
+  s.tap("steamos");  // disabled
+  EXPECT_EQ(s.draws(), draws);
+  EXPECT_TRUE(picked.isEmpty());
+  EXPECT_FALSE(s.buttonOf("steamos")->isEnabled());
+
+  QTest::mouseClick(s.buttonOf("windows"), Qt::LeftButton);
+  EXPECT_EQ(picked, QStringList{"windows"});
+  EXPECT_EQ(s.selected(), "windows");
+
+  // Space on a focused button taps it.
+  s.buttonOf("macos")->setFocus();
+  QTest::keyClick(s.buttonOf("macos"), Qt::Key_Space);
+  EXPECT_EQ(picked, (QStringList{"windows", "macos"}));
+
+  // Disabling the selected key keeps it selected; the same state twice is a no-op.
+  s.setDisabled("macos", true);
+  EXPECT_EQ(s.selected(), "macos");
+  s.setDisabled("macos", true);
+  EXPECT_TRUE(s.isOff("macos"));
+  s.setDisabled("macos", false);
+  EXPECT_TRUE(s.buttonOf("macos")->isEnabled());
+}
+
+TEST_F(Kit, OutlineColourFollowsTheVariant) {
+  forceVariant(variant::dark);
+  EXPECT_EQ(outlineColor(), colorFrom("#F48FB1"));
+  forceVariant(variant::light);
+  EXPECT_EQ(outlineColor(), colorFrom("#C2185B"));
+  auto* b = new QPushButton("Open-source");
+  outlineButton o(b);
+  EXPECT_EQ(b->property("importance").toString(), "low");
+  int clicks = 0;
+  QObject::connect(b, &QPushButton::clicked, [&] { ++clicks; });
+  o.Tapped();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Kit, NoticeColoursAndEscapedText) {
+  notice* n = noticeBox("Careful:", "a <b>tag</b> & more", "Check it.");
+  EXPECT_EQ(n->fillColor(), colorFrom("#FF98002A"));
+  EXPECT_EQ(n->rimColor(), colorFrom("#FF9800"));
+  EXPECT_TRUE(n->text()->text().contains("&lt;b&gt;tag&lt;/b&gt; &amp; more"));
+  EXPECT_TRUE(n->text()->text().contains("#ff9800"));
+  forceVariant(variant::light);
+  EXPECT_TRUE(n->text()->text().contains("#9a5600"));
+  delete n;
+}
+
+TEST_F(Kit, TipPlacement) {
+  struct {
+    int W, H;
+    QPoint at;
+    int w;
+    QPoint bubble;  // expected top left (y -1: don't care)
+  } cases[] = {
+      {700, 500, {20, 40}, 320, {20, 40 + 30 + 6}},   // below, aligned left
+      {300, 500, {20, 40}, 288, {6, -1}},              // narrow: W - 2p, kept p inside
+      {700, 500, {600, 40}, 320, {700 - 6 - 320, -1}}, // near the right edge
+  };
+  for (const auto& c : cases) {
+    QWidget host;
+    host.resize(c.W, c.H);
+    tipLayer layer(&host);
+    tipItem item(&layer, infoIcon(), "Lead", "A longer tip text.", &host);
+    item.setGeometry(QRect(c.at, QSize(200, 30)));
+    host.show();
+    layer.show(&item, false);
+    EXPECT_EQ(layer.bubble()->width(), c.w) << c.W;
+    EXPECT_EQ(layer.bubble()->x(), c.bubble.x()) << c.W;
+    if (c.bubble.y() >= 0) {
+      EXPECT_EQ(layer.bubble()->y(), c.bubble.y()) << c.W;
+    }
+  }
+  // No room: nothing shows in a layer 8 wide (padding 6 → w = -4).
+  QWidget tiny;
+  tiny.resize(8, 300);
+  tipLayer tl(&tiny);
+  tipItem ti(&tl, infoIcon(), "Lead", "Tip", &tiny);
+  tiny.show();
+  tl.show(&ti, false);
+  EXPECT_FALSE(tl.shown());
+
+  // Near the bottom: above when it fits, else below past the bottom.
+  QWidget host;
+  host.resize(400, 300);
+  tipLayer layer(&host);
+  tipItem low(&layer, infoIcon(), "Lead", "Tip", &host);
+  low.setGeometry(10, 260, 200, 30);
+  host.show();
+  layer.show(&low, false);
+  int h = layer.bubble()->height();
+  EXPECT_EQ(layer.bubble()->y(), 260 - 6 - h);
+  low.setGeometry(10, 2, 200, 290);
+  layer.show(&low, false);
+  EXPECT_EQ(layer.bubble()->y(), 2 + 290 + 6);
+}
+
+TEST_F(Kit, TipOpenedByTapStaysWhenThePointerLeaves) {
+  QWidget host;
+  host.resize(600, 400);
+  tipLayer layer;  // own overlay, as the window uses it
+  layer.overlay()->setParent(&host);
+  layer.overlay()->resize(600, 400);
+  tipItem a(&layer, infoIcon(), "A", "Tip A", layer.overlay());
+  tipItem b(&layer, infoIcon(), "B", "Tip B", layer.overlay());
+  a.setGeometry(10, 10, 200, 30);
+  b.setGeometry(10, 100, 200, 30);
+  host.show();
+
+  // Pointing opens; pointing away closes.
+  a.MouseIn();
+  EXPECT_TRUE(layer.shown());
+  EXPECT_FALSE(layer.byTap());
+  EXPECT_TRUE(layer.catcher()->isHidden());
+  a.MouseOut();
+  EXPECT_FALSE(layer.shown());
+
+  // A tap turns a pointed tip into a tapped one; leaving keeps it.
+  a.MouseIn();
+  a.Tapped();
+  EXPECT_TRUE(layer.shown());
+  EXPECT_TRUE(layer.byTap());
+  EXPECT_FALSE(layer.catcher()->isHidden());
+  EXPECT_EQ(layer.catcher()->geometry(), QRect(0, 0, 600, 400));
+  a.MouseOut();
+  EXPECT_TRUE(layer.shown()) << "a tapped tip must stay when the pointer leaves";
+  // hide by a non-owner does nothing; a second tap hides it.
+  layer.hide(&b);
+  EXPECT_TRUE(layer.shown());
+  a.Tapped();
+  EXPECT_FALSE(layer.shown());
+  EXPECT_TRUE(layer.catcher()->isHidden());
+
+  // A tap on the catcher hides a tapped tip.
+  a.Tapped();
+  QTest::mouseClick(layer.catcher(), Qt::LeftButton, {}, QPoint(500, 300));
+  EXPECT_FALSE(layer.shown());
+  // Pointing at another item replaces the tip and clears the tap state.
+  a.Tapped();
+  b.MouseIn();
+  EXPECT_EQ(layer.owner(), &b);
+  EXPECT_FALSE(layer.byTap());
+  // The same through the catcher, which covers the items while a tapped tip
+  // shows: moving within the owner keeps it, moving onto another replaces it.
+  a.Tapped();
+  ASSERT_FALSE(layer.catcher()->isHidden());
+  QTest::mouseMove(layer.catcher(), QPoint(100, 20));
+  EXPECT_EQ(layer.owner(), &a);
+  EXPECT_TRUE(layer.byTap());
+  QTest::mouseMove(layer.catcher(), QPoint(300, 300));
+  EXPECT_EQ(layer.owner(), &a);
+  QTest::mouseMove(layer.catcher(), QPoint(100, 110));
+  EXPECT_EQ(layer.owner(), &b);
+  EXPECT_FALSE(layer.byTap());
+  EXPECT_TRUE(layer.catcher()->isHidden());
+  // While nothing shows the overlay lets events through to the page.
+  layer.hide();
+  EXPECT_FALSE(layer.overlay()->mask().contains(QPoint(300, 200)));
+}
+
+TEST_F(Kit, CreditsListSkipsBadAddresses) {
+  std::vector<creditEntry> credits = {
+      {"Good", "Toolkit", "MIT", "https://example.org/good"},
+      {"Bad", "Nothing", "MIT", "::not a url"},
+      {"Other", "Library", "BSD-3-Clause", "https://example.org/other"},
+  };
+  QUrl opened;
+  QWidget* list = creditsList(credits, [&](const QUrl& u) { opened = u; });
+  QStringList texts;
+  for (auto* l : list->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_EQ(texts.filter("Good").size(), 1);
+  EXPECT_EQ(texts.filter("Bad").size(), 0);
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("Library · BSD-3-Clause")));
+  auto links = list->findChildren<QLabel*>();
+  for (auto* l : links)
+    if (l->text().contains("Other")) emit l->linkActivated("ignored");
+  EXPECT_EQ(opened, QUrl("https://example.org/other"));
+  // The external-link icon beside a name opens the same address.
+  auto icons = list->findChildren<tipTap*>();
+  ASSERT_EQ(icons.size(), 2);
+  icons[0]->Tapped();
+  EXPECT_EQ(opened, QUrl("https://example.org/good"));
+  delete list;
+
+  QWidget win;
+  win.resize(500, 400);
+  QDialog* d = creditsDialog(&win, credits, nullptr);
+  EXPECT_EQ(d->windowTitle(), "Open-source credits");
+  EXPECT_EQ(d->size(), QSize(452, 304));
+  delete d;
+}
+
+TEST_F(Kit, ASwitchOfVariantRecoloursBuiltWidgets) {
+  // Built once under the dark table, drawn again under the light one.
+  forceVariant(variant::dark);
+  panel* c = card({heading("Title")});
+  c->resize(200, 60);
+  QPushButton* b = button("Help", stockIcon("help", "foreground"), nullptr);
+  auto pixelOf = [](QWidget* w, QPoint at) { return QColor(w->grab().toImage().pixel(at)).rgb(); };
+  EXPECT_EQ(pixelOf(c, {100, 55}), colorFrom("#202023").rgb());
+  QImage darkIcon = b->icon().pixmap(20, 20).toImage();
+  forceVariant(variant::light);
+  EXPECT_EQ(pixelOf(c, {100, 55}), colorFrom("#F6F6F4").rgb());
+  QImage lightIcon = b->icon().pixmap(20, 20).toImage();
+  auto inkOf = [](const QImage& img) {
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qAlpha(img.pixel(x, y)) == 255) return QColor(img.pixel(x, y)).rgb();
+    return QRgb(0);
+  };
+  EXPECT_EQ(inkOf(darkIcon), colorFrom("#F0EFEC").rgb());
+  EXPECT_EQ(inkOf(lightIcon), colorFrom("#0B0B0B").rgb());
+  delete c;
+  delete b;
+}
+
+TEST_F(Kit, SystemThemeChangeReappliesFromThePlatformPalette) {
+  // Our palette masks the system's; on a theme change the variant must be
+  // read from the platform's own palette (light on the offscreen platform),
+  // not from the dark palette we had put on.
+  forceVariant(std::nullopt);
+  QApplication::setPalette(QPalette(colorFrom("#171718")));
+  QWidget w;
+  w.show();
+  QEvent e(QEvent::ThemeChange);
+  QApplication::sendEvent(&w, &e);
+  QTRY_COMPARE(QApplication::palette().color(QPalette::Window), colorFrom("#FFFFFF"));
+  EXPECT_EQ(currentVariant(), variant::light);
+  EXPECT_TRUE(qApp->styleSheet().contains("QPushButton"));
+}
