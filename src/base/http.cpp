@@ -80,7 +80,7 @@ size_t onHeader(char* buf, size_t size, size_t n, void* ud) {
     std::string loc = t->resp.header("Location");
     if (code >= 100 && code < 200) {
       // An interim answer; the real one follows.
-    } else if (code >= 300 && code < 400 && !loc.empty()) {
+    } else if (code >= 300 && code < 400 && !loc.empty() && t->opt->followRedirects) {
       // libcurl follows it (or refuses it): a new request, a new time limit.
       t->location = loc;
       t->headerStart = Clock::now();
@@ -282,7 +282,7 @@ Result<Response> Client::send(const Scope& scope, const Request& req, const Head
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, options_.followRedirects ? 1L : 0L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   // A redirect never leads away from TLS.
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -292,6 +292,11 @@ Result<Response> Client::send(const Scope& scope, const Request& req, const Head
   curl_easy_setopt(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
   if (!options_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options_.caFile.c_str());
+  if (options_.direct) {
+    // An empty proxy turns the environment's proxies off; "*" covers every host.
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+  }
   curl_easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);

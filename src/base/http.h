@@ -25,8 +25,9 @@ using Headers = std::vector<Header>;
 ///
 /// Certificates are always checked against the system's roots (or `caFile`
 /// when one is given); proxies come from the environment (HTTPS_PROXY,
-/// https_proxy, http_proxy, ALL_PROXY, NO_PROXY); a redirect is followed
-/// only to an https address; every request carries `userAgent`.
+/// https_proxy, http_proxy, ALL_PROXY, NO_PROXY) unless `direct`; a redirect
+/// is followed only to an https address, and only with `followRedirects`;
+/// every request carries `userAgent`.
 struct Options {
   /// TCP connect plus the TLS handshake.
   std::chrono::milliseconds connectTimeout{30000};
@@ -40,6 +41,10 @@ struct Options {
   /// The most body bytes kept in Response::body when no body callback is
   /// given; a longer body fails the request.
   int64_t maxBody = 16 << 20;
+  /// False: a redirect is not followed but is itself the response.
+  bool followRedirects = true;
+  /// True: connect straight to the host, whatever proxy the environment names.
+  bool direct = false;
 };
 
 /// The final response (after redirects).
