@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "base/scope.h"
 #include "base/text.h"
 #include "runner/grammar.h"
 
@@ -34,6 +35,23 @@ buildFailure failure(const runner::Progress& prog, std::string cmd, base::Error 
   f.Cmd = std::move(cmd);
   f.Err = std::move(err);
   f.Log = prog.Log;
+  return f;
+}
+
+std::optional<buildFailure> lastFailure(bool building, const std::optional<base::Error>& buildErr,
+                                        const std::optional<runner::Progress>& prog,
+                                        const std::vector<std::string>& tail) {
+  if (building || !buildErr || base::is(*buildErr, base::errCanceled)) return std::nullopt;
+  if (const buildFailure* f = failureIn(*buildErr)) return *f;
+  buildFailure f;
+  f.Step = "Getting ready";
+  f.Err = *buildErr;
+  f.Tail = tail;
+  if (prog) {
+    f.Step = failedStep(*prog);
+    f.Stage = prog->Stage;
+    f.Label = failedLabel(*prog);
+  }
   return f;
 }
 

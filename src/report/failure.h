@@ -50,6 +50,14 @@ struct buildFailure {
 [[nodiscard]] buildFailure failure(const runner::Progress& prog, std::string cmd, base::Error err,
                                    std::vector<std::string> tail);
 
+/// The last build's failure: none while a build runs, after a build without
+/// error or one the player cancelled; the record in the build error's chain
+/// when there is one; otherwise a "Getting ready" record of that error with
+/// the build log's last lines, named from the progress record when one exists.
+[[nodiscard]] std::optional<buildFailure> lastFailure(bool building, const std::optional<base::Error>& buildErr,
+                                                      const std::optional<runner::Progress>& prog,
+                                                      const std::vector<std::string>& tail);
+
 /// The step where the progress stopped, as the player reads it:
 ///   Failed, else "Stage: Label" (unless Label already starts so), else
 ///   Label, else Stage, else "Getting ready".
