@@ -18,6 +18,7 @@
 #include "base/error.h"
 #include "base/scope.h"
 #include "model/state.h"
+#include "report/result.h"
 #include "runner/checklist.h"
 #include "runner/progress.h"
 #include "runner/runner.h"
@@ -32,14 +33,6 @@ inline const base::Error& errCanceled = base::errCanceled;
 extern const base::Error errNoBundle;
 /// The target's step never ran because an earlier failure covers it.
 extern const base::Error errNotBuilt;
-
-/// One target's end of a build. `Err` is none when it was built; otherwise a
-/// failure record (`failureIn`) or errCanceled / errNotBuilt (`base::is`).
-struct targetResult {
-  std::string Target;  ///< "windows", "macos" or "steamos"
-  std::string Bundle;  ///< the finished bundle, from the step's "bundle: " line
-  std::optional<base::Error> Err;
-};
 
 /// The stages in which a target step's failure stops every later target:
 /// "" (before any stage header), "import", "setup", "generate".
