@@ -52,7 +52,7 @@ QDialog* newDialog(Wizard& w, const QString& title) {
 }  // namespace
 
 std::string errorText(const base::Error& err) {
-  if (const playerError* p = base::as<playerError>(err)) return p->text;
+  if (const ready::playerError* p = base::as<ready::playerError>(err)) return p->text;
   return "The wizard could not finish that step.";
 }
 

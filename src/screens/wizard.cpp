@@ -23,6 +23,7 @@
 #include "kit/palette.h"
 #include "screens/mainwindow.h"
 #include "screens/work.h"
+#include "ready/gate.h"
 
 namespace screens {
 
@@ -71,9 +72,11 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   // The hooks' defaults.
   z.async = startTask;
   z.readyGo = startTask;
-  z.getReady = [](const fs::path&, std::function<void(const std::string&)>,
-                  std::function<void(int64_t, int64_t)>) -> base::Result<std::pair<Env, runner::Doctor>> {
-    return base::fail(base::wrap("getting ready", errNotBuiltYet));
+  z.getReady = [cfg = z.opt.Cfg, pins = z.opt.Pins, dev = base::pathFrom(z.opt.DevGame),
+                 local = z.opt.Source ? std::optional<repo::Local>(z.opt.Source->Local) : std::nullopt](
+                    const fs::path& root, std::function<void(const std::string&)> line,
+                    std::function<void(int64_t, int64_t)> progress) {
+    return ready::prepareAndDoctor(cfg, pins, root, dev, local, line, progress);
   };
   // The build command line's requests, each with its own deadline.
   z.planAsk = [](const runner::Runner& r, const std::vector<std::string>& args) {
@@ -283,17 +286,18 @@ void Wizard::runChecks() {
     auto line = [lg, counter, gen](const std::string& l) {
       if (counter->load() == gen) lg->write("checks: " + l);
     };
-    auto res = hook(dir, line, [](int64_t, int64_t) {});
+    ready::readyResult res;
+    {
+      // A dropped run on this folder may still be at work: wait for it.
+      ready::runGate::pass pass = ready::folderGate().enter(dir);
+      res = hook(dir, line, [](int64_t, int64_t) {});
+    }
     onGui(guard, [this, res = std::move(res), gen] {
       if (checksRun->load() != gen) return;  // abandoned: a newer run or another build folder
       checking = false;
-      if (res) {
-        env = res->first;
-        doctor = res->second;
-        checksErr.reset();
-      } else {
-        checksErr = res.error();
-      }
+      env = res.env;
+      doctor = res.doctor;
+      checksErr = res.err;
       showChip();
       refreshNav();
     });

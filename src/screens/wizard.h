@@ -28,6 +28,8 @@
 #include "gamecfg/gamecfg.h"
 #include "hostinfo/hostinfo.h"
 #include "model/state.h"
+#include "ready/errors.h"
+#include "ready/prepare.h"
 #include "repo/local.h"
 #include "runner/answers.h"
 #include "runner/progress.h"
@@ -94,32 +96,6 @@ struct Options {
   std::optional<screens::Source> Source;
   std::optional<gamecfg::Release> Update;  ///< the built-in config's release (only with Source)
   std::string PatchFrom;
-};
-
-/// What getting ready produced.
-struct Env {
-  fs::path Root;
-  fs::path Game;  ///< the clone, or the developer's checkout
-  fs::path UV;
-  fs::path Git;
-  std::vector<fs::path> Dirs;  ///< folders put first on the search path
-  bool Dev = false;
-  std::optional<repo::Local> Local;
-  std::string Commit;
-  std::string Before;
-  runner::Runner Runner;
-  int Checked = 0;
-};
-
-/// An error whose text is shown to the player unchanged.
-///
-///   return base::fail(playerError::make("That file is not a disc image."));
-struct playerError {
-  std::string text;
-  [[nodiscard]] static base::Error make(std::string text) {
-    std::string msg = text;
-    return base::Error::typed(playerError{std::move(text)}, std::move(msg));
-  }
 };
 
 /// One target's end of a build.
@@ -234,11 +210,11 @@ class Wizard : public QObject {
   // ---- hooks (replaceable; `New` sets the defaults) ----
   std::function<void(std::function<void()>)> async;
   std::function<void(std::function<void()>)> readyGo;
-  /// Gets the computer ready for a build folder; lines and progress go to
-  /// the callbacks (from the task's thread).
-  std::function<base::Result<std::pair<Env, runner::Doctor>>(
-      const fs::path& root, std::function<void(const std::string&)> line,
-      std::function<void(int64_t done, int64_t total)> progress)>
+  /// Gets the computer ready for a build folder and asks the host check;
+  /// lines and progress go to the callbacks (from the task's thread). The
+  /// Env comes back also when only the host check failed.
+  std::function<ready::readyResult(const fs::path& root, std::function<void(const std::string&)> line,
+                                   std::function<void(int64_t done, int64_t total)> progress)>
       getReady;
   std::function<base::Result<runner::Plan>(const runner::Runner&, const std::vector<std::string>&)> planAsk;
   std::function<base::Result<int64_t>(const runner::Runner&)> cleanRun;
@@ -264,7 +240,7 @@ class Wizard : public QObject {
   bool helpOpen = false;
 
   // ---- getting ready and checks ----
-  std::optional<Env> env;
+  std::optional<ready::Env> env;
   std::optional<runner::Doctor> doctor;
   QPushButton* retry = nullptr;
   bool checking = false;

@@ -51,11 +51,11 @@ TEST_F(window, AStaleCheckAnswerIsDropped) {
   std::vector<std::thread> tasks;
   z.readyGo = [&tasks](std::function<void()> fn) { tasks.emplace_back(std::move(fn)); };
   z.getReady = [g1, g2, calls](const fs::path&, std::function<void(const std::string&)> line,
-                               std::function<void(int64_t, int64_t)>) -> base::Result<std::pair<Env, runner::Doctor>> {
+                               std::function<void(int64_t, int64_t)>) -> ready::readyResult {
     int n = ++*calls;
     (n == 1 ? g1 : g2)->wait();
     line(n == 1 ? "uv: from the first run" : "uv: from the second run");
-    return std::pair{Env{}, doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {"no Mac"}}})};
+    return {ready::Env{}, doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {"no Mac"}}}), std::nullopt};
   };
 
   z.onNext();  // leaves Welcome: starts getting ready

@@ -60,7 +60,7 @@ TEST(windowLog, WholeLinesFromManyThreadsAndAFolderMadeAgain) {
 TEST_F(window, ErrorDialogShowsThePlayersTextOrTheFixedSentence) {
   Wizard& z = make();
   const base::Error plain("open /x: permission denied");
-  const base::Error forPlayer = base::wrap("option scale", playerError::make("That value is not allowed here."));
+  const base::Error forPlayer = base::wrap("option scale", ready::playerError::make("That value is not allowed here."));
   EXPECT_EQ(errorText(plain), "The wizard could not finish that step.");
   EXPECT_EQ(errorText(forPlayer), "That value is not allowed here.");
   EXPECT_EQ(errorText(base::wrap("outer", forPlayer)), "That value is not allowed here.");

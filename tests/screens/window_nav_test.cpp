@@ -262,7 +262,7 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.st->Dump = "/games/velocitune.iso";
   z.st->Jobs = 4;
   z.doctor = runner::Doctor{};
-  z.env = Env{};
+  z.env = ready::Env{};
   z.cleaned = true;
   z.dumpPlan = runner::Plan{};
   z.xbeAsked = "/games/velocitune.iso";
