@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
-#include "ready/size.h"
+#include "ready/sizes.h"
 #include "ready/update.h"
 
 namespace ready {
