@@ -10,27 +10,14 @@
 
 #include "base/http.h"
 #include "base/text.h"
+#include "ready/review.h"
+#include "ready/sizes.h"
 #include "model/qln.h"
 
 namespace ready {
 namespace {
 
 namespace fs = std::filesystem;
-
-// How a value of an option reads for the player. The pages share one such
-// text; this copy keeps the texture lines free of any other page's file.
-std::string valueText(const std::string& value, const gamecfg::Option& opt) {
-  if (auto it = opt.labels.find(value); it != opt.labels.end()) return fmt::format("{} ({})", value, it->second);
-  if (opt.kind == "bool") return value == "true" ? "on" : "off";
-  return value;
-}
-
-// Decimal sizes as the player reads them ("1.2 GB", "350 MB", at least 1 MB).
-std::string bytesText(int64_t n) {
-  if (n >= 1000000000) return fmt::format("{:.1f} GB", static_cast<double>(n) / 1e9);
-  int64_t mb = (n + 500000) / 1000000;
-  return fmt::format("{} MB", mb <= 0 ? 1 : mb);
-}
 
 // White space as a regular expression's \s sees it.
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
@@ -127,11 +114,11 @@ std::string texEstimate(const std::optional<runner::PlanTextures>& tex, const ga
     auto it = tex->Presets.find(v);
     if (it == tex->Presets.end()) continue;
     const runner::PlanPreset& p = it->second;
-    std::string size = bytesText(static_cast<int64_t>(std::llround(p.MB * 1e6)));
+    std::string size = sizeText(static_cast<int64_t>(std::llround(p.MB * 1e6)));
     if (p.EstimateS)
-      lines.push_back(fmt::format("{}: about {}, {}", valueText(v, opt), minutesText(*p.EstimateS), size));
+      lines.push_back(fmt::format("{}: about {}, {}", optionText(v, opt), minutesText(*p.EstimateS), size));
     else
-      lines.push_back(fmt::format("{}: time not measured yet, {}", valueText(v, opt), size));
+      lines.push_back(fmt::format("{}: time not measured yet, {}", optionText(v, opt), size));
     for (const auto& name : p.Unmeasured)
       if (std::find(unmeasured.begin(), unmeasured.end(), name) == unmeasured.end()) unmeasured.push_back(name);
   }
@@ -147,7 +134,7 @@ std::string texSummaryText(const model::State& s, const runner::Plan* plan) {
   if (!s.Cfg) return "";
   const gamecfg::Option* opt = texOption(*s.Cfg);
   if (!opt || s.Making() != kTexFlag) return "";
-  std::string value = valueText(s.Value(opt->key), *opt);
+  std::string value = optionText(s.Value(opt->key), *opt);
   if (plan && plan->Textures && plan->Textures->Config)
     return fmt::format("Textures: {}, with {} (sha256 {})", value, plan->Textures->Config->Path,
                        plan->Textures->Config->Sha256);
