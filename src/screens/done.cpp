@@ -399,10 +399,13 @@ void Wizard::fillDone() {
   }
   for (QWidget* w : L) {
     done.doneBox->addWidget(w);
-    w->show();
+    if (w != done.diskRow) w->show();
   }
   done.doneBox->addStretch(1);
   if (t.disk) showDisk();
+  // The row takes room only once the size line says something (`showDisk`
+  // writes "measuring" at once) or the button shows.
+  done.diskRow->setVisible(t.disk && (!done.diskLabel->text().isEmpty() || !done.freeBtn->isHidden()));
 
   pages[pDone].title = t.title;
   if (cur == pDone) setTitle(*this, t.title, false);

@@ -112,7 +112,7 @@ TEST_F(done, TwoPlatformsOneFailed) {
   EXPECT_EQ(texts<QLabel>("cardTitle"), std::vector<std::string>{"The Windows build is ready."});
   EXPECT_EQ(texts<QTextEdit>("bundlePath"), std::vector<std::string>{"/out/Velocitune-1.4-setup"});
   EXPECT_EQ(onPage<QPushButton>("installNow").size(), 1u);
-  EXPECT_TRUE(z.done.diskRow->isVisibleTo(z.done.inner));
+  EXPECT_GE(z.done.doneBox->indexOf(z.done.diskRow), 0);
   EXPECT_FALSE(z.done.freeBtn->isVisibleTo(z.done.inner));
 
   // The step's name is shown as it was printed, never read as markup.
@@ -148,7 +148,7 @@ TEST_F(done, EachFillReplacesThePage) {
   fill(z);
   EXPECT_EQ(z.title->text().toStdString(), "The build stopped");
   EXPECT_EQ(texts<QTextEdit>("said"), std::vector<std::string>{"seed: permission denied"});
-  EXPECT_FALSE(z.done.diskRow->isVisibleTo(z.done.inner));
+  EXPECT_EQ(z.done.doneBox->indexOf(z.done.diskRow), -1);
 
   // The player cancelled: the cancel line, the parts, the buttons.
   z.results = {{"windows", "", base::errCanceled}};
@@ -172,6 +172,10 @@ TEST_F(done, EachFillReplacesThePage) {
   EXPECT_TRUE(onPage<QLabel>("stopHead").empty());
   EXPECT_TRUE(onPage<QPushButton>("tryAgain").empty());
   EXPECT_EQ(z.done.diskRow, diskRow);
+  EXPECT_GE(z.done.doneBox->indexOf(diskRow), 0);
+  EXPECT_FALSE(diskRow->isVisibleTo(z.done.inner));  // no room for an empty size line
+  z.done.diskLabel->setText("Build folder: 41.2 GB");
+  fill(z);
   EXPECT_TRUE(diskRow->isVisibleTo(z.done.inner));
   EXPECT_EQ(onPage<notice>("closingNotice").size(), 1u);
   EXPECT_EQ(z.done.inner->findChildren<panel*>("resultCard").size(), 2u);  // the old page is gone
