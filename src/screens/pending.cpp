@@ -51,12 +51,6 @@ page Wizard::buildPage() {
   return p;
 }
 
-page Wizard::donePage() {
-  page p = placeholder("Done");
-  p.next = "Quit";
-  return p;
-}
-
 page Wizard::basePage() { return placeholder("Which build is on the device?"); }
 
 page Wizard::changesPage() {
@@ -77,5 +71,9 @@ void Wizard::showHelpFor(const base::Error&, std::function<void()> back) {
 void Wizard::helpChrome() {}
 void Wizard::closeHelp() {}
 void Wizard::stopDialog() {}
+std::vector<QWidget*> Wizard::updateDone(const std::string&, const std::string&) { return {}; }
+std::vector<QWidget*> Wizard::updateRefused(const std::string&) { return {}; }
+QWidget* Wizard::helpCard() { return nullptr; }
+void Wizard::showDisk() {}
 
 }  // namespace screens

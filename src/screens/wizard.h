@@ -30,11 +30,13 @@
 #include "model/state.h"
 #include "ready/errors.h"
 #include "ready/prepare.h"
+#include "report/result.h"
 #include "repo/local.h"
 #include "runner/answers.h"
 #include "runner/progress.h"
 #include "runner/runner.h"
 #include "screens/applog.h"
+#include "screens/done.h"
 #include "update/update.h"
 
 class QAbstractButton;
@@ -96,13 +98,6 @@ struct Options {
   std::optional<screens::Source> Source;
   std::optional<gamecfg::Release> Update;  ///< the built-in config's release (only with Source)
   std::string PatchFrom;
-};
-
-/// One target's end of a build.
-struct targetResult {
-  std::string Target;
-  std::string Bundle;  ///< path of the finished bundle
-  std::optional<base::Error> Err;
 };
 
 /// One page of the wizard: its title, its content and the hooks navigation
@@ -283,7 +278,7 @@ class Wizard : public QObject {
   bool building = false;
   std::optional<runner::Progress> prog;
   std::optional<base::Error> buildErr;
-  std::vector<targetResult> results;
+  std::vector<report::targetResult> results;
   std::optional<std::chrono::steady_clock::time_point> buildStart;
   std::optional<std::chrono::steady_clock::time_point> buildEnd;
   std::function<void()> cancelBuild;  ///< sets the cancelled flag and interrupts the command
@@ -291,6 +286,23 @@ class Wizard : public QObject {
   // ---- Done page and freeing space ----
   uint64_t diskRun = 0;
   bool cleaned = false;
+  doneView done;
+  /// Fills the Done page from the ended build (`results`, `buildErr`,
+  /// `prog`, the parts); the Building page calls it at every build end.
+  void fillDone();
+  /// "Install now": starts a Windows bundle's setup program (apply.exe for
+  /// an update bundle) on this computer; errors go to the error dialog.
+  void installNow(const std::string& target, const std::string& bundle);
+  // Places on the Done page that later issues fill (placeholders until then):
+  /// The update card for an update build's one bundle; empty: the plain card.
+  std::vector<QWidget*> updateDone(const std::string& target, const std::string& bundle);
+  /// What the page says under a failed update's buttons for a refusal code
+  /// other than "disk".
+  std::vector<QWidget*> updateRefused(const std::string& code);
+  /// The card that offers a help report under a failure; none: no card.
+  QWidget* helpCard();
+  /// Measures the build folder in the background into `done.diskLabel`.
+  void showDisk();
 
   // ---- log (any thread) ----
   /// Appends one entry to wizard.log ({fmt} formatting).

@@ -1,0 +1,441 @@
+// The Done page: a card per ready bundle, where a stopped build stopped, the
+// finished parts, and the way back or on.
+#include "screens/done.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "base/files.h"
+#include "base/scope.h"
+#include "base/text.h"
+#include "kit/copy.h"
+#include "kit/icons.h"
+#include "kit/notice.h"
+#include "kit/panel.h"
+#include "kit/quiet.h"
+#include "kit/text.h"
+#include "report/done.h"
+#include "report/launch.h"
+#include "report/result.h"
+#include "screens/frame.h"
+#include "screens/wizard.h"
+#include "screens/work.h"
+
+namespace screens {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+report::targetTable table(const kit::wording& w) {
+  report::targetTable t;
+  for (const auto& [k, v] : w) t[k.toStdString()] = v.toStdString();
+  return t;
+}
+
+// A quiet hint line under a card's text.
+quietText* hint(const QString& text) {
+  auto* q = new quietText(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
+  q->setWordWrap(true);
+  q->SetText(text);
+  return q;
+}
+
+// A bold line that wraps (bold() does not).
+QLabel* boldPara(const QString& text) {
+  QLabel* l = para(text);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  return l;
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets) {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(themeGap());
+  for (QWidget* x : widgets) l->addWidget(x);
+  l->addStretch(1);
+  return w;
+}
+
+// Selectable monospace text that breaks a line anywhere once no blank is
+// left to break at, so a long path or compiler line never widens the page.
+// (A label breaks only between words.)
+class wrapText : public QTextEdit {
+ public:
+  explicit wrapText(const QString& text) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::ClickFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Text on the page, not an input field.
+    setStyleSheet("QTextEdit { background: transparent; border: none; padding: 0; }");
+    viewport()->setAutoFillBackground(false);
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont base = font();
+    if (base.pointSizeF() > 0)
+      f.setPointSizeF(base.pointSizeF());
+    else if (base.pixelSize() > 0)
+      f.setPixelSize(base.pixelSize());
+    setFont(f);
+    document()->setDocumentMargin(0);
+    setPlainText(text);
+    QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override {
+    std::unique_ptr<QTextDocument> d(document()->clone());
+    d->setDefaultFont(font());
+    d->setTextWidth(std::max(1, w - frameWidth() * 2));
+    return static_cast<int>(std::ceil(d->size().height())) + frameWidth() * 2;
+  }
+  QSize sizeHint() const override { return {240, heightForWidth(240)}; }
+  QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
+};
+
+// What the build said: the bold head and the excerpt's lines.
+QWidget* saidBlock(const std::vector<std::string>& lines) {
+  auto* text = new wrapText(qs(base::join(lines, "\n")));
+  text->setObjectName("said");
+  return vbox({bold(qs(report::saidHeadText)), text});
+}
+
+// A part's label: the stage table's wording, else its name with a capital.
+QString partLabel(const std::string& name) {
+  QString n = qs(name);
+  auto it = stageLabels().find(n);
+  if (it != stageLabels().end()) return it->second;
+  if (!n.isEmpty()) n[0] = n[0].toUpper();
+  return n;
+}
+
+strokeIcon endedIcon(runner::PartState s) {
+  switch (s) {
+    case runner::PartDone:
+      return tablerIcon("circle-check", "success");
+    case runner::PartFailed:
+      return tablerIcon("circle-x", "error");
+    case runner::PartStopped:
+      return tablerIcon("player-stop", "warning");
+    case runner::PartSkipped:
+    case runner::PartRunning:
+    case runner::PartWaiting:
+      break;
+  }
+  return tablerIcon(s == runner::PartSkipped ? "circle-minus" : "circle-dashed", "placeholder");
+}
+
+QString endedColor(runner::PartState s) {
+  switch (s) {
+    case runner::PartDone:
+      return "success";
+    case runner::PartFailed:
+      return "error";
+    case runner::PartStopped:
+      return "warning";
+    default:
+      return "placeholder";
+  }
+}
+
+// The finished parts as a read-only list: a header per platform when the
+// build made several, then a row per part with its state, name and status;
+// a failed part with lines says what the build said under its row.
+QWidget* finishedParts(const std::vector<runner::Part>& parts, runner::Time at) {
+  auto* w = new QWidget;
+  w->setObjectName("doneParts");
+  auto* grid = new QGridLayout(w);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(2 * themeGap());
+  grid->setVerticalSpacing(themeGap());
+  grid->setColumnStretch(2, 1);
+  int r = 0;
+  std::string group;
+  for (const runner::Part& p : parts) {
+    if (!p.Group.empty() && p.Group != group) {
+      auto it = platformNames().find(qs(p.Group));
+      QString name = it == platformNames().end() ? qs(p.Group) : it->second;
+      auto* icon = new iconView(platformIcon(qs(p.Group)), 18);
+      QWidget* head = row({icon, bold(name)});
+      head->setContentsMargins(0, r == 0 ? 0 : themeGap(), 0, 0);
+      grid->addWidget(head, r++, 0, 1, 3);
+    }
+    group = p.Group;
+    auto* state = new iconView(endedIcon(p.State), 18);
+    state->setFixedSize(20, 20);
+    grid->addWidget(state, r, 0);
+    QLabel* name = new QLabel(partLabel(p.Name));
+    name->setTextFormat(Qt::PlainText);
+    grid->addWidget(name, r, 1);
+    quietText* status = newQuiet(endedColor(p.State), "", false);
+    status->SetText(qs(report::endedStatus(p, at)));
+    status->setObjectName("partStatus");
+    grid->addWidget(status, r, 2);
+    ++r;
+    if (p.State == runner::PartFailed && !p.Lines.empty()) {
+      std::vector<std::string> lines(p.Lines.size() > report::tailLines ? p.Lines.end() - report::tailLines
+                                                                        : p.Lines.begin(),
+                                     p.Lines.end());
+      std::vector<std::string> said = report::failureExcerpt(lines);
+      if (!said.empty()) grid->addWidget(saidBlock(said), r++, 1, 1, 2);
+    }
+  }
+  return w;
+}
+
+}  // namespace
+
+page Wizard::donePage() {
+  done.host = std::string(hostTarget());
+  done.launch = report::shellStart;
+
+  done.inner = new QWidget;
+  done.doneBox = new QVBoxLayout(done.inner);
+  // A little room between the content and the scroll bar.
+  done.doneBox->setContentsMargins(0, 0, 10, 0);
+  done.doneBox->setSpacing(2 * themeGap());
+
+  done.diskLabel = para("");
+  done.diskLabel->setObjectName("diskLabel");
+  // Freeing space is not part of this build yet: `freeSpace` connects it.
+  done.freeBtn = new QPushButton("Free space");
+  done.freeBtn->setObjectName("freeBtn");
+  done.freeBtn->hide();
+  done.diskRow = new QWidget(done.inner);
+  {
+    auto* l = new QHBoxLayout(done.diskRow);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(done.diskLabel, 1);
+    l->addWidget(done.freeBtn, 0, Qt::AlignTop);
+  }
+  done.diskRow->hide();
+
+  done.scroll = new QScrollArea;
+  done.scroll->setObjectName("donePage");
+  done.scroll->setWidgetResizable(true);
+  done.scroll->setFrameShape(QFrame::NoFrame);
+  done.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  done.scroll->setWidget(done.inner);
+
+  page p;
+  p.title = "Done";
+  p.obj = done.scroll;
+  p.next = "Quit";
+  return p;
+}
+
+void Wizard::fillDone() {
+  const std::vector<runner::Part> snap = done.parts ? done.parts() : std::vector<runner::Part>{};
+  report::doneInputs in;
+  in.shown = report::doneResults(results, buildErr, prog, st->Target);
+  in.buildErr = buildErr;
+  in.prog = prog;
+  if (done.logTail) in.tail = done.logTail();
+  in.partsSay = report::failedPartSays(snap);
+  in.update = st->Update();
+  in.names = table(platformNames());
+  in.data = cfg->data;
+  in.game = cfg->game.name;
+  const report::doneText t = report::doneTexts(in);
+
+  // The parts' times stand still at the build's end.
+  runner::Time at = runner::Clock::now();
+  if (buildEnd)
+    at -= std::chrono::duration_cast<runner::Clock::duration>(std::chrono::steady_clock::now() - *buildEnd);
+
+  std::vector<QWidget*> L;
+  auto backRow = [this] {
+    QPushButton* backB = button("Back to review", stockIcon("arrowBack", "foreground"), [this] { show(pReview); });
+    backB->setObjectName("backToReview");
+    QPushButton* again = highButton("Try again", stockIcon("viewRefresh", "foreground"), [this] { show(pBuild); });
+    again->setObjectName("tryAgain");
+    return row({backB, again});
+  };
+  auto parts = [&] {
+    if (!snap.empty()) L.push_back(finishedParts(snap, at));
+  };
+
+  if (!t.ends.empty()) {
+    QLabel* head = boldPara(qs(t.endsHead));
+    head->setObjectName("endsHead");
+    L.push_back(head);
+    for (const std::string& e : t.ends) {
+      QLabel* l = para(qs(e));
+      l->setObjectName("platformEnd");
+      L.push_back(l);
+    }
+  }
+
+  for (const report::doneCard& c : t.cards) {
+    if (t.updateCard) {
+      std::vector<QWidget*> u = updateDone(c.target, c.bundle);
+      if (!u.empty()) {
+        L.insert(L.end(), u.begin(), u.end());
+        continue;
+      }
+      // Until the update card lands, an update bundle gets the plain card.
+    }
+    std::vector<QWidget*> items;
+    {
+      strokeIcon ic = platformIcon(qs(c.target));
+      ic.color = "primary";
+      auto* icon = new iconView(ic, 24);
+      icon->setFixedSize(28, 28);
+      quietText* title = heading(qs(c.title));
+      title->setObjectName("cardTitle");
+      auto* head = new QWidget;
+      auto* hl = new QHBoxLayout(head);
+      hl->setContentsMargins(0, 0, 0, 0);
+      hl->setSpacing(10);
+      hl->addWidget(icon, 0, Qt::AlignVCenter);
+      hl->addWidget(title, 1, Qt::AlignVCenter);
+      items.push_back(head);
+    }
+    auto* path = new wrapText(qs(c.bundle));
+    path->setObjectName("bundlePath");
+    items.push_back(path);
+    const kit::wording& how = c.patch ? updateHowTo() : installSteps();
+    if (auto it = how.find(qs(c.target)); it != how.end()) {
+      QLabel* l = para(it->second);
+      l->setObjectName("applyText");
+      items.push_back(l);
+    }
+    {
+      std::string bundle = c.bundle;
+      QPushButton* open =
+          button("Open the folder", stockIcon("folderOpen", "foreground"), [this, bundle] {
+            fs::path b = base::pathFrom(bundle);
+            if (!b.has_filename()) b = b.parent_path();
+            openPath(b.parent_path());
+          });
+      open->setObjectName("openFolder");
+      auto* buttons = new QWidget;
+      auto* bl = new QHBoxLayout(buttons);
+      bl->setContentsMargins(0, 0, 0, 0);
+      bl->addWidget(open);
+      if (c.install) {
+        std::string target = c.target;
+        QPushButton* install = highButton("Install now", stockIcon("download", "foreground"),
+                                          [this, target, bundle] { installNow(target, bundle); });
+        install->setObjectName("installNow");
+        bl->addWidget(install);
+      }
+      bl->addStretch(1);
+      items.push_back(buttons);
+    }
+    // The update bundle's notes on a device with another version come with
+    // the update card (`updateDone`).
+    if (!c.saves.empty()) {
+      quietText* s = hint(qs(c.saves));
+      s->setObjectName("savesHint");
+      items.push_back(s);
+    }
+    panel* p = card(items);
+    p->setObjectName("resultCard");
+    L.push_back(p);
+  }
+
+  if (t.disk) L.push_back(done.diskRow);
+
+  if (t.stop == report::doneStop::canceled) {
+    QLabel* head = boldPara(qs(t.stopHead));
+    head->setObjectName("stopHead");
+    L.push_back(head);
+    parts();
+    L.push_back(backRow());
+    L.push_back(para(qs(report::againText)));
+  } else if (t.stop == report::doneStop::failed) {
+    // Plain text: the step's name comes from the build's output.
+    quietText* head = heading(qs(t.stopHead));
+    head->SetColor("error");
+    head->setObjectName("stopHead");
+    L.push_back(head);
+    parts();
+    if (!t.said.empty()) L.push_back(saidBlock(t.said));
+    if (QWidget* h = helpCard()) L.push_back(h);
+    L.push_back(backRow());
+    L.push_back(para(qs(report::againText)));
+    if (!t.diskNote.empty()) {
+      QLabel* d = para(qs(t.diskNote));
+      d->setObjectName("diskNote");
+      L.push_back(d);
+    } else if (in.update) {
+      std::vector<QWidget*> u = updateRefused(t.refused);
+      L.insert(L.end(), u.begin(), u.end());
+    }
+  }
+
+  notice* n = noticeBox(qs(t.notice[0]), qs(t.notice[1]), qs(t.notice[2]));
+  n->setObjectName("closingNotice");
+  L.push_back(spaced(n));
+
+  // Replace the page's content; the disk row is kept for the next fill.
+  while (QLayoutItem* it = done.doneBox->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      if (w != done.diskRow) w->deleteLater();
+    }
+    delete it;
+  }
+  for (QWidget* w : L) {
+    done.doneBox->addWidget(w);
+    if (w != done.diskRow) w->show();
+  }
+  done.doneBox->addStretch(1);
+  if (t.disk) showDisk();
+  // The row takes room only once the size line says something (`showDisk`
+  // writes "measuring" at once) or the button shows.
+  done.diskRow->setVisible(t.disk && (!done.diskLabel->text().isEmpty() || !done.freeBtn->isHidden()));
+
+  pages[pDone].title = t.title;
+  if (cur == pDone) setTitle(*this, t.title, false);
+}
+
+void Wizard::installNow(const std::string& target, const std::string& bundle) {
+  // Only a Windows bundle is installed from here; the other platforms'
+  // bundles are installed on their own devices.
+  if (target != "windows") return;
+  auto program = report::installProgram(target, base::pathFrom(bundle), out, done.host);
+  if (!program) {
+    errorBox(program.error());
+    return;
+  }
+  Logf("install: starting {}", base::pathText(*program));
+  auto launch = done.launch;
+  fs::path p = *program;
+  QPointer<QObject> guard(this);
+  async([launch, p, guard, this] {
+    base::Status ok = launch ? launch(p) : base::fail("start " + base::pathText(p) + ": no way to start it");
+    if (ok) return;
+    base::Error err = ok.error();
+    onGui(guard, [this, err] {
+      if (base::is(err, base::errCanceled)) {
+        Logf("install: {}", err.message());
+        return;
+      }
+      errorBox(err);
+    });
+  });
+}
+
+}  // namespace screens

@@ -1,0 +1,300 @@
+// The Done page filled from an ended build: the cards, the stop block, the
+// finished parts, the buttons, "Install now" and how it looks.
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <fstream>
+
+#include "base/files.h"
+#include "kit/notice.h"
+#include "kit/palette.h"
+#include "kit/panel.h"
+#include "kit/quiet.h"
+#include "base/scope.h"
+#include "report/failure.h"
+#include "window_fixture.h"
+
+namespace {
+
+using namespace screens;
+using namespace std::chrono_literals;
+using wtest::window;
+
+runner::Part part(const std::string& name, const std::string& group, runner::PartState s,
+                  std::vector<std::string> lines = {}) {
+  runner::Part p;
+  p.Name = name;
+  p.Group = group;
+  p.State = s;
+  if (s != runner::PartWaiting) {
+    p.Start = runner::Clock::now() - 90s;
+    p.End = p.Start + 62s;
+  }
+  p.Lines = std::move(lines);
+  p.Seq = static_cast<long long>(p.Lines.size());
+  return p;
+}
+
+base::Error failedAt(const std::string& step, std::vector<std::string> tail) {
+  report::buildFailure f;
+  f.Step = step;
+  f.Cmd = "./velocitune package steamos";
+  f.Err = base::Error("exit status 2");
+  f.Tail = std::move(tail);
+  return f.asError();
+}
+
+class done : public window {
+ protected:
+  Wizard& makeDone() {
+    Wizard& z = make();
+    z.pages[pBuild].enter = [this] { ++builds; };
+    z.done.parts = [this] { return parts; };
+    z.done.logTail = [] { return std::vector<std::string>{"$ ./velocitune import", "uv: not found"}; };
+    z.done.launch = [this](const fs::path& p) {
+      launched.push_back(p);
+      return base::Status{};
+    };
+    z.win->show();
+    return z;
+  }
+
+  // The visible widgets of a kind on the Done page, by object name.
+  template <typename T>
+  std::vector<T*> onPage(const char* name) const {
+    std::vector<T*> out;
+    for (T* x : w->done.inner->findChildren<T*>(name))
+      if (x->isVisibleTo(w->done.inner)) out.push_back(x);
+    return out;
+  }
+  template <typename T>
+  std::vector<std::string> texts(const char* name) const {
+    std::vector<std::string> out;
+    for (T* x : onPage<T>(name)) {
+      if constexpr (std::is_same_v<T, QTextEdit>)
+        out.push_back(x->toPlainText().toStdString());
+      else
+        out.push_back(x->text().toStdString());
+    }
+    return out;
+  }
+
+  // Fills the page and shows it, with deleted widgets gone.
+  void fill(Wizard& z) {
+    z.fillDone();
+    z.show(pDone);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+
+  std::vector<runner::Part> parts;
+  std::vector<fs::path> launched;
+  int builds = 0;
+};
+
+TEST_F(done, TwoPlatformsOneFailed) {
+  Wizard& z = makeDone();
+  std::vector<std::string> said = {"$ ./velocitune package steamos", "cc: error: no such file: <hud>.c",
+                                   "FAILED: hud.o"};
+  base::Error err = failedAt("build: <b>link</b> & \"hud\"", said);
+  z.results = {{"windows", "/out/Velocitune-1.4-setup", std::nullopt}, {"steamos", "", err}};
+  z.buildErr = err;
+  parts = {part("import", "", runner::PartDone), part("package", "windows", runner::PartDone),
+           part("package", "steamos", runner::PartFailed, said), part("textures", "steamos", runner::PartWaiting)};
+  fill(z);
+
+  EXPECT_EQ(z.title->text().toStdString(), "The build stopped");
+  EXPECT_EQ(z.next->text().toStdString(), "Quit");
+  EXPECT_EQ(texts<QLabel>("platformEnd"),
+            (std::vector<std::string>{"Windows: ready", "Steam Deck or Linux: stopped at build: <b>link</b> & \"hud\""}));
+  EXPECT_EQ(texts<QLabel>("cardTitle"), std::vector<std::string>{"The Windows build is ready."});
+  EXPECT_EQ(texts<QTextEdit>("bundlePath"), std::vector<std::string>{"/out/Velocitune-1.4-setup"});
+  EXPECT_EQ(onPage<QPushButton>("installNow").size(), 1u);
+  EXPECT_GE(z.done.doneBox->indexOf(z.done.diskRow), 0);
+  EXPECT_FALSE(z.done.freeBtn->isVisibleTo(z.done.inner));
+
+  // The step's name is shown as it was printed, never read as markup.
+  auto heads = onPage<QLabel>("stopHead");
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(heads[0]->textFormat(), Qt::PlainText);
+  EXPECT_EQ(heads[0]->text().toStdString(), "The build stopped at \u201cbuild: <b>link</b> & \"hud\"\u201d");
+
+  // The failed part tells what the build said under its own row, once.
+  auto saidLabels = onPage<QTextEdit>("said");
+  ASSERT_EQ(saidLabels.size(), 1u);
+  EXPECT_NE(saidLabels[0]->toPlainText().indexOf("<hud>.c"), -1);
+  EXPECT_TRUE(z.done.inner->findChild<QWidget*>("doneParts")->isAncestorOf(saidLabels[0]));
+  EXPECT_EQ(texts<QLabel>("partStatus"), (std::vector<std::string>{"done \u00b7 1:02", "done \u00b7 1:02",
+                                                                    "failed \u00b7 1:02", "not run"}));
+
+  // The way on: Try again builds again, Back to review goes back.
+  ASSERT_EQ(onPage<QPushButton>("tryAgain").size(), 1u);
+  QTest::mouseClick(onPage<QPushButton>("tryAgain")[0], Qt::LeftButton);
+  EXPECT_EQ(z.cur, pBuild);
+  EXPECT_EQ(builds, 1);
+  z.show(pDone);
+  QTest::mouseClick(onPage<QPushButton>("backToReview")[0], Qt::LeftButton);
+  EXPECT_EQ(z.cur, pReview);
+}
+
+TEST_F(done, EachFillReplacesThePage) {
+  Wizard& z = makeDone();
+  // A failed build whose parts never ran: the page shows the failure's lines.
+  base::Error err = failedAt("Getting ready", {"seed: permission denied"});
+  z.results = {{"windows", "", err}};
+  z.buildErr = err;
+  fill(z);
+  EXPECT_EQ(z.title->text().toStdString(), "The build stopped");
+  EXPECT_EQ(texts<QTextEdit>("said"), std::vector<std::string>{"seed: permission denied"});
+  EXPECT_EQ(z.done.doneBox->indexOf(z.done.diskRow), -1);
+
+  // The player cancelled: the cancel line, the parts, the buttons.
+  z.results = {{"windows", "", base::errCanceled}};
+  z.buildErr = base::errCanceled;
+  parts = {part("import", "", runner::PartDone), part("package", "", runner::PartStopped)};
+  fill(z);
+  EXPECT_EQ(texts<QLabel>("stopHead"), std::vector<std::string>{"You stopped the build."});
+  EXPECT_EQ(texts<QLabel>("partStatus"), (std::vector<std::string>{"done \u00b7 1:02", "stopped \u00b7 1:02"}));
+  EXPECT_TRUE(texts<QTextEdit>("said").empty());
+  EXPECT_EQ(onPage<QPushButton>("tryAgain").size(), 1u);
+
+  // Both built: two cards, no stop block, the same disk row again.
+  z.results = {{"windows", "/out/w", std::nullopt}, {"steamos", "/out/s.tar", std::nullopt}};
+  z.buildErr.reset();
+  QWidget* diskRow = z.done.diskRow;
+  fill(z);
+  EXPECT_EQ(z.title->text().toStdString(), "Done");
+  EXPECT_EQ(texts<QLabel>("cardTitle"),
+            (std::vector<std::string>{"The Windows build is ready.", "The Steam Deck or Linux build is ready."}));
+  EXPECT_EQ(onPage<QPushButton>("installNow").size(), 1u);
+  EXPECT_TRUE(onPage<QLabel>("stopHead").empty());
+  EXPECT_TRUE(onPage<QPushButton>("tryAgain").empty());
+  EXPECT_EQ(z.done.diskRow, diskRow);
+  EXPECT_GE(z.done.doneBox->indexOf(diskRow), 0);
+  EXPECT_FALSE(diskRow->isVisibleTo(z.done.inner));  // no room for an empty size line
+  z.done.diskLabel->setText("Build folder: 41.2 GB");
+  fill(z);
+  EXPECT_TRUE(diskRow->isVisibleTo(z.done.inner));
+  EXPECT_EQ(onPage<notice>("closingNotice").size(), 1u);
+  EXPECT_EQ(z.done.inner->findChildren<panel*>("resultCard").size(), 2u);  // the old page is gone
+}
+
+TEST_F(done, InstallNowStartsOnlyTheSetupProgramInTheOutputFolder) {
+  Wizard& z = makeDone();
+  z.out = home / "out";
+  fs::create_directories(z.out / "Velocitune-1.4");
+  std::ofstream(z.out / "Velocitune-1.4" / "Velocitune-1.4-setup.exe") << "MZ";
+  fs::create_directories(z.out / "Linked");
+  std::ofstream(home / "other-setup.exe") << "MZ";
+  fs::create_symlink(home / "other-setup.exe", z.out / "Linked" / "x-setup.exe");
+
+  struct Case {
+    std::string name, host, bundle;
+    bool starts;
+    std::string says;  // the error dialog's text when nothing starts
+  };
+  const std::vector<Case> cases = {
+      {"the setup program on Windows", "windows", base::pathText(z.out / "Velocitune-1.4"), true, ""},
+      {"a link leading out", "windows", base::pathText(z.out / "Linked"), false, "is not there"},
+      {"not on Windows", "steamos", base::pathText(z.out / "Velocitune-1.4"), false, "works only on a Windows PC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    launched.clear();
+    z.done.host = c.host;
+    z.results = {{"windows", c.bundle, std::nullopt}};
+    z.buildErr.reset();
+    fill(z);
+    ASSERT_EQ(onPage<QPushButton>("installNow").size(), 1u);
+    QTest::mouseClick(onPage<QPushButton>("installNow")[0], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    std::vector<QDialog*> open = openDialogs();
+    if (c.starts) {
+      fs::path want = fs::canonical(z.out / "Velocitune-1.4" / "Velocitune-1.4-setup.exe");
+      EXPECT_EQ(launched, std::vector<fs::path>{want});
+      EXPECT_NE(logText().find("install: starting " + base::pathText(want)), std::string::npos);
+      EXPECT_TRUE(open.empty());
+    } else {
+      EXPECT_TRUE(launched.empty());
+      ASSERT_EQ(open.size(), 1u);
+      QLabel* text = open[0]->findChild<QLabel*>("errorText");
+      ASSERT_NE(text, nullptr);
+      EXPECT_NE(text->text().indexOf(QString::fromStdString(c.says)), -1) << text->text().toStdString();
+      for (QDialog* d : open) d->close();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  // A start that fails shows the error; a declined administrator prompt only logs.
+  z.done.host = "windows";
+  z.results = {{"windows", base::pathText(z.out / "Velocitune-1.4"), std::nullopt}};
+  fill(z);
+  for (bool declined : {false, true}) {
+    z.done.launch = [declined](const fs::path&) -> base::Status {
+      if (declined) return base::fail(base::Error("start: the administrator prompt was declined", base::errCanceled));
+      return base::fail("start: access denied");
+    };
+    QTest::mouseClick(onPage<QPushButton>("installNow")[0], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openDialogs().size(), declined ? 0u : 1u);
+    for (QDialog* d : openDialogs()) d->close();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_NE(logText().find("error: start: access denied"), std::string::npos);
+  EXPECT_NE(logText().find("install: start: the administrator prompt was declined"), std::string::npos);
+}
+
+// Looks at the page as a player would: light and dark, a long bundle path
+// and a failure with its excerpt. Set DONE_SHOTS to a folder to keep the
+// pictures.
+TEST_F(done, LongPathsNeverWidenThePage) {
+  Wizard& z = makeDone();
+  std::string longPath = "/home/player/Games/Builds/velocitune-output-folder-with-a-long-name/"
+                         "Velocitune-1.4.0-windows-x86_64-release-build-with-a-very-long-name/"
+                         "VelocituneSetupFolderWithoutAnyBlanksAtAllSoItCannotWrapAtWords" +
+                         std::string(120, 'x');
+  std::vector<std::string> said = {"$ ./velocitune package steamos",
+                                   "/home/player/.local/share/velocitune/src/build/steamos/CMakeFiles/"
+                                   "velocitune.dir/src/hud/renderer_with_a_long_name_" + std::string(90, 'y') +
+                                       ".cpp.o: error: undefined",
+                                   "FAILED: velocitune"};
+  base::Error err = failedAt("build: link", said);
+  z.results = {{"windows", longPath, std::nullopt}, {"steamos", "", err}};
+  z.buildErr = err;
+  parts = {part("import", "", runner::PartDone), part("package", "windows", runner::PartDone),
+           part("build", "steamos", runner::PartFailed, said)};
+  const QSize size = z.win->size();
+  const char* shots = std::getenv("DONE_SHOTS");
+  for (kit::variant v : {kit::variant::light, kit::variant::dark}) {
+    kit::forceVariant(v);
+    fill(z);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(z.win->size(), size);
+    EXPECT_FALSE(z.done.scroll->horizontalScrollBar()->isVisible());
+    // Nothing on the page reaches past the visible width.
+    const int width = z.done.scroll->viewport()->width();
+    EXPECT_LE(z.done.inner->width(), width);
+    for (QWidget* l : z.done.inner->findChildren<QWidget*>()) {
+      if (!l->isVisibleTo(z.done.inner)) continue;
+      EXPECT_LE(l->mapTo(z.done.inner, QPoint(l->width(), 0)).x(), width) << l->objectName().toStdString();
+    }
+    // The long path is shown whole, on several lines.
+    auto* path = onPage<QTextEdit>("bundlePath").at(0);
+    EXPECT_EQ(path->toPlainText().toStdString(), longPath);
+    EXPECT_GE(path->height(), 3 * path->fontMetrics().height());
+    if (shots) {
+      QDir().mkpath(shots);
+      std::string name = v == kit::variant::light ? "light" : "dark";
+      z.win->grab().save(QString::fromStdString(std::string(shots) + "/done-" + name + ".png"));
+      // The foot of the page.
+      z.done.scroll->verticalScrollBar()->setValue(z.done.scroll->verticalScrollBar()->maximum());
+      z.win->grab().save(QString::fromStdString(std::string(shots) + "/done-" + name + "-foot.png"));
+      z.done.scroll->verticalScrollBar()->setValue(0);
+    }
+  }
+  kit::forceVariant(std::nullopt);
+}
+
+}  // namespace
