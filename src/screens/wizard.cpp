@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +43,11 @@ std::string nextLabel(int i, const page& p) {
 }
 
 int stopWidth(int w) { return std::max(0, std::min(420, w - 48)); }
+
+bool onGuiThread() {
+  QCoreApplication* a = QCoreApplication::instance();
+  return !a || QThread::currentThread() == a->thread();
+}
 
 Wizard::~Wizard() { delete win; }
 
@@ -137,6 +143,7 @@ std::vector<int> Wizard::order() const {
 }
 
 void Wizard::render(int i) {
+  guiOnly();
   cur = i;
   setTitle(*this, pages[i].title, i == pWelcome);
   showSteps(i);
@@ -149,6 +156,7 @@ void Wizard::render(int i) {
 }
 
 void Wizard::show(int i) {
+  guiOnly();
   if (i < 0 || i >= static_cast<int>(pages.size())) return;
   if (i != cur && pages[cur].leave) pages[cur].leave();
   render(i);
@@ -166,6 +174,7 @@ void Wizard::move(int step) {
 }
 
 void Wizard::refreshNav() {
+  guiOnly();
   if (!next || pages.empty()) return;
   const page& p = pages[cur];
   next->setText(QString::fromStdString(nextLabel(cur, p)));
@@ -199,7 +208,7 @@ void Wizard::onNext() {
       bool answered = !xbeAsked.empty() && xbeAsked == st->Dump;
       if (!risk.empty() && !answered) {
         QDialog* d = xbeDialog(*plan, [this] { move(+1); });
-        d->open();
+        showOver(d);
         return;
       }
       move(+1);
@@ -267,6 +276,7 @@ void Wizard::startOver() {
 // ---- the check run's hand-over ----------------------------------------------------
 
 void Wizard::runChecks() {
+  guiOnly();
   if (checking) return;
   checking = true;
   checksErr.reset();
@@ -274,29 +284,32 @@ void Wizard::runChecks() {
   showChip();
   refreshNav();
 
+  using answer = base::Result<std::pair<Env, runner::Doctor>>;
+  // Made here and run only on the GUI thread, through the guard.
+  auto done = [this, gen](const answer& res) {
+    if (checksRun->load() != gen) return;  // abandoned: a newer run or another build folder
+    checking = false;
+    if (res) {
+      env = res->first;
+      doctor = res->second;
+      checksErr.reset();
+    } else {
+      checksErr = res.error();
+    }
+    showChip();
+    refreshNav();
+  };
   auto hook = getReady;
   fs::path dir = root;
   auto lg = log;
   auto counter = checksRun;
   QPointer<QObject> guard(this);
-  readyGo([hook, dir, lg, counter, gen, guard, this] {
+  readyGo([hook, dir, lg, counter, gen, guard, done] {
     auto line = [lg, counter, gen](const std::string& l) {
       if (counter->load() == gen) lg->write("checks: " + l);
     };
-    auto res = hook(dir, line, [](int64_t, int64_t) {});
-    onGui(guard, [this, res = std::move(res), gen] {
-      if (checksRun->load() != gen) return;  // abandoned: a newer run or another build folder
-      checking = false;
-      if (res) {
-        env = res->first;
-        doctor = res->second;
-        checksErr.reset();
-      } else {
-        checksErr = res.error();
-      }
-      showChip();
-      refreshNav();
-    });
+    answer res = hook(dir, line, [](int64_t, int64_t) {});
+    onGui(guard, [done, res = std::move(res)] { done(res); });
   });
 }
 
@@ -317,29 +330,33 @@ void Wizard::leaveWelcome() {
 }
 
 void Wizard::checkUpdate() {
+  guiOnly();
   auto hook = latest;
   auto lg = log;
   QPointer<QObject> guard(this);
-  startTask([hook, lg, guard, this] {
+  auto notice = [this](const update::Release& r) { newerNotice(r); };  // GUI thread only
+  startTask([hook, lg, guard, notice] {
     auto [rel, note] = hook();
     lg->write("release check: " + note);
-    if (rel) onGui(guard, [this, r = *rel] { newerNotice(r); });
+    if (rel) onGui(guard, [notice, r = *rel] { notice(r); });
   });
 }
 
 // ---- closing -------------------------------------------------------------------------
 
 void Wizard::onClose() {
+  guiOnly();
+  QPointer<QObject> guard(this);
   if (stopPreview) {
     if (std::function<void()> wait = stopPreview()) {
       closing = true;
-      QPointer<QObject> guard(this);
-      startTask([wait, guard, this] {
+      auto again = [this] {  // GUI thread only
+        closing = false;
+        onClose();
+      };
+      startTask([wait, guard, again] {
         wait();
-        onGui(guard, [this] {
-          closing = false;
-          onClose();
-        });
+        onGui(guard, again);
       });
       return;
     }
@@ -350,23 +367,20 @@ void Wizard::onClose() {
                               "A build is running. Stop it and quit? Next time, the build reuses most of what "
                               "already finished.",
                               QMessageBox::Yes | QMessageBox::No, win);
-    q->setWindowModality(Qt::WindowModal);
     q->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(q, &QMessageBox::finished, this, [this, q](int) {
+    QObject::connect(q, &QMessageBox::finished, this, [this, q, guard](int) {
       if (q->clickedButton() != q->button(QMessageBox::Yes)) return;
       if (cancelBuild) cancelBuild();
-      QPointer<QObject> guard(this);
-      startTask([this, guard] {
-        std::optional<runner::Proc> p;
-        {
-          std::lock_guard lock(procMu);
-          p = proc;
-        }
-        if (p) (void)p->Wait();
-        onGui(guard, [this] { win->closeNow(); });
+      // The task holds the shared record of the running command, never the
+      // controller; the window closes on the GUI thread once it has ended.
+      std::shared_ptr<procSlot> slot = running;
+      auto close = [this] { win->closeNow(); };  // GUI thread only
+      startTask([slot, guard, close] {
+        if (std::optional<runner::Proc> p = slot->current()) (void)p->Wait();
+        onGui(guard, close);
       });
     });
-    q->open();
+    showOver(q);
     return;
   }
   win->closeNow();
