@@ -158,6 +158,7 @@ void setDanger(QPushButton* b) {
 // ---- the error dialog ----------------------------------------------------------------
 
 void Wizard::errorBox(const base::Error& err) {
+  guiOnly();
   Logf("error: {}", err.message());
   showOver(errorDialog(err));
 }

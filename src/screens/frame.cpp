@@ -283,6 +283,7 @@ void Wizard::showHeadSub() {
 }
 
 void Wizard::showChip() {
+  guiOnly();
   if (!chipW) return;
   if (checking) {
     chipW->set(pillRunning, QString::fromUtf8("Getting your computer ready\u2026"));

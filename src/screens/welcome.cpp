@@ -79,10 +79,16 @@ pathLabel* folderRow(QVBoxLayout* into, const QString& name, const QString& note
   auto* row = new QHBoxLayout;
   auto* label = new pathLabel;
   label->setObjectName(id + "Label");
-  row->addWidget(label, 1);
   auto* button = new QPushButton(QString::fromUtf8("Change\u2026"));
   button->setObjectName("change" + id.left(1).toUpper() + id.mid(1));
   QObject::connect(button, &QPushButton::clicked, owner, [change = std::move(change)] { change(); });
+  // The path's first line stands level with the button's text.
+  auto* at = new QWidget;
+  auto* atCol = new QVBoxLayout(at);
+  atCol->setContentsMargins(
+      0, std::max(0, (button->sizeHint().height() - label->fontMetrics().lineSpacing()) / 2), 0, 0);
+  atCol->addWidget(label);
+  row->addWidget(at, 1);
   row->addWidget(button, 0, Qt::AlignTop);
   into->addLayout(row);
   return label;

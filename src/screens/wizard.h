@@ -36,17 +36,13 @@
 #include "screens/welcome.h"
 #include "update/update.h"
 
-class QAbstractButton;
-class QCheckBox;
 class QDialog;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 class QWidget;
 
 namespace kit {
-class choiceCard;
 class chip;
 class quietText;
 class stepper;
