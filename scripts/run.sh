@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the wizard (installing what is missing) and starts it with its
-# built-in game config. Arguments are passed on to the wizard.
+# Builds the wizard alone (installing only what that needs) and starts it
+# with its built-in game config, where the build put it with NOTICES.txt
+# beside it. Arguments are passed on to the wizard.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages are missing (nothing when all are there),
 # then configures and builds into build/. Usage: scripts/setup.sh [test]
+# Without "test" only the wizard is built, with only what that needs; with
+# it, also what the test suite needs, and every target.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -36,7 +38,14 @@ for hook in scripts/setup.d/*.sh; do
   bash "$hook" "${1:-}"
 done
 
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "${1:-}" = test ]; then
+  # Configured again each time (quick), so a build folder first made
+  # without GoogleTest gets its tests now that it is installed.
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIZARD_TESTS=ON
+  cmake --build build --parallel "$(nproc)"
+else
+  if [ ! -f build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build build --parallel "$(nproc)" --target wizard
 fi
-cmake --build build --parallel "$(nproc)"

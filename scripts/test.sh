@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh" test
 cd "$top/build"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600
 # Further suites (the Windows build under wine) hook in here.
 for suite in "$top"/scripts/test.d/*.sh; do
   [ -e "$suite" ] || continue

@@ -24,8 +24,12 @@ fs::path pathFrom(std::string_view utf8) {
 Result<std::string> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("open " + pathText(path) + ": " + std::strerror(errno));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail("read " + pathText(path) + ": read error");
+  // Through istream::read, which turns a failed read (of a folder, say)
+  // into the bad bit; reading the buffer directly would throw instead.
+  std::string data;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) data.append(buf, static_cast<size_t>(in.gcount()));
+  if (in.bad()) return fail("read " + pathText(path) + ": " + std::strerror(errno));
   return data;
 }
 

@@ -10,6 +10,7 @@
 #include "kit/outline.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/segmented.h"
 #include "kit/text.h"

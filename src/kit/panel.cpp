@@ -206,9 +206,28 @@ chip* newChip() { return new chip; }
 
 // ---- other pieces ----
 
-QWidget* iconTile(const strokeIcon& icon, int size) {
-  auto* v = new iconView(icon, qMax(0, size - 8));
-  v->setMinSide(qMax(0, size - 8));
+namespace {
+
+// A picture drawn to fill the widget (the application's icon on its tile).
+class pictureView : public QWidget {
+public:
+  pictureView(QIcon icon, int side) : icon_(std::move(icon)), side_(side) {}
+  QSize sizeHint() const override { return {side_, side_}; }
+  QSize minimumSizeHint() const override { return {side_, side_}; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    icon_.paint(&p, rect());
+  }
+
+private:
+  QIcon icon_;
+  int side_;
+};
+
+// The "wizTile" tile of radius 7 around `v`, the whole exactly size by size.
+QWidget* tileAround(QWidget* v, int size) {
   auto* p = newPanel(v, QStringLiteral("wizTile"), QString());
   p->radius = 7;
   p->setPad(4, 4);
@@ -218,6 +237,18 @@ QWidget* iconTile(const strokeIcon& icon, int size) {
   g->addWidget(p, 0, 0);
   cell->setFixedSize(size, size);
   return cell;
+}
+
+} // namespace
+
+QWidget* iconTile(const strokeIcon& icon, int size) {
+  auto* v = new iconView(icon, qMax(0, size - 8));
+  v->setMinSide(qMax(0, size - 8));
+  return tileAround(v, size);
+}
+
+QWidget* iconTile(const QIcon& picture, int size) {
+  return tileAround(new pictureView(picture, qMax(0, size - 8)), size);
 }
 
 panel* rule() {

@@ -112,6 +112,9 @@ chip* newChip();
 /// An icon drawn to fit in a "wizTile" tile of radius 7, the whole exactly
 /// size by size.
 QWidget* iconTile(const strokeIcon& icon, int size);
+/// The same tile around a picture (the application's icon), drawn in its
+/// own colours at size - 8.
+QWidget* iconTile(const QIcon& picture, int size);
 
 /// A one-unit "wizRule" line across the whole width.
 panel* rule();

@@ -6,7 +6,9 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QVBoxLayout>
@@ -77,7 +79,29 @@ tipLayer::tipLayer(QWidget* host) : QObject(host), ownHost_(!host), host_(host ?
   bubble_ = new tipTap(body_, [this] { hide(); }, host_);
   catcher_->hide();
   bubble_->hide();
+  catcher_->installEventFilter(this);
+  bubble_->installEventFilter(this);
   remask();
+}
+
+bool tipLayer::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() != QEvent::Wheel || (o != catcher_ && o != bubble_)) return QObject::eventFilter(o, e);
+  auto* we = static_cast<QWheelEvent*>(e);
+  const QPointF global = we->globalPosition();
+  hide();
+  // The wheel goes to what is under the pointer now that the tip is gone,
+  // and up its parents until one takes it (Qt does not pass a forwarded
+  // wheel on by itself).
+  QWidget* top = host_->window();
+  QWidget* w = top->childAt(top->mapFromGlobal(global.toPoint()));
+  for (; w; w = w->parentWidget()) {
+    QWheelEvent fwd(w->mapFromGlobal(global), global, we->pixelDelta(), we->angleDelta(), we->buttons(),
+                    we->modifiers(), we->phase(), we->inverted(), we->source());
+    fwd.ignore();
+    QCoreApplication::sendEvent(w, &fwd);
+    if (fwd.isAccepted() || w->isWindow()) break;
+  }
+  return true;
 }
 
 void tipLayer::remask() {

@@ -91,6 +91,11 @@ public:
   /// Called by every tip item of this layer when it is made.
   void enlist(tipItem* item);
 
+protected:
+  /// A wheel turned over the catcher or the bubble hides the tip and
+  /// scrolls what lies beneath, as scrolling the page would.
+  bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
   void remask();
   // The catcher covers the page while a tapped tip shows, so the items

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QPointer>
 #include <QLayout>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -40,14 +42,64 @@ QPushButton* iconButton(const QString& text, const QString& stock) {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// A window-modal dialog over the window, deleted once it closes.
+// A dialog over the window (shown with showOver), deleted once it closes.
 QDialog* newDialog(Wizard& w, const QString& title) {
   auto* d = new QDialog(w.win);
   d->setWindowTitle(title);
-  d->setWindowModality(Qt::WindowModal);
   d->setAttribute(Qt::WA_DeleteOnClose);
   return d;
 }
+
+// The input a dialog keeps away from the window under it.
+bool isInput(QEvent::Type t) {
+  switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Holds the window's input while its dialog shows; lives as long as the
+// dialog (its parent). A hidden dialog holds nothing.
+class windowGate : public QObject {
+ public:
+  windowGate(QDialog* d, QWidget* win) : QObject(d), d_(d), win_(win) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (!isInput(e->type()) || !win_ || !d_->isVisible()) return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->window() != win_) return false;
+    if (e->type() == QEvent::MouseButtonPress) {
+      d_->raise();
+      d_->activateWindow();
+    }
+    return true;
+  }
+
+ private:
+  QDialog* d_;
+  QPointer<QWidget> win_;
+};
 
 }  // namespace
 
@@ -78,6 +130,18 @@ riskQuestion xbeQuestion(const runner::Plan& p) {
                       base::join(v.Sections, ", "))};
 }
 
+void showOver(QDialog* d) {
+  QWidget* win = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+  d->setWindowModality(Qt::NonModal);
+  if (win && !d->property("overWindow").toBool()) {
+    new windowGate(d, win);
+    d->setProperty("overWindow", true);
+  }
+  d->show();
+  d->raise();
+  d->activateWindow();
+}
+
 void fitWidth(QDialog* d, int w) {
   QLayout* l = d->layout();
   int h = d->minimumSizeHint().height();
@@ -94,8 +158,9 @@ void setDanger(QPushButton* b) {
 // ---- the error dialog ----------------------------------------------------------------
 
 void Wizard::errorBox(const base::Error& err) {
+  guiOnly();
   Logf("error: {}", err.message());
-  errorDialog(err)->open();
+  showOver(errorDialog(err));
 }
 
 QDialog* Wizard::errorDialog(const base::Error& err) {
@@ -105,7 +170,7 @@ QDialog* Wizard::errorDialog(const base::Error& err) {
     if (!dp) return;
     dp->hide();
     showHelpFor(err, [dp] {
-      if (dp) dp->open();
+      if (dp) showOver(dp);
     });
   };
   auto* lay = new QVBoxLayout(d);
@@ -237,7 +302,7 @@ void Wizard::newerNotice(const update::Release& r) {
   QObject::connect(close, &QPushButton::clicked, d, &QDialog::reject);
   row->addWidget(box);
   lay->addLayout(row);
-  d->open();
+  showOver(d);
 }
 
 // ---- the save dialog's default ----------------------------------------------------------

@@ -42,6 +42,14 @@ struct riskQuestion {
 void pickSaveFile(Wizard& w, const std::string& title, const std::string& name,
                   std::function<void(const std::string&)> then);
 
+/// Shows a dialog over the window it was made for (its parent's window).
+/// While it shows, the window's content takes no input, as under a modal
+/// dialog, but the window's own close request still reaches the window:
+/// Qt drops that request for a window under a modal dialog, and closing
+/// must end the program whatever dialog is open.
+///   auto* d = new QDialog(w.win);  ...  showOver(d);
+void showOver(QDialog* d);
+
 /// Gives a dialog the width w and the height its wrapped content needs at
 /// that width (its minimum height).
 void fitWidth(QDialog* d, int w);

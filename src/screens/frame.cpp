@@ -26,6 +26,7 @@
 #include "kit/quiet.h"
 #include "kit/stepper.h"
 #include "kit/tip.h"
+#include "screens/dialogs.h"
 #include "screens/wizard.h"
 
 namespace screens {
@@ -42,6 +43,9 @@ QWidget* padded(QWidget* inner, int top, int bottom, int left, int right) {
   l->addWidget(inner);
   return w;
 }
+
+// The padding a text box of the toolkit holds above and below its text.
+int boxPadding(const QWidget* w) { return static_cast<int>(themeSize(w, "innerPadding")); }
 
 }  // namespace
 
@@ -117,22 +121,18 @@ QWidget* Wizard::header() {
   auto* rowW = new QWidget;
   auto* row = new QHBoxLayout(rowW);
   row->setContentsMargins(16, 10, 16, 10);
-  QPixmap appIcon = app ? app->windowIcon().pixmap(28, 28) : QPixmap();
-  QWidget* tile;
-  if (!appIcon.isNull()) {
-    auto* img = new QLabel;
-    img->setPixmap(appIcon);
-    img->setAlignment(Qt::AlignCenter);
-    img->setFixedSize(32, 32);
-    tile = img;
-  } else {
-    tile = iconTile(stockIcon("computer", "foreground"), 32);
-  }
+  QIcon appIcon = app ? app->windowIcon() : QIcon();
+  QWidget* tile = appIcon.isNull() ? iconTile(stockIcon("computer", "foreground"), 32) : iconTile(appIcon, 32);
+  tile->setObjectName("appTile");
   row->addWidget(tile, 0, Qt::AlignVCenter);
   auto* names = new QWidget;
   auto* namesCol = new QVBoxLayout(names);
   namesCol->setContentsMargins(0, 0, 0, 0);
-  namesCol->setSpacing(0);
+  // The sub line overlaps the name's text box by 6 units. A text box here
+  // is the text alone, while the toolkit's boxes hold "innerPadding" above
+  // and below it: two such boxes 6 units into each other leave
+  // 2 × innerPadding − 6 between the two texts.
+  namesCol->setSpacing(std::max(0, 2 * boxPadding(names) - 6));
   quietText* game = newQuiet("foreground", "text", true);
   game->setWrap(true);
   game->SetText(qs(opt.Cfg.game.name));
@@ -208,7 +208,7 @@ QWidget* Wizard::bottom() {
     QDialog* d = creditsDialog(win, list, [this](const QUrl& u) { openLink(u.toString().toStdString()); });
     creditsD = d;
     fitDialogs(win->size());
-    d->open();
+    showOver(d);
   });
   nav->addWidget(newOutlineButton(credits));
   nav->addStretch(1);
@@ -243,7 +243,12 @@ QWidget* Wizard::bottom() {
   std::string line = opt.Cfg.release.dev ? fmt::format("Build wizard {} (developer build)", opt.Version)
                                          : fmt::format("Build wizard {}", opt.Version);
   footer->SetText(qs(line));
-  col->addWidget(padded(footer, 0, 4, 0, 16));
+  // The version line's box moves up by twice the theme's padding, into the
+  // gap of one padding that parts it from the row above; its text keeps the
+  // box's inner padding (see the header's names), and the box has nothing
+  // below it.
+  const int pad = static_cast<int>(themeSize(w, "padding"));
+  col->addWidget(padded(footer, std::max(0, pad + boxPadding(w) - 2 * pad), boxPadding(w), 0, 16));
   return w;
 }
 
@@ -278,6 +283,7 @@ void Wizard::showHeadSub() {
 }
 
 void Wizard::showChip() {
+  guiOnly();
   if (!chipW) return;
   if (checking) {
     chipW->set(pillRunning, QString::fromUtf8("Getting your computer ready\u2026"));

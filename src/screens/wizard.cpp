@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,6 +44,11 @@ std::string nextLabel(int i, const page& p) {
 }
 
 int stopWidth(int w) { return std::max(0, std::min(420, w - 48)); }
+
+bool onGuiThread() {
+  QCoreApplication* a = QCoreApplication::instance();
+  return !a || QThread::currentThread() == a->thread();
+}
 
 Wizard::~Wizard() { delete win; }
 
@@ -140,6 +146,7 @@ std::vector<int> Wizard::order() const {
 }
 
 void Wizard::render(int i) {
+  guiOnly();
   cur = i;
   setTitle(*this, pages[i].title, i == pWelcome);
   showSteps(i);
@@ -152,6 +159,7 @@ void Wizard::render(int i) {
 }
 
 void Wizard::show(int i) {
+  guiOnly();
   if (i < 0 || i >= static_cast<int>(pages.size())) return;
   if (i != cur && pages[cur].leave) pages[cur].leave();
   render(i);
@@ -169,6 +177,7 @@ void Wizard::move(int step) {
 }
 
 void Wizard::refreshNav() {
+  guiOnly();
   if (!next || pages.empty()) return;
   const page& p = pages[cur];
   next->setText(QString::fromStdString(nextLabel(cur, p)));
@@ -202,7 +211,7 @@ void Wizard::onNext() {
       bool answered = !xbeAsked.empty() && xbeAsked == st->Dump;
       if (!risk.empty() && !answered) {
         QDialog* d = xbeDialog(*plan, [this] { move(+1); });
-        d->open();
+        showOver(d);
         return;
       }
       move(+1);
@@ -270,6 +279,7 @@ void Wizard::startOver() {
 // ---- the check run's hand-over ----------------------------------------------------
 
 void Wizard::runChecks() {
+  guiOnly();
   if (checking) return;
   checking = true;
   checksErr.reset();
@@ -277,12 +287,22 @@ void Wizard::runChecks() {
   showChip();
   refreshNav();
 
+  // Made here and run only on the GUI thread, through the guard.
+  auto done = [this, gen](const ready::readyResult& res) {
+    if (checksRun->load() != gen) return;  // abandoned: a newer run or another build folder
+    checking = false;
+    env = res.env;
+    doctor = res.doctor;
+    checksErr = res.err;
+    showChip();
+    refreshNav();
+  };
   auto hook = getReady;
   fs::path dir = root;
   auto lg = log;
   auto counter = checksRun;
   QPointer<QObject> guard(this);
-  readyGo([hook, dir, lg, counter, gen, guard, this] {
+  readyGo([hook, dir, lg, counter, gen, guard, done] {
     auto line = [lg, counter, gen](const std::string& l) {
       if (counter->load() == gen) lg->write("checks: " + l);
     };
@@ -292,15 +312,7 @@ void Wizard::runChecks() {
       ready::runGate::pass pass = ready::folderGate().enter(dir);
       res = hook(dir, line, [](int64_t, int64_t) {});
     }
-    onGui(guard, [this, res = std::move(res), gen] {
-      if (checksRun->load() != gen) return;  // abandoned: a newer run or another build folder
-      checking = false;
-      env = res.env;
-      doctor = res.doctor;
-      checksErr = res.err;
-      showChip();
-      refreshNav();
-    });
+    onGui(guard, [done, res = std::move(res)] { done(res); });
   });
 }
 
@@ -321,29 +333,33 @@ void Wizard::leaveWelcome() {
 }
 
 void Wizard::checkUpdate() {
+  guiOnly();
   auto hook = latest;
   auto lg = log;
   QPointer<QObject> guard(this);
-  startTask([hook, lg, guard, this] {
+  auto notice = [this](const update::Release& r) { newerNotice(r); };  // GUI thread only
+  startTask([hook, lg, guard, notice] {
     auto [rel, note] = hook();
     lg->write("release check: " + note);
-    if (rel) onGui(guard, [this, r = *rel] { newerNotice(r); });
+    if (rel) onGui(guard, [notice, r = *rel] { notice(r); });
   });
 }
 
 // ---- closing -------------------------------------------------------------------------
 
 void Wizard::onClose() {
+  guiOnly();
+  QPointer<QObject> guard(this);
   if (stopPreview) {
     if (std::function<void()> wait = stopPreview()) {
       closing = true;
-      QPointer<QObject> guard(this);
-      startTask([wait, guard, this] {
+      auto again = [this] {  // GUI thread only
+        closing = false;
+        onClose();
+      };
+      startTask([wait, guard, again] {
         wait();
-        onGui(guard, [this] {
-          closing = false;
-          onClose();
-        });
+        onGui(guard, again);
       });
       return;
     }
@@ -354,23 +370,20 @@ void Wizard::onClose() {
                               "A build is running. Stop it and quit? Next time, the build reuses most of what "
                               "already finished.",
                               QMessageBox::Yes | QMessageBox::No, win);
-    q->setWindowModality(Qt::WindowModal);
     q->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(q, &QMessageBox::finished, this, [this, q](int) {
+    QObject::connect(q, &QMessageBox::finished, this, [this, q, guard](int) {
       if (q->clickedButton() != q->button(QMessageBox::Yes)) return;
       if (cancelBuild) cancelBuild();
-      QPointer<QObject> guard(this);
-      startTask([this, guard] {
-        std::optional<runner::Proc> p;
-        {
-          std::lock_guard lock(procMu);
-          p = proc;
-        }
-        if (p) (void)p->Wait();
-        onGui(guard, [this] { win->closeNow(); });
+      // The task holds the shared record of the running command, never the
+      // controller; the window closes on the GUI thread once it has ended.
+      std::shared_ptr<procSlot> slot = running;
+      auto close = [this] { win->closeNow(); };  // GUI thread only
+      startTask([slot, guard, close] {
+        if (std::optional<runner::Proc> p = slot->current()) (void)p->Wait();
+        onGui(guard, close);
       });
     });
-    q->open();
+    showOver(q);
     return;
   }
   win->closeNow();

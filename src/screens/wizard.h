@@ -37,19 +37,16 @@
 #include "runner/runner.h"
 #include "screens/applog.h"
 #include "screens/done.h"
+#include "screens/welcome.h"
 #include "update/update.h"
 
-class QAbstractButton;
-class QCheckBox;
 class QDialog;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 class QWidget;
 
 namespace kit {
-class choiceCard;
 class chip;
 class quietText;
 class stepper;
@@ -78,6 +75,36 @@ inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
   QMetaObject::invokeMethod(
       app, [guard, fn = std::move(fn)] { if (guard) fn(); }, Qt::QueuedConnection);
 }
+
+/// Whether the caller runs on the GUI thread (the application's thread);
+/// true while there is no application.
+[[nodiscard]] bool onGuiThread();
+
+/// Stops a debug build when a GUI-thread-only member of the controller is
+/// used from another thread; a task answers through `onGui` instead.
+inline void guiOnly() {
+  Q_ASSERT_X(onGuiThread(), "screens::Wizard", "a GUI-thread-only member was used from another thread");
+}
+
+/// The build's running command, or none: set and cleared by the build's
+/// task, read by the close task. A task holds the record itself, never the
+/// controller.
+///   std::shared_ptr<procSlot> slot = w.running;
+///   std::thread([slot] { if (auto p = slot->current()) (void)p->Wait(); }).detach();
+struct procSlot {
+  std::mutex procMu;
+  std::optional<runner::Proc> proc;  ///< under procMu
+
+  /// The running command, taken under the lock, which is released at once.
+  [[nodiscard]] std::optional<runner::Proc> current() {
+    std::lock_guard lock(procMu);
+    return proc;
+  }
+  void set(std::optional<runner::Proc> p) {
+    std::lock_guard lock(procMu);
+    proc = std::move(p);
+  }
+};
 
 /// A developer's local source handed over by start-up.
 struct Source {
@@ -138,7 +165,10 @@ enum pageNo : int {
 [[nodiscard]] int stopWidth(int w);
 
 /// The window's controller. Made once by `New`; every field and method is
-/// for the GUI thread only, except `Logf` and the atomic `checksRun`.
+/// for the GUI thread only, except `Logf`, the atomic `checksRun` and the
+/// shared `running` record (the entry points check it in debug builds). A
+/// task never reads the controller: it gets copies and shared records, and
+/// answers through `onGui`.
 class Wizard : public QObject {
   Q_OBJECT
  public:
@@ -188,15 +218,7 @@ class Wizard : public QObject {
   fs::path root;
   fs::path out;
   bool outDefault = true;
-  QLabel* rootLabel = nullptr;
-  QLabel* outLabel = nullptr;
-  quietText* outNote = nullptr;
-  QToolButton* folders = nullptr;  ///< the "Folders and updates" fold's header
-  QWidget* foldersBody = nullptr;  ///< what the fold shows when open
-  QLabel* foundLabel = nullptr;
-  QCheckBox* updateBox = nullptr;
-  std::map<std::string, choiceCard*> pathTiles;
-  quietText* pathHelp = nullptr;
+  welcomeView welcome;  ///< the Welcome page's widgets
 
   // ---- log and newer-wizard check ----
   std::shared_ptr<appLog> log;
@@ -273,8 +295,8 @@ class Wizard : public QObject {
   uint64_t changesRun = 0;
 
   // ---- build ----
-  std::mutex procMu;
-  std::optional<runner::Proc> proc;  ///< under procMu
+  /// The running command, shared with the build's task and the close task.
+  std::shared_ptr<procSlot> running = std::make_shared<procSlot>();
   bool building = false;
   std::optional<runner::Progress> prog;
   std::optional<base::Error> buildErr;
@@ -349,8 +371,6 @@ class Wizard : public QObject {
   void pickDir(const std::string& title, const fs::path& start, std::function<void(const std::string&)> then);
   void pickRoot();
   void pickOut();
-  void setFoldersOpen(bool open);
-  [[nodiscard]] bool foldersOpen() const;
 
   // ---- checks (the run itself; its view is its own issue) ----
   void runChecks();

@@ -493,3 +493,27 @@ TEST_F(Kit, SystemThemeChangeReappliesFromThePlatformPalette) {
   EXPECT_EQ(currentVariant(), variant::light);
   EXPECT_TRUE(qApp->styleSheet().contains("QPushButton"));
 }
+
+TEST_F(Kit, PathLabelWrapsAnywhereAndAsksForNoWidth) {
+  const QString path = QStringLiteral("/home/player/") + QString(120, QLatin1Char('x')) + QStringLiteral("/build");
+  pathLabel l;
+  l.SetText(path);
+  EXPECT_EQ(l.Text(), path) << "the text is the path itself, so a copy of it works";
+  EXPECT_LT(l.minimumSizeHint().width(), 100);
+  const int line = l.heightForWidth(100000);
+  EXPECT_GT(line, 0);
+  EXPECT_GT(l.heightForWidth(200), 3 * line) << "the long name breaks inside itself";
+  EXPECT_GE(l.heightForWidth(100), l.heightForWidth(200));
+
+  // In a narrow row it stays inside the row and shows every line.
+  QWidget row;
+  auto* col = new QVBoxLayout(&row);
+  auto* inRow = new pathLabel;
+  inRow->SetText(path);
+  col->addWidget(inRow);
+  row.resize(240, 10);
+  row.show();
+  QCoreApplication::processEvents();
+  EXPECT_LE(inRow->geometry().right(), row.width());
+  EXPECT_GE(inRow->height(), inRow->heightForWidth(inRow->width()));
+}

@@ -1,6 +1,11 @@
 // Closing the window, the check run's stale answers, the status chip, drops
 // and the dialogs' sizes.
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <condition_variable>
 #include <fstream>
@@ -133,6 +138,53 @@ TEST_F(window, CloseWithNothingRunningClosesAtOnce) {
   EXPECT_TRUE(openDialogs().empty());
 }
 
+TEST_F(window, ClosingWithADialogOpenEndsTheProgram) {
+  // Qt drops the system's close request for a window under a modal dialog,
+  // so a dialog over the window must not be modal for that to reach it.
+  const std::pair<const char*, std::function<void(Wizard&)>> openers[] = {
+      {"credits", [](Wizard& z) { z.credits->click(); }},
+      {"error", [](Wizard& z) { z.errorBox(base::Error("boom")); }},
+  };
+  for (const auto& [name, open] : openers) {
+    SCOPED_TRACE(name);
+    Wizard& z = make();
+    z.setPath("fresh");
+    z.doctor = runner::Doctor{};
+    z.win->show();
+    ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
+    open(z);
+    ASSERT_EQ(openDialogs().size(), 1u);
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    // While it shows, the window's content takes no input.
+    QTest::mouseClick(z.next, Qt::LeftButton);
+    EXPECT_EQ(z.cur, pWelcome);
+
+    bool ended = false, late = false;
+    QTimer::singleShot(0, z.win, [&] { z.win->close(); });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+      late = true;
+      QCoreApplication::quit();
+    });
+    limit.start(2000);
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, z.win, [&] { ended = true; });
+    QCoreApplication::exec();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(late) << "the program ends when the window closes";
+    EXPECT_TRUE(openDialogs().empty());
+  }
+  // Once the dialog is gone the window takes input again.
+  Wizard& z = make();
+  z.setPath("fresh");
+  z.doctor = runner::Doctor{};
+  z.win->show();
+  z.errorBox(base::Error("boom"));
+  openDialogs().at(0)->reject();
+  QTest::mouseClick(z.next, Qt::LeftButton);
+  EXPECT_EQ(z.cur, pGame);
+}
+
 TEST_F(window, CloseDuringABuildAsksFirst) {
   Wizard& z = make();
   z.win->show();
@@ -177,10 +229,7 @@ TEST_F(window, CloseDuringABuildWaitsForTheRunningCommand) {
   Wizard& z = make();
   z.win->show();
   z.building = true;
-  {
-    std::lock_guard lock(z.procMu);
-    z.proc = *p;
-  }
+  z.running->set(*p);
   bool canceled = false;
   z.cancelBuild = [&canceled] { canceled = true; };  // the command is left to end by itself
   z.win->close();
@@ -248,6 +297,39 @@ TEST_F(window, TipsHideOnResizeAndPageChange) {
   z.setPath("fresh");
   z.onNext();
   EXPECT_FALSE(z.tips->shown());
+}
+
+TEST_F(window, AWheelHidesATappedTipAndScrollsThePage) {
+  Wizard& z = make();
+  z.welcome.setFoldersOpen(true);
+  z.win->resize(780, 480);
+  z.win->show();
+  ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
+  QCoreApplication::processEvents();
+  QScrollBar* bar = z.welcome.scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  auto items = z.win->findChildren<tipItem*>();
+  ASSERT_FALSE(items.empty());
+  QTest::mouseClick(items[0], Qt::LeftButton);
+  ASSERT_TRUE(z.tips->shown() && z.tips->byTap());
+
+  // The catcher covers the page while a tapped tip shows: the wheel lands on it.
+  QWidget* catcher = z.tips->catcher();
+  QWidget* viewport = z.welcome.scroll->viewport();
+  QPoint global = viewport->mapToGlobal(viewport->rect().center());
+  QWheelEvent wheel(catcher->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(catcher, &wheel);
+  EXPECT_FALSE(z.tips->shown());
+  EXPECT_GT(bar->value(), 0) << "the page scrolls as if the tip were not there";
+}
+
+TEST(windowThreads, GuiThreadOnly) {
+  wtest::application();
+  EXPECT_TRUE(onGuiThread());
+  bool elsewhere = true;
+  std::thread([&elsewhere] { elsewhere = onGuiThread(); }).join();
+  EXPECT_FALSE(elsewhere);
 }
 
 TEST(windowSizes, DialogsFollowTheWindow) {

@@ -1,9 +1,16 @@
 // The window's routes, navigation, Welcome page, settings and start over.
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "kit/choice.h"
+#include "kit/palette.h"
+#include "kit/panel.h"
+#include "kit/pathlabel.h"
 #include "screens/frame.h"
 #include "kit/quiet.h"
 #include "window_fixture.h"
@@ -130,7 +137,7 @@ TEST_F(window, FirstStartAndTheWelcomePage) {
   EXPECT_EQ(find<quietText>("pathHelp")->Text(), "Pick one to see what it makes.");
   EXPECT_FALSE(find<choiceCard>("path-fresh")->On());
   EXPECT_FALSE(find<choiceCard>("path-update")->On());
-  EXPECT_FALSE(z.foldersOpen());
+  EXPECT_FALSE(z.welcome.foldersOpen());
 
   // Tapping "Update build" saves it, marks that card alone and enables Start.
   find<choiceCard>("path-update")->Tapped();
@@ -153,6 +160,52 @@ TEST_F(window, FirstStartAndTheWelcomePage) {
   EXPECT_FALSE(find<QCheckBox>("updateBox")->isChecked());
   EXPECT_EQ(w->st->Path, "update");
   EXPECT_TRUE(find<choiceCard>("path-update")->On());
+}
+
+TEST_F(window, AnUnreadableSettingsFileGivesEmptySettings) {
+  // settings.json as a folder: reading it fails, and so does every write.
+  fs::create_directories(settingsFile());
+  Wizard& z = make();
+  EXPECT_EQ(z.settings, hostinfo::Settings{});
+  EXPECT_EQ(z.root, hostinfo::DefaultRoot("velocitune"));
+  EXPECT_EQ(z.st->Path, "");
+  z.win->show();
+  EXPECT_TRUE(z.win->isVisible());
+  z.setPath("fresh");
+  EXPECT_EQ(z.st->Path, "fresh") << "the choice holds for this run";
+  EXPECT_NE(logText().find("settings: "), std::string::npos) << "the failed write is logged";
+}
+
+TEST_F(window, ALongFolderPathWrapsInsideThePage) {
+  // One path segment of 100 characters with no place to break at.
+  std::string segment;
+  for (int i = 0; i < 100; ++i) segment += char('a' + i % 26);
+  Options o = wtest::options();
+  o.Root = (home / segment / "build").string();
+  Wizard& z = make(o);
+  z.setOut((home / segment / "out").string());
+  z.welcome.setFoldersOpen(true);
+  z.win->show();
+  ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(z.win->width(), 780);
+  EXPECT_LE(z.win->minimumSizeHint().width(), 780) << "no outside text widens the window";
+  QWidget* page = z.welcome.scroll->widget();
+  EXPECT_LE(page->width(), z.welcome.scroll->viewport()->width());
+  const QRect inWindow = z.win->rect();
+  for (const char* name : {"rootLabel", "outLabel"}) {
+    SCOPED_TRACE(name);
+    auto* l = find<pathLabel>(name);
+    ASSERT_TRUE(l->Text().contains(QString::fromStdString(segment)));
+    EXPECT_LE(l->geometry().right(), page->width());
+    EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "every line of the path shows";
+    EXPECT_GT(l->height(), 2 * l->fontMetrics().lineSpacing()) << "the long name wraps inside itself";
+  }
+  for (const char* name : {"changeRoot", "changeOut"}) {
+    auto* b = find<QPushButton>(name);
+    EXPECT_TRUE(inWindow.contains(QRect(b->mapTo(z.win, QPoint(0, 0)), b->size()))) << name;
+  }
 }
 
 TEST_F(window, SavedSettingsAndOptionsAtStart) {
@@ -205,20 +258,20 @@ TEST_F(window, FoldersAreCheckedAndSaved) {
   EXPECT_EQ(z.out, hostinfo::DefaultOut(r1).dir) << "the default output folder follows the build folder";
   EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).out, "");
   // The labels hold the paths exactly as they are, so a copied path works.
-  EXPECT_EQ(find<QLabel>("rootLabel")->text().toStdString(), r1.string());
-  EXPECT_EQ(find<QLabel>("outLabel")->text().toStdString(), hostinfo::DefaultOut(r1).dir.string());
+  EXPECT_EQ(find<pathLabel>("rootLabel")->Text().toStdString(), r1.string());
+  EXPECT_EQ(find<pathLabel>("outLabel")->Text().toStdString(), hostinfo::DefaultOut(r1).dir.string());
 
   // An output folder inside the clone is refused: warning shown, fold opened, Next off.
   fs::path inSrc = r1 / "src" / "dist";
   z.setOut(inSrc.string());
   EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).out, inSrc.string());
-  EXPECT_FALSE(z.outNote->isHidden());
-  EXPECT_TRUE(z.outNote->Text().contains("build folder's src folder"));
-  EXPECT_TRUE(z.foldersOpen());
+  EXPECT_FALSE(z.welcome.outNote->isHidden());
+  EXPECT_TRUE(z.welcome.outNote->Text().contains("build folder's src folder"));
+  EXPECT_TRUE(z.welcome.foldersOpen());
   EXPECT_FALSE(z.next->isEnabled());
   fs::path elsewhere = home / "bundles";
   z.setOut(elsewhere.string());
-  EXPECT_TRUE(z.outNote->isHidden());
+  EXPECT_TRUE(z.welcome.outNote->isHidden());
   EXPECT_TRUE(z.next->isEnabled());
 
   // Once chosen, the output folder stays when the build folder moves; a
@@ -237,6 +290,34 @@ TEST_F(window, FoldersAreCheckedAndSaved) {
   EXPECT_NE(wtest::readText(home / "config" / "velocitune-wizard" / "wizard.log").find("settings: "), std::string::npos);
 }
 
+TEST_F(window, TheToolkitFolderChooserHasNoTitleAndFollowsTheAnswer) {
+  Options o = wtest::options();
+  o.NoDialog = true;
+  Wizard& z = make(o);
+  z.win->show();
+  auto chooser = [&]() -> QFileDialog* {
+    for (QDialog* d : openDialogs())
+      if (auto* f = qobject_cast<QFileDialog*>(d)) return f;
+    return nullptr;
+  };
+  QTest::mouseClick(find<QPushButton>("changeRoot"), Qt::LeftButton);
+  QFileDialog* d = chooser();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->windowTitle(), "");
+  EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "the window's close box keeps working";
+  fs::path picked = home / "picked";
+  emit d->fileSelected(QString::fromStdString(picked.string()));
+  EXPECT_EQ(z.root, picked);
+  d->reject();
+  // A cancel changes nothing.
+  QTest::mouseClick(find<QPushButton>("changeOut"), Qt::LeftButton);
+  fs::path before = z.out;
+  ASSERT_NE(chooser(), nullptr);
+  chooser()->reject();
+  EXPECT_EQ(z.out, before);
+}
+
 TEST_F(window, AClashWarningIsScrolledIntoSight) {
   // In a short window the warning sits below the fold's other rows; Start
   // is off because of it, so the player must see it without scrolling.
@@ -247,8 +328,32 @@ TEST_F(window, AClashWarningIsScrolledIntoSight) {
   ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
   z.setOut((z.root / "src" / "out").string());
   QTest::qWait(100);  // the opened fold is laid out
-  EXPECT_EQ(z.outNote->visibleRegion().boundingRect(), z.outNote->rect()) << "the whole warning shows";
+  EXPECT_EQ(z.welcome.outNote->visibleRegion().boundingRect(), z.welcome.outNote->rect()) << "the whole warning shows";
+  EXPECT_EQ(z.welcome.updateBox->visibleRegion().boundingRect(), z.welcome.updateBox->rect())
+      << "and the check box under it";
   EXPECT_FALSE(z.next->isEnabled());
+}
+
+TEST_F(window, AStartWithAClashOpensThePageAtItsTop) {
+  fs::create_directories(settingsDir());
+  fs::path root = home / "build";
+  fs::create_directories(root / "src" / "out");
+  std::ofstream(settingsFile()) << R"({"root": ")" + root.string() + R"(", "out": ")" + (root / "src" / "out").string() +
+                                       R"("})";
+  Wizard& z = make();
+  ASSERT_FALSE(z.welcome.outNote->Text().isEmpty());
+  EXPECT_TRUE(z.welcome.foldersOpen());
+  z.win->resize(780, 480);
+  z.win->show();
+  ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
+  QTest::qWait(100);
+  EXPECT_EQ(z.welcome.scroll->verticalScrollBar()->value(), 0);
+  // Coming back to the page with the clash still there shows the warning.
+  z.setPath("fresh");
+  z.show(pGame);
+  z.show(pWelcome);
+  QTest::qWait(100);
+  EXPECT_EQ(z.welcome.outNote->visibleRegion().boundingRect(), z.welcome.outNote->rect());
 }
 
 TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
@@ -362,6 +467,32 @@ TEST_F(window, ReviewAsksTheRiskQuestionUnlessAnswered) {
   z.onNext();
   EXPECT_TRUE(openDialogs().empty());
   EXPECT_EQ(z.cur, 6);
+}
+
+TEST_F(window, TheHeaderShowsTheIconOnItsTile) {
+  QIcon before = QApplication::windowIcon();
+  QApplication::setWindowIcon(QIcon(QString(WIZARD_SOURCE_DIR) + "/resources/icon.png"));
+  Wizard& z = make();
+  QApplication::setWindowIcon(before);
+  z.win->show();
+  QCoreApplication::processEvents();
+  auto* tile = find<QWidget>("appTile");
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->size(), QSize(32, 32));
+  auto* box = tile->findChild<panel*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->fill, "wizTile");
+  // The name and the sub line sit as close as two of the toolkit's padded
+  // text boxes 6 units into each other; the version line is pulled up
+  // under the buttons.
+  QWidget* name = find<QWidget>("gameName");
+  QWidget* sub = find<QWidget>("headSub");
+  const int inner = static_cast<int>(themeSize(name, "innerPadding"));
+  EXPECT_EQ(sub->y() - (name->y() + name->height()), 2 * inner - 6);
+  QWidget* version = find<QWidget>("versionLine");
+  const int pad = static_cast<int>(themeSize(version, "padding"));
+  EXPECT_EQ(version->mapTo(z.win, QPoint(0, 0)).y() - z.navRow->mapTo(z.win, QPoint(0, z.navRow->height())).y(),
+            pad + inner - 2 * pad);
 }
 
 TEST_F(window, VersionSummary) {

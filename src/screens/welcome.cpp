@@ -1,15 +1,18 @@
 // The Welcome page: the fresh-or-update cards, the build and output
 // folders with their checks, the newer-wizard switch, and saving settings.
+#include "screens/welcome.h"
+
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,13 +20,15 @@
 #include "base/files.h"
 #include "kit/choice.h"
 #include "kit/copy.h"
-#include "screens/frame.h"
 #include "kit/icons.h"
-#include "screens/mainwindow.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/tip.h"
+#include "screens/dialogs.h"
+#include "screens/frame.h"
+#include "screens/mainwindow.h"
 #include "screens/wizard.h"
 #include "screens/work.h"
 
@@ -52,39 +57,77 @@ quietText* hintLine(const QString& text) {
   return q;
 }
 
-// A folder's path, wrapped where it must (a plain label breaks inside a
-// long name when no word boundary fits) and selectable: the text is the
-// path itself, so a copy of it can be pasted elsewhere.
-QLabel* pathLabel() {
-  auto* l = new QLabel;
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  return l;
+void setPathLabel(pathLabel* l, const fs::path& p) {
+  if (l) l->SetText(qs(base::pathText(p)));
 }
 
-void setPathLabel(QLabel* l, const fs::path& p) {
-  if (!l) return;
-  l->setText(qs(base::pathText(p)));
-}
-
-// A bold name with a quiet note at its right.
-QWidget* folderHead(const QString& name, const QString& note) {
-  auto* w = new QWidget;
-  auto* row = new QHBoxLayout(w);
-  row->setContentsMargins(0, 8, 0, 0);
-  row->addWidget(bold(name));
+// One folder of the fold: a bold name with a quiet note at its right, then
+// the folder's path with a "Change…" button that runs `change`. Gives the
+// path's label; `id` names it, and "change" + `id` names the button.
+pathLabel* folderRow(QVBoxLayout* into, const QString& name, const QString& note, const QString& id,
+                     QObject* owner, std::function<void()> change) {
+  auto* head = new QWidget;
+  auto* top = new QHBoxLayout(head);
+  top->setContentsMargins(0, 8, 0, 0);
+  top->addWidget(bold(name));
   quietText* q = newQuiet("placeholder", "", false);
   q->setWrap(true);
   q->SetText(note);
-  row->addWidget(q, 1);
-  return w;
+  top->addWidget(q, 1);
+  into->addWidget(head);
+
+  auto* row = new QHBoxLayout;
+  auto* label = new pathLabel;
+  label->setObjectName(id + "Label");
+  auto* button = new QPushButton(QString::fromUtf8("Change\u2026"));
+  button->setObjectName("change" + id.left(1).toUpper() + id.mid(1));
+  QObject::connect(button, &QPushButton::clicked, owner, [change = std::move(change)] { change(); });
+  // The path's first line stands level with the button's text.
+  auto* at = new QWidget;
+  auto* atCol = new QVBoxLayout(at);
+  atCol->setContentsMargins(
+      0, std::max(0, (button->sizeHint().height() - label->fontMetrics().lineSpacing()) / 2), 0, 0);
+  atCol->addWidget(label);
+  row->addWidget(at, 1);
+  row->addWidget(button, 0, Qt::AlignTop);
+  into->addLayout(row);
+  return label;
 }
 
 }  // namespace
 
+// ---- the view -------------------------------------------------------------------
+
+void welcomeView::setFoldersOpen(bool open) {
+  if (!folders) return;
+  folders->setProperty("open", open);
+  folders->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+  foldersBody->setVisible(open);
+}
+
+bool welcomeView::foldersOpen() const { return folders && folders->property("open").toBool(); }
+
+void welcomeView::revealClash() {
+  if (!scroll || !outNote) return;
+  QPointer<QScrollArea> area(scroll);
+  QPointer<QWidget> note(outNote), box(updateBox);
+  QTimer::singleShot(0, scroll, [area, note, box] {
+    // The fold may have just opened: let its layout settle first, so the
+    // positions below are the final ones.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!area || !note || !note->isVisible()) return;
+    // The box under the warning first, then the warning itself, so that a
+    // viewport too short for both keeps the warning's top in sight.
+    if (box && box->isVisible()) area->ensureWidgetVisible(box, 0, 8);
+    area->ensureWidgetVisible(note, 0, 8);
+  });
+}
+
+// ---- the page ---------------------------------------------------------------------
+
 page Wizard::welcomePage() {
   auto* scroll = new QScrollArea;
+  welcome.scroll = scroll;
   scroll->setObjectName("welcome");
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -126,70 +169,48 @@ page Wizard::welcomePage() {
   col->addWidget(pathChoice());
 
   // "Folders and updates", folded away at first.
-  folders = new QToolButton;
-  folders->setObjectName("folders");
-  folders->setText("Folders and updates");
+  welcomeView& v = welcome;
+  v.folders = new QToolButton;
+  v.folders->setObjectName("folders");
+  v.folders->setText("Folders and updates");
   // Open or closed is kept in the "open" property: a checked tool button
   // would draw itself pressed.
-  folders->setProperty("open", false);
-  folders->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  folders->setArrowType(Qt::RightArrow);
-  folders->setAutoRaise(true);
-  folders->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  foldersBody = new QWidget;
-  foldersBody->hide();
-  QObject::connect(folders, &QToolButton::clicked, this, [this] { setFoldersOpen(!foldersOpen()); });
-  auto* fold = new QVBoxLayout(foldersBody);
+  v.folders->setProperty("open", false);
+  v.folders->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  v.folders->setArrowType(Qt::RightArrow);
+  v.folders->setAutoRaise(true);
+  v.folders->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  v.foldersBody = new QWidget;
+  v.foldersBody->hide();
+  QObject::connect(v.folders, &QToolButton::clicked, this, [this] { welcome.setFoldersOpen(!welcome.foldersOpen()); });
+  auto* fold = new QVBoxLayout(v.foldersBody);
   fold->setContentsMargins(18, 0, 0, 0);
 
-  fold->addWidget(folderHead("Build folder", qs(fmt::format(
-                                                 "The tools, the source code and the build go here. About {} GB.", 15))));
-  {
-    auto* row = new QHBoxLayout;
-    rootLabel = pathLabel();
-    rootLabel->setObjectName("rootLabel");
-    setPathLabel(rootLabel, root);
-    row->addWidget(rootLabel, 1);
-    auto* change = new QPushButton(QString::fromUtf8("Change\u2026"));
-    change->setObjectName("changeRoot");
-    QObject::connect(change, &QPushButton::clicked, this, [this] { pickRoot(); });
-    row->addWidget(change, 0, Qt::AlignTop);
-    fold->addLayout(row);
-  }
-  foundLabel = para("");
-  foundLabel->hide();
-  fold->addWidget(foundLabel);
+  v.rootLabel = folderRow(fold, "Build folder",
+                          qs(fmt::format("The tools, the source code and the build go here. About {} GB.", 15)),
+                          "root", this, [this] { pickRoot(); });
+  setPathLabel(v.rootLabel, root);
+  v.foundLabel = para("");
+  v.foundLabel->hide();
+  fold->addWidget(v.foundLabel);
 
-  fold->addWidget(folderHead("Output folder",
-                             qs(fmt::format("The finished game bundle goes here. About {} GB.", 4))));
-  {
-    auto* row = new QHBoxLayout;
-    outLabel = pathLabel();
-    outLabel->setObjectName("outLabel");
-    setPathLabel(outLabel, out);
-    row->addWidget(outLabel, 1);
-    auto* change = new QPushButton(QString::fromUtf8("Change\u2026"));
-    change->setObjectName("changeOut");
-    QObject::connect(change, &QPushButton::clicked, this, [this] { pickOut(); });
-    row->addWidget(change, 0, Qt::AlignTop);
-    fold->addLayout(row);
-  }
-  {
-    outNote = newQuiet("error", "", true);
-    outNote->setWrap(true);
-    outNote->setObjectName("outNote");
-    outNote->hide();
-    fold->addWidget(outNote);
-  }
+  v.outLabel = folderRow(fold, "Output folder", qs(fmt::format("The finished game bundle goes here. About {} GB.", 4)),
+                         "out", this, [this] { pickOut(); });
+  setPathLabel(v.outLabel, out);
+  v.outNote = newQuiet("error", "", true);
+  v.outNote->setWrap(true);
+  v.outNote->setObjectName("outNote");
+  v.outNote->hide();
+  fold->addWidget(v.outNote);
 
-  updateBox = new QCheckBox("Check for a newer wizard");
-  updateBox->setObjectName("updateBox");
-  QObject::connect(updateBox, &QCheckBox::toggled, this, [this](bool on) {
+  v.updateBox = new QCheckBox("Check for a newer wizard");
+  v.updateBox->setObjectName("updateBox");
+  QObject::connect(v.updateBox, &QCheckBox::toggled, this, [this](bool on) {
     settings.no_update_check = !on;
     saveSettings();
   });
-  updateBox->setChecked(!settings.no_update_check);
-  fold->addWidget(updateBox);
+  v.updateBox->setChecked(!settings.no_update_check);
+  fold->addWidget(v.updateBox);
 
   if (firstRun) {
     QLabel* unsigned_ = para("This program is not signed; the release page lists each download's SHA256.");
@@ -197,8 +218,8 @@ page Wizard::welcomePage() {
     fold->addWidget(unsigned_);
   }
 
-  col->addWidget(folders);
-  col->addWidget(foldersBody);
+  col->addWidget(v.folders);
+  col->addWidget(v.foldersBody);
   col->addStretch(1);
   scroll->setWidget(inner);
 
@@ -214,7 +235,7 @@ page Wizard::welcomePage() {
 }
 
 QWidget* Wizard::pathChoice() {
-  pathTiles.clear();
+  welcome.pathTiles.clear();
   auto* w = new QWidget;
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 6, 0, 6);
@@ -237,23 +258,24 @@ QWidget* Wizard::pathChoice() {
     std::string key = c.key;
     choiceCard* card = newChoiceCard(stockIcon(c.icon, "primary"), c.title, c.sub, false, [this, key] { setPath(key); });
     card->setObjectName(QString("path-") + c.key);
-    pathTiles[key] = card;
+    welcome.pathTiles[key] = card;
     grid->addWidget(card, 0, column++);
   }
   col->addWidget(gridW);
-  pathHelp = hintLine("");
-  pathHelp->setObjectName("pathHelp");
-  col->addWidget(pathHelp);
+  welcome.pathHelp = hintLine("");
+  welcome.pathHelp->setObjectName("pathHelp");
+  col->addWidget(welcome.pathHelp);
   syncPath();
   return w;
 }
 
 void Wizard::syncPath() {
-  for (auto& [key, card] : pathTiles) card->setOn(key == st->Path);
-  if (pathHelp) pathHelp->SetText(qs(pathHelpText(st->Path)));
+  for (auto& [key, card] : welcome.pathTiles) card->setOn(key == st->Path);
+  if (welcome.pathHelp) welcome.pathHelp->SetText(qs(pathHelpText(st->Path)));
 }
 
 void Wizard::setPath(const std::string& path) {
+  guiOnly();
   if (path != st->Path) {
     st->Path = path;
     settings.path = path;
@@ -271,53 +293,39 @@ std::string Wizard::outClash() const {
 }
 
 void Wizard::showOutClash() {
-  if (!outNote) return;
+  quietText* note = welcome.outNote;
+  if (!note) return;
   QString text = outClashText(qs(outClash()));
-  if (!text.isEmpty()) {
-    outNote->SetText(text);
-    outNote->show();
-    setFoldersOpen(true);
-    // The warning is why Start stays off: scroll it into sight once the
-    // opened fold has its size.
-    for (QWidget* p = outNote->parentWidget(); p; p = p->parentWidget())
-      if (auto* sa = qobject_cast<QScrollArea*>(p)) {
-        QPointer<QScrollArea> area(sa);
-        QPointer<QWidget> note(outNote);
-        QTimer::singleShot(0, sa, [area, note] {
-          if (area && note && note->isVisible()) area->ensureWidgetVisible(note, 0, 8);
-        });
-        break;
-      }
-  } else {
-    outNote->SetText("");
-    outNote->hide();
+  if (text.isEmpty()) {
+    note->SetText("");
+    note->hide();
+    return;
   }
+  note->SetText(text);
+  note->show();
+  welcome.setFoldersOpen(true);
+  // The warning is why Start stays off, so the player is shown it; but a
+  // page that is only being built (a start with the clash saved) opens at
+  // its top, where the player begins to read.
+  if (welcome.scroll && welcome.scroll->isVisible()) welcome.revealClash();
 }
-
-void Wizard::setFoldersOpen(bool open) {
-  if (!folders) return;
-  folders->setProperty("open", open);
-  folders->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-  foldersBody->setVisible(open);
-}
-
-bool Wizard::foldersOpen() const { return folders && folders->property("open").toBool(); }
 
 void Wizard::saveSettings() {
   if (auto ok = hostinfo::SaveSettings(setDir, settings); !ok) Logf("settings: {}", ok.error().message());
 }
 
 void Wizard::setRoot(const std::string& folder) {
+  guiOnly();
   if (folder.empty()) return;
   root = base::pathFrom(folder);
   settings.root = folder;
   saveSettings();
-  setPathLabel(rootLabel, root);
+  setPathLabel(welcome.rootLabel, root);
   if (outDefault) {
     hostinfo::OutDir od = hostinfo::DefaultOut(root);
     out = od.dir;
     if (!od.reason.empty()) Logf("output folder: {}; using {}", od.reason, base::pathText(od.dir));
-    setPathLabel(outLabel, out);
+    setPathLabel(welcome.outLabel, out);
   }
   showOutClash();
   showFolderFound();
@@ -334,18 +342,20 @@ void Wizard::setRoot(const std::string& folder) {
 }
 
 void Wizard::setOut(const std::string& folder) {
+  guiOnly();
   if (folder.empty()) return;
   out = base::pathFrom(folder);
   settings.out = folder;
   outDefault = false;
   saveSettings();
-  setPathLabel(outLabel, out);
+  setPathLabel(welcome.outLabel, out);
   showOutClash();
   if (cur == pReview) fillSummary();
   refreshNav();
 }
 
 void Wizard::pickDir(const std::string& title, const fs::path& start, std::function<void(const std::string&)> then) {
+  guiOnly();
   if (!opt.NoDialog) {
     // The native chooser blocks the GUI thread until it closes; an empty
     // answer is a cancel, which the actions ignore.
@@ -355,12 +365,19 @@ void Wizard::pickDir(const std::string& title, const fs::path& start, std::funct
     then(dir.isEmpty() ? std::string() : QDir::toNativeSeparators(dir).toStdString());
     return;
   }
-  QFileDialog d(win);
-  d.setFileMode(QFileDialog::Directory);
-  d.setOption(QFileDialog::ShowDirsOnly, true);
-  d.setOption(QFileDialog::DontUseNativeDialog, true);
-  if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
-    then(QDir::toNativeSeparators(d.selectedFiles().first()).toStdString());
+  // The toolkit's own chooser: over the window like the other dialogs, with
+  // no title and no start folder of its own; a cancel does nothing.
+  auto* d = new QFileDialog(win);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setFileMode(QFileDialog::Directory);
+  d->setOption(QFileDialog::ShowDirsOnly, true);
+  d->setOption(QFileDialog::DontUseNativeDialog, true);
+  // Set after the mode, which would otherwise give it a caption of Qt's.
+  d->setWindowTitle(QString());
+  QObject::connect(d, &QFileDialog::fileSelected, this, [then = std::move(then)](const QString& dir) {
+    if (!dir.isEmpty()) then(QDir::toNativeSeparators(dir).toStdString());
+  });
+  showOver(d);
 }
 
 void Wizard::pickRoot() {
