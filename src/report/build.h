@@ -186,7 +186,7 @@ class Build {
   void run();
   stepsEnd runSteps();
   void endTree(const stepProc& p);
-  void emit(std::string_view line);
+  void emitLine(std::string_view line);
   [[nodiscard]] std::vector<std::string> tail() const;
   template <typename F>
   void partsDo(F&& change);
