@@ -29,12 +29,15 @@
 #include "hostinfo/hostinfo.h"
 #include "model/state.h"
 #include "ready/errors.h"
+#include "ready/plans.h"
 #include "ready/prepare.h"
+#include "ready/seed.h"
 #include "repo/local.h"
 #include "runner/answers.h"
 #include "runner/progress.h"
 #include "runner/runner.h"
 #include "screens/applog.h"
+#include "screens/review.h"
 #include "update/update.h"
 
 class QAbstractButton;
@@ -53,6 +56,10 @@ class quietText;
 class stepper;
 class tipLayer;
 }  // namespace kit
+
+namespace report {
+struct procRecord;
+}  // namespace report
 
 namespace screens {
 
@@ -263,9 +270,14 @@ class Wizard : public QObject {
   uint64_t texRun = 0;
 
   // ---- Review ----
+  reviewView review;
+  /// The first plan of the last shown answer, and all of them: one entry
+  /// per target of `Builds`, none where no plan came.
   std::optional<runner::Plan> plan;
-  std::map<std::string, runner::Plan> plans;
-  uint64_t planRun = 0;
+  ready::planList plans;
+  /// Orders every task that writes the seed file and then runs a command
+  /// that reads it (plans, the build's start).
+  std::shared_ptr<ready::seedGate> seeds;
 
   // ---- Device and Changes ----
   std::optional<runner::Plan> basePlan;
@@ -287,10 +299,12 @@ class Wizard : public QObject {
   std::optional<std::chrono::steady_clock::time_point> buildStart;
   std::optional<std::chrono::steady_clock::time_point> buildEnd;
   std::function<void()> cancelBuild;  ///< sets the cancelled flag and interrupts the command
+  /// The process lock and what it guards, shared with the build task
+  /// ("Rebuild everything" clears its `cleaned`).
+  std::shared_ptr<report::procRecord> procRec;
 
   // ---- Done page and freeing space ----
   uint64_t diskRun = 0;
-  bool cleaned = false;
 
   // ---- log (any thread) ----
   /// Appends one entry to wizard.log ({fmt} formatting).
@@ -386,6 +400,12 @@ class Wizard : public QObject {
   page changesPage();
   [[nodiscard]] bool dumpNext();
   void fillSummary();
+  /// Asks the plans of the Review page in the background.
+  void askPlan();
+  /// Keeps the plans (at least one entry) and shows their lines and the
+  /// technical text.
+  void showPlans(ready::planList list);
+  void showPlan(std::optional<runner::Plan> p);
   void showFolderFound();
 
  private:
