@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -421,9 +422,15 @@ TEST_F(review, LongPathsWrapAndSavesLinesNameKnownFolders) {
     QCoreApplication::processEvents();
     EXPECT_LE(z.win->minimumSizeHint().width(), 780) << "a long path never widens the window";
     EXPECT_EQ(z.win->width(), 780);
-    auto* game = z.review.summaryBox->findChild<QWidget*>("row-Game")->findChild<wrapLabel*>("value");
-    EXPECT_LE(game->geometry().right(), game->parentWidget()->width());
+    // Nothing is pushed out of the page's sight on the right either.
+    QWidget* view = qobject_cast<QScrollArea*>(z.pages[pReview].obj)->viewport();
+    QWidget* gameRow = z.review.summaryBox->findChild<QWidget*>("row-Game");
+    auto* game = gameRow->findChild<wrapLabel*>("value");
+    auto* change = gameRow->findChild<QPushButton*>("change");
+    for (QWidget* part : {static_cast<QWidget*>(game), static_cast<QWidget*>(change)})
+      EXPECT_LE(part->mapTo(view, QPoint(part->width(), 0)).x(), view->width());
     EXPECT_GT(game->height(), 3 * game->fontMetrics().height()) << "the path wraps";
+    EXPECT_LE(game->document()->idealWidth(), game->viewport()->width()) << "no line runs past the label";
   }
 }
 
