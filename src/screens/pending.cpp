@@ -38,12 +38,6 @@ page Wizard::dumpPage() { return placeholder("Your game"); }
 page Wizard::targetPage() { return placeholder("Platforms"); }
 page Wizard::optionsPage() { return placeholder("Options"); }
 
-page Wizard::summaryPage() {
-  page p = placeholder("Review");
-  p.next = "Build";
-  return p;
-}
-
 page Wizard::buildPage() {
   page p = placeholder("Building");
   p.ready = [this] { return !building; };
@@ -60,7 +54,6 @@ page Wizard::changesPage() {
 }
 
 bool Wizard::dumpNext() { return true; }
-void Wizard::fillSummary() {}
 void Wizard::showFolderFound() {}
 std::string Wizard::fixFirst() const { return ""; }
 void Wizard::showHelp() { Logf("help: the help page is not part of this build yet"); }

@@ -25,6 +25,8 @@
 #include "screens/mainwindow.h"
 #include "screens/work.h"
 #include "ready/gate.h"
+#include "ready/lines.h"
+#include "report/build.h"
 
 namespace screens {
 
@@ -85,8 +87,11 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
     return ready::prepareAndDoctor(cfg, pins, root, dev, local, line, progress);
   };
   // The build command line's requests, each with its own deadline.
-  z.planAsk = [](const runner::Runner& r, const std::vector<std::string>& args) {
-    return r.Plan(base::Scope().withTimeout(std::chrono::seconds(300)), {}, args);
+  z.planAsk = [lg = z.log](const runner::Runner& r, const std::vector<std::string>& args) {
+    auto errLines = ready::LogWriter([lg](const std::string& l) { lg->write("plan: " + l); });
+    auto p = r.Plan(base::Scope().withTimeout(std::chrono::seconds(300)), errLines->sink(), args);
+    errLines->Flush();
+    return p;
   };
   z.cleanRun = [](const runner::Runner& r) { return r.Clean(base::Scope().withTimeout(std::chrono::seconds(600)), {}); };
   z.fontCheck = [](const runner::Runner& r) { return r.Font(base::Scope().withTimeout(std::chrono::seconds(60)), {}); };
@@ -101,6 +106,9 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
       -> base::Result<std::shared_ptr<preview>> { return base::fail(base::wrap("texture page", errNotBuiltYet)); };
   z.previewQuit = [](const std::string&) -> base::Status { return base::fail(base::wrap("quit", errNotBuiltYet)); };
   z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
+
+  if (!z.seeds) z.seeds = std::make_shared<ready::seedGate>();
+  if (!z.procRec) z.procRec = std::make_shared<report::procRecord>();
 
   // The output folder.
   {
@@ -260,7 +268,7 @@ void Wizard::startOver() {
   changesPlan.reset();
   changesAsked.clear();
 
-  ++planRun;
+  ++review.planRun;
   plan.reset();
   plans.clear();
 

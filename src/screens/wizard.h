@@ -29,7 +29,9 @@
 #include "hostinfo/hostinfo.h"
 #include "model/state.h"
 #include "ready/errors.h"
+#include "ready/plans.h"
 #include "ready/prepare.h"
+#include "ready/seed.h"
 #include "report/result.h"
 #include "repo/local.h"
 #include "runner/answers.h"
@@ -37,6 +39,7 @@
 #include "runner/runner.h"
 #include "screens/applog.h"
 #include "screens/done.h"
+#include "screens/review.h"
 #include "screens/welcome.h"
 #include "update/update.h"
 
@@ -52,6 +55,10 @@ class quietText;
 class stepper;
 class tipLayer;
 }  // namespace kit
+
+namespace report {
+struct procRecord;
+}  // namespace report
 
 namespace screens {
 
@@ -280,9 +287,14 @@ class Wizard : public QObject {
   uint64_t texRun = 0;
 
   // ---- Review ----
+  reviewView review;
+  /// The first plan of the last shown answer, and all of them: one entry
+  /// per target of `Builds`, none where no plan came.
   std::optional<runner::Plan> plan;
-  std::map<std::string, runner::Plan> plans;
-  uint64_t planRun = 0;
+  ready::planList plans;
+  /// Orders every task that writes the seed file and then runs a command
+  /// that reads it (plans, the build's start).
+  std::shared_ptr<ready::seedGate> seeds;
 
   // ---- Device and Changes ----
   std::optional<runner::Plan> basePlan;
@@ -304,10 +316,12 @@ class Wizard : public QObject {
   std::optional<std::chrono::steady_clock::time_point> buildStart;
   std::optional<std::chrono::steady_clock::time_point> buildEnd;
   std::function<void()> cancelBuild;  ///< sets the cancelled flag and interrupts the command
+  /// The process lock and what it guards, shared with the build task
+  /// ("Rebuild everything" clears its `cleaned`).
+  std::shared_ptr<report::procRecord> procRec;
 
   // ---- Done page and freeing space ----
   uint64_t diskRun = 0;
-  bool cleaned = false;
   doneView done;
   /// Fills the Done page from the ended build (`results`, `buildErr`,
   /// `prog`, the parts); the Building page calls it at every build end.
@@ -418,6 +432,12 @@ class Wizard : public QObject {
   page changesPage();
   [[nodiscard]] bool dumpNext();
   void fillSummary();
+  /// Asks the plans of the Review page in the background.
+  void askPlan();
+  /// Keeps the plans (at least one entry) and shows their lines and the
+  /// technical text.
+  void showPlans(ready::planList list);
+  void showPlan(std::optional<runner::Plan> p);
   void showFolderFound();
 
  private:

@@ -13,6 +13,7 @@
 #include "kit/pathlabel.h"
 #include "screens/frame.h"
 #include "kit/quiet.h"
+#include "report/build.h"
 #include "window_fixture.h"
 
 namespace {
@@ -368,11 +369,11 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.st->Jobs = 4;
   z.doctor = runner::Doctor{};
   z.env = ready::Env{};
-  z.cleaned = true;
+  z.procRec->cleaned = true;
   z.dumpPlan = runner::Plan{};
   z.xbeAsked = "/games/velocitune.iso";
   z.plan = runner::Plan{};
-  z.plans["windows"] = runner::Plan{};
+  z.plans = {runner::Plan{}};
   z.basePlan = runner::Plan{};
   z.changesPlan = runner::Plan{};
   z.buildErr = base::Error("boom");
@@ -380,7 +381,7 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   bool cleared = false;
   z.dumpClear = [&cleared] { cleared = true; };
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t d = z.dumpRun, b = z.baseRun, c = z.changesRun, p = z.planRun, t = z.texRun;
+  uint64_t d = z.dumpRun, b = z.baseRun, c = z.changesRun, p = z.review.planRun, t = z.texRun;
   model::State* same = z.st.get();
   z.show(7);
 
@@ -400,13 +401,13 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_EQ(z.dumpRun, d + 1);
   EXPECT_EQ(z.baseRun, b + 1);
   EXPECT_EQ(z.changesRun, c + 1);
-  EXPECT_EQ(z.planRun, p + 1);
+  EXPECT_EQ(z.review.planRun, p + 1);
   EXPECT_EQ(z.texRun, t + 1);
   EXPECT_FALSE(z.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
   EXPECT_TRUE(z.plans.empty());
   EXPECT_TRUE(z.results.empty());
   EXPECT_TRUE(z.xbeAsked.empty());
-  EXPECT_TRUE(z.doctor && z.env && z.cleaned);
+  EXPECT_TRUE(z.doctor && z.env && z.procRec->cleaned);
   EXPECT_EQ(z.root, rootBefore);
   EXPECT_EQ(z.out, outBefore);
   EXPECT_FALSE(find<choiceCard>("path-fresh")->On());
