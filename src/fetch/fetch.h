@@ -69,16 +69,6 @@ using Progress = std::function<void(int64_t got, int64_t total)>;
 /// the target is untouched and the staging folder is gone.
 [[nodiscard]] base::Status Unpack(const fs::path& archive, const fs::path& target);
 
-/// The next chunk of a content; an empty chunk ends it.
-using Reader = std::function<base::Result<std::string_view>()>;
-/// Makes the parent folders, creates or truncates the file with `perms`,
-/// copies the content and closes it.
-[[nodiscard]] base::Status writeFile(const fs::path& path, const Reader& content, fs::perms perms);
-
-/// Removes a file or folder tree; a link inside is removed itself, never
-/// followed. A path that is not there is no error.
-[[nodiscard]] base::Status removeTree(const fs::path& path);
-
 // --- tool installs and extra downloads --------------------------------------------
 
 /// Installs the pinned archive at `url` into `target` once: nothing happens

@@ -54,8 +54,9 @@ using Getenv = std::function<std::string(std::string_view)>;
 /// The settings in folder/settings.json; a missing, unreadable or corrupt
 /// file gives empty settings, and a field of the wrong type is skipped.
 [[nodiscard]] Settings LoadSettings(const fs::path& folder);
-/// Makes the folder and replaces settings.json atomically (through
-/// settings.json.tmp).
+/// Makes the folder and replaces settings.json atomically (through a
+/// temporary file of its own beside it, so two wizards saving at once never
+/// leave a torn file).
 [[nodiscard]] base::Status SaveSettings(const fs::path& folder, const Settings& s);
 /// The JSON text SaveSettings writes: two-space indent and a final newline.
 [[nodiscard]] std::string settingsText(const Settings& s);
