@@ -67,10 +67,11 @@ using Getenv = std::function<std::string(std::string_view)>;
 
 /// The default build folder: LOCALAPPDATA (else ~/AppData/Local) on Windows,
 /// XDG_DATA_HOME (else ~/.local/share) on Linux, ~/Library/Application
-/// Support on macOS, joined with slug + "-ferrin".
+/// Support on macOS, joined with slug + "-ferrin"; with no home folder to
+/// stand on, the temporary folder joined with that name.
 [[nodiscard]] fs::path DefaultRoot(std::string_view slug);
-[[nodiscard]] std::string defaultRoot(std::string_view slug, std::string_view system,
-                                      const Getenv& env, std::string_view home);
+[[nodiscard]] std::string defaultRoot(std::string_view slug, std::string_view system, const Getenv& env,
+                                      std::string_view home, std::string_view temp);
 
 /// An output folder and why it is not the first choice (empty when it is).
 struct OutDir {
