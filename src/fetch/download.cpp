@@ -16,6 +16,7 @@
 #include "base/sha256.h"
 #include "base/text.h"
 #include "fetch/fetch.h"
+#include "fetch/pins.h"
 
 namespace fetch {
 
@@ -115,12 +116,21 @@ base::Result<std::string> fileSHA256(const fs::path& path) {
   return h.hexDigest();
 }
 
+base::Status unpinned(std::string_view url, std::string_view sha256) {
+  if (sha256.empty()) return base::fail(fmt::format("{}: no sha256 pinned", base::redactCredentials(url)));
+  if (!Pinned(sha256))
+    return base::fail(fmt::format("{}: no sha256 pinned: the pin holds the placeholder {}, not a digest; the real "
+                                  "digest and size are still to be taken from the project's release",
+                                  base::redactCredentials(url), base::quote(sha256)));
+  return {};
+}
+
 base::Status Download(const base::Scope& scope, base::http::Client& client, std::string_view url,
                       std::string_view sha256, int64_t size, const Progress& progress, const fs::path& dest,
                       std::chrono::milliseconds idle) {
   // Every text below names the address; none keeps its credentials.
   const std::string shown = base::redactCredentials(url);
-  if (sha256.empty()) return base::fail(fmt::format("{}: no sha256 pinned", shown));
+  if (auto st = unpinned(url, sha256); !st) return st;
   base::Scope child = scope.child();
   IdleTimer timer(idle, [child] { child.cancel(errIdle); });
 

@@ -47,6 +47,7 @@ bool findIn(const fs::path& dir, std::string_view name, fs::path& found) {
 base::Status Install(const base::Scope& scope, base::http::Client& client, std::string_view url,
                      std::string_view sha256, int64_t size, const Progress& progress, const fs::path& target,
                      std::chrono::milliseconds idle) {
+  if (auto st = unpinned(url, sha256); !st) return st;
   // The stamp is compared exactly: a pin rewritten in other letter case is a
   // new pin, and the tool is installed again.
   if (auto stamp = base::readFile(stampOf(target)); stamp && base::trim(*stamp) == sha256) {

@@ -13,6 +13,7 @@
 #include "base/sha256.h"
 #include "base/text.h"
 #include "fetch/fetch.h"
+#include "fetch/pins.h"
 #include "testutil.h"
 
 namespace {
@@ -127,6 +128,11 @@ TEST_F(Download, FailuresLeaveTheOldFileAndNoPartFile) {
 
 TEST_F(Download, NoPinNoRequest) {
   ASSERT_FALSE(get("/files/tool.bin", "", size, out.dir / "x"));
+  auto st = get("/files/tool.bin", std::string(fetch::placeholderDigest), 0, out.dir / "x");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), srv().url("/files/tool.bin") +
+                                      ": no sha256 pinned: the pin holds the placeholder \"not-pinned-yet\", not a "
+                                      "digest; the real digest and size are still to be taken from the project's release");
   base::http::Client plain;
   auto seen = plain.get(scope, srv().url("/requests"));
   ASSERT_TRUE(seen);
