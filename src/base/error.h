@@ -83,9 +83,19 @@ template <typename T>
 }
 
 /// A function that can fail returns Result<T>; Status is Result<void>.
+/// Both are std::expected<T, Error> with nothing added but [[nodiscard]]:
+/// a result that is dropped is a compiler warning. Where dropping one is
+/// right, say so with a cast and the reason:
+///
+///   (void)removeTree(staging);  // the error that got us here matters more
 template <typename T>
-using Result = std::expected<T, Error>;
-using Status = std::expected<void, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+ public:
+  using std::expected<T, Error>::expected;
+  Result(const std::expected<T, Error>& e) : std::expected<T, Error>(e) {}
+  Result(std::expected<T, Error>&& e) : std::expected<T, Error>(std::move(e)) {}
+};
+using Status = Result<void>;
 
 /// Shorthand for returning an error: `return base::fail("no such file");`
 [[nodiscard]] inline std::unexpected<Error> fail(std::string message) {

@@ -1,16 +1,141 @@
-// Whole-file reads and the one atomic write.
+// Whole-file reads and writes, the one atomic write, removing a tree.
 #include "base/files.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace base {
+
+namespace {
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+#ifdef _WIN32
+std::string lastErrorText() { return std::system_category().message(static_cast<int>(GetLastError())); }
+#endif
+
+// The random part of a temporary name: two writers, in one process or in
+// two, never pick the same one but by a chance of 2^-64, and the exclusive
+// create catches even that.
+std::string randomPart() {
+  static thread_local std::mt19937_64 gen{(std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}()};
+  static const char hex[] = "0123456789abcdef";
+  std::uint64_t v = gen();
+  std::string s(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) s[std::size_t(i)] = hex[v & 15];
+  return s;
+}
+
+// A file created exclusively (never one that is there already), written
+// whole and closed.
+class NewFile {
+ public:
+  ~NewFile() { close(); }
+
+  // False when the name is taken; `err` holds any other failure.
+  bool create(const fs::path& p, std::string& err) {
+#ifdef _WIN32
+    h_ = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h_ != INVALID_HANDLE_VALUE) return true;
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return false;
+    err = "create " + pathText(p) + ": " + std::system_category().message(static_cast<int>(code));
+    return false;
+#else
+    fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return true;
+    if (errno != EEXIST) err = "create " + pathText(p) + ": " + errnoText(errno);
+    return false;
+#endif
+  }
+
+  Status write(const fs::path& p, std::string_view data) {
+    while (!data.empty()) {
+#ifdef _WIN32
+      DWORD n = 0;
+      DWORD ask = data.size() > (1u << 30) ? DWORD(1u << 30) : DWORD(data.size());
+      if (!WriteFile(h_, data.data(), ask, &n, nullptr)) return fail("write " + pathText(p) + ": " + lastErrorText());
+#else
+      ssize_t n = ::write(fd_, data.data(), data.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail("write " + pathText(p) + ": " + errnoText(errno));
+      }
+#endif
+      data.remove_prefix(std::size_t(n));
+    }
+    return {};
+  }
+
+  Status chmod(const fs::path& p, fs::perms perms) {
+#ifdef _WIN32
+    std::error_code ec;
+    fs::permissions(p, perms, fs::perm_options::replace, ec);
+    if (ec) return fail("chmod " + pathText(p) + ": " + ec.message());
+#else
+    // Exactly these bits, whatever the umask made of the create.
+    if (::fchmod(fd_, mode_t(perms)) != 0) return fail("chmod " + pathText(p) + ": " + errnoText(errno));
+#endif
+    return {};
+  }
+
+  Status finish(const fs::path& p) {
+#ifdef _WIN32
+    bool ok = CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    if (!ok) return fail("close " + pathText(p) + ": " + lastErrorText());
+#else
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) return fail("close " + pathText(p) + ": " + errnoText(errno));
+#endif
+    return {};
+  }
+
+  void close() {
+#ifdef _WIN32
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+#else
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+};
+
+// A link (or, on Windows, any reparse point such as a junction) is removed
+// as itself; its target is never entered.
+bool isLink(const fs::path& p, const fs::file_status& st) {
+  if (fs::is_symlink(st)) return true;
+#ifdef _WIN32
+  DWORD attrs = GetFileAttributesW(p.c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+#else
+  (void)p;
+#endif
+  return false;
+}
+
+}  // namespace
 
 std::string pathText(const fs::path& p) {
   auto u8 = p.u8string();
@@ -36,8 +161,7 @@ Result<std::string> readFile(const fs::path& path) {
 Status renameOver(const fs::path& from, const fs::path& to) {
 #ifdef _WIN32
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return fail("rename " + pathText(from) + " " + pathText(to) + ": " +
-                std::system_category().message(static_cast<int>(GetLastError())));
+    return fail("rename " + pathText(from) + " " + pathText(to) + ": " + lastErrorText());
   return {};
 #else
   std::error_code ec;
@@ -48,26 +172,66 @@ Status renameOver(const fs::path& from, const fs::path& to) {
 }
 
 Status writeFileAtomic(const fs::path& path, std::string_view data, fs::perms perms) {
-  fs::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("open " + pathText(tmp) + ": " + std::strerror(errno));
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return fail("write " + pathText(tmp) + ": write error");
-    }
+  NewFile file;
+  fs::path tmp;
+  std::string err;
+  for (int tries = 0;; ++tries) {
+    tmp = path;
+    tmp += pathFrom("." + randomPart() + ".tmp");
+    if (file.create(tmp, err)) break;
+    if (!err.empty()) return fail(err);
+    if (tries == 100) return fail("create " + pathText(tmp) + ": " + errnoText(EEXIST));
   }
-  std::error_code ec;
-  fs::permissions(tmp, perms, fs::perm_options::replace, ec);
-  if (auto r = renameOver(tmp, path); !r) {
+  Status st = file.write(tmp, data);
+  if (st) st = file.chmod(tmp, perms);
+  if (st) st = file.finish(tmp);
+  if (st) st = renameOver(tmp, path);
+  if (!st) {
+    file.close();
+    std::error_code ec;
     fs::remove(tmp, ec);
-    return r;
   }
+  return st;
+}
+
+Status writeFile(const fs::path& path, const Reader& content, fs::perms perms) {
+  std::error_code ec;
+  if (path.has_parent_path()) {
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return fail("mkdir " + pathText(path.parent_path()) + ": " + ec.message());
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::out | std::ios::trunc);
+  if (!out) return fail("create " + pathText(path) + ": " + std::strerror(errno));
+  fs::permissions(path, perms, fs::perm_options::replace, ec);
+  if (ec) return fail("chmod " + pathText(path) + ": " + ec.message());
+  for (;;) {
+    auto chunk = content();
+    if (!chunk) return fail(chunk.error());
+    if (chunk->empty()) break;
+    out.write(chunk->data(), static_cast<std::streamsize>(chunk->size()));
+    if (!out) return fail("write " + pathText(path) + ": " + std::strerror(errno));
+  }
+  out.close();
+  if (out.fail()) return fail("close " + pathText(path) + ": write error");
+  return {};
+}
+
+Status removeTree(const fs::path& path) {
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(path, ec);
+  if (ec || !fs::exists(st)) {
+    if (!ec || ec == std::errc::no_such_file_or_directory) return {};
+    return fail("remove " + pathText(path) + ": " + ec.message());
+  }
+  if (fs::is_directory(st) && !isLink(path, st)) {
+    std::vector<fs::path> children;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) children.push_back(it->path());
+    if (ec) return fail("remove " + pathText(path) + ": " + ec.message());
+    for (const auto& c : children)
+      if (auto s = removeTree(c); !s) return s;
+  }
+  fs::remove(path, ec);
+  if (ec) return fail("remove " + pathText(path) + ": " + ec.message());
   return {};
 }
 

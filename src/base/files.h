@@ -1,8 +1,9 @@
-// Whole-file reads and the one atomic write. No third-party code here, so
-// this part also builds for Windows with mingw-w64.
+// Whole-file reads and writes, the one atomic write, removing a tree. No
+// third-party code here, so this part also builds for Windows with mingw-w64.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,29 @@ namespace fs = std::filesystem;
 [[nodiscard]] Result<std::string> readFile(const fs::path& path);
 
 /// Writes `data` to `path` so that no reader ever sees it half-written: the
-/// bytes go to `path` + ".tmp" beside it, get permissions `perms`, and the
-/// temporary file is then renamed over the target. On failure the target is
-/// left as it was and the temporary file is removed.
+/// bytes go to a temporary file of this write's own beside the target
+/// (its name, a random part and ".tmp"), created exclusively, so that two
+/// writers at once never share one; it gets permissions `perms` and is then
+/// renamed over the target. On failure the target is left as it was and the
+/// temporary file is removed.
 [[nodiscard]] Status writeFileAtomic(const fs::path& path, std::string_view data,
                                      fs::perms perms = fs::perms(0644));
+
+/// The next chunk of a content; an empty chunk ends it.
+using Reader = std::function<Result<std::string_view>()>;
+
+/// Makes the parent folders (0755), creates or truncates the file with
+/// `perms`, copies the content into it and closes it; the first error is
+/// returned (the content's own errors unchanged).
+///
+///   base::Reader next = [&]() -> base::Result<std::string_view> { return readChunk(); };
+///   if (auto st = base::writeFile(place, next, fs::perms(0644)); !st) return st;
+[[nodiscard]] Status writeFile(const fs::path& path, const Reader& content, fs::perms perms);
+
+/// Removes a file or folder tree; a link inside (on Windows any reparse
+/// point, such as a junction) is removed itself, never followed. A path that
+/// is not there is no error.
+[[nodiscard]] Status removeTree(const fs::path& path);
 
 /// Renames `from` over `to`, replacing a file that is there (also on Windows).
 [[nodiscard]] Status renameOver(const fs::path& from, const fs::path& to);

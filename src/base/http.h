@@ -93,7 +93,8 @@ struct Request {
 /// "GET https://example.org/x: Could not resolve host: example.org". When the
 /// scope ends the transfer stops at once and the error carries the scope's
 /// cause (base::is(err, cause) holds). Credentials inside any address (a
-/// proxy's among them) are never part of an error text.
+/// proxy's among them) are never part of an error text (see
+/// base::redactCredentials).
 class Client {
  public:
   explicit Client(Options options = {});
@@ -113,10 +114,5 @@ class Client {
 
 /// The standard reason phrase of a status code ("Not Found"), or "".
 [[nodiscard]] std::string_view reasonPhrase(int status);
-
-/// The text with the user-information part of every address in it
-/// ("scheme://user:secret@host") and every credential of the proxy
-/// variables replaced by "***".
-[[nodiscard]] std::string redactCredentials(std::string_view text);
 
 }  // namespace base::http

@@ -1,8 +1,10 @@
 // Child processes: look-up on the search path, start with arguments, folder
 // and a full environment, output captured or split into lines, held standard
-// input, waiting, and ending the whole process tree. POSIX: posix_spawn into
-// its own process group, killpg. Windows: CreateProcessW, taskkill /T /F.
-// No third-party code here, so this part also builds with mingw-w64.
+// input, waiting, and ending the whole process tree. Linux: fork and exec
+// into its own process group as a child subreaper, the tree ended through
+// /proc. macOS: posix_spawn into its own process group, killpg. Windows:
+// CreateProcessW, taskkill /T /F. No third-party code here, so this part
+// also builds with mingw-w64.
 #pragma once
 
 #include <chrono>
@@ -119,16 +121,21 @@ class Process {
   /// True once `wait()` would return at once.
   [[nodiscard]] bool finished() const;
 
-  /// Ends the process and all its descendants by force (POSIX: SIGKILL to its
-  /// process group; Windows: taskkill /T /F /PID by its full path in the
-  /// system folder, and when that fails while the process still runs, as
-  /// under wine, whose taskkill has no /T, the tree is walked and each
-  /// process terminated). Returns that step's error.
+  /// Ends the process and all its descendants by force. Linux: every
+  /// descendant, whatever session or process group it moved to (the child
+  /// is a child subreaper, so one whose parent ends stays in its tree): the
+  /// child is stopped, the descendants are killed pass by pass over /proc
+  /// until none is left, then SIGKILL goes to its process group. macOS:
+  /// SIGKILL to its process group. Windows: taskkill /T /F /PID by its full
+  /// path in the system folder, and when that fails while the process still
+  /// runs, as under wine, whose taskkill has no /T, the tree is walked and
+  /// each process terminated. Returns that step's error.
   /// It never signals an id that may have been reused: once `wait()` has its
   /// answer (POSIX) or the process has exited (Windows) it signals nothing and
   /// returns errProcessDone. On POSIX the exited child stays unreaped until
   /// its output is done, so a kill in that window still reaches descendants
-  /// left in its group.
+  /// left in its group (but no longer those that left it: the child's end
+  /// has handed them on).
   [[nodiscard]] Status kill() const;
 
   /// True when the read side was closed after `drainGrace` because the pipe

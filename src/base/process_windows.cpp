@@ -1,7 +1,8 @@
-// Child processes on Windows: CreateProcessW with the caller's creation
-// flags, pipes read on reader threads, taskkill /T /F (by its full path in
-// the system folder) for the whole tree. The process handle is kept for the
-// handle's whole life, so its id cannot be reused while a kill may come.
+// Child processes on Windows, the host part (process_host.h):
+// CreateProcessW with the caller's creation flags, pipes peeked and read,
+// taskkill /T /F (by its full path in the system folder) for the whole
+// tree. The process handle is kept for the child's whole life, so its id
+// cannot be reused while a kill may come.
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0A00
 #endif
@@ -10,14 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "base/files.h"
-#include "base/lines.h"
 #include "base/process.h"
+#include "base/process_host.h"
 #include "base/text.h"
 
 namespace base {
@@ -149,74 +147,71 @@ bool terminateTree(DWORD root, HANDLE rootHandle) {
   return ok;
 }
 
-}  // namespace
-
-struct Process::State {
-  HANDLE process = nullptr;  // kept until the state goes: the id stays ours
-  DWORD pid = 0;
-  Io io;
-  std::chrono::milliseconds grace{0};
-
-  std::mutex mu;
-  std::condition_variable cv;
-  bool ended = false;     // the process has exited: nothing may be signalled
-  bool finished = false;  // `result` holds the answer
-  Status result;
-  std::optional<Error> scopeCause;
-  Scope::Registration reg;
-
-  HANDLE stdinWrite = nullptr;
-  int readersLeft = 0;
-  std::atomic<bool> stop{false};
-  std::atomic<bool> cut{false};
-
-  ~State() {
-    closeHandle(stdinWrite);
-    closeHandle(process);
+class WindowsChild final : public detail::HostChild {
+ public:
+  WindowsChild(HANDLE process, DWORD pid, HANDLE stdinWrite, HANDLE out, HANDLE err)
+      : process_(process), pid_(pid), stdinWrite_(stdinWrite) {
+    pipes_[0] = out;
+    pipes_[1] = err;
   }
+  ~WindowsChild() override {
+    closeHandle(stdinWrite_);
+    closeHandle(pipes_[0]);
+    closeHandle(pipes_[1]);
+    closeHandle(process_);
+  }
+
+  std::int64_t pid() const override { return pid_; }
+  bool hasPipe(detail::Stream s) const override { return pipes_[index(s)] != nullptr; }
 
   // Anonymous pipes have no waitable read with a time-out, so the reader
   // peeks and naps briefly when nothing is there; that lets the waiter stop
   // it after the grace without closing a handle under a blocked read.
-  void read(HANDLE h, const ByteSink& bytes, const ByteSink& lines) {
-    std::optional<LineSplitter> splitter;
-    if (lines) splitter.emplace([&lines](std::string_view l) { lines(l); });
-    std::string buf(65536, '\0');
+  std::size_t read(detail::Stream s, std::span<char> buf) override {
+    HANDLE h = pipes_[index(s)];
     DWORD nap = 1;
-    while (!stop) {
+    while (!stop_) {
       DWORD avail = 0;
-      if (!PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr)) break;  // broken pipe: the end
+      if (!PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr)) return 0;  // broken pipe: the end
       if (avail == 0) {
         Sleep(nap);
         nap = nap < 16 ? nap * 2 : 16;
         continue;
       }
-      nap = 1;
       DWORD got = 0;
-      if (!ReadFile(h, buf.data(), avail < buf.size() ? avail : DWORD(buf.size()), &got, nullptr) || got == 0) break;
-      std::string_view chunk(buf.data(), got);
-      if (bytes) bytes(chunk);
-      if (splitter) splitter->write(chunk);
+      DWORD ask = avail < buf.size() ? avail : DWORD(buf.size());
+      if (!ReadFile(h, buf.data(), ask, &got, nullptr)) return 0;
+      return got;
     }
-    if (splitter) splitter->finish();
-    CloseHandle(h);
-    {
-      std::lock_guard lock(mu);
-      --readersLeft;
-    }
-    cv.notify_all();
+    return 0;
+  }
+  void closePipe(detail::Stream s) override { closeHandle(pipes_[index(s)]); }
+  void stopReaders() override { stop_ = true; }
+
+  void awaitExit() override {
+    WaitForSingleObject(process_, INFINITE);
+    if (!GetExitCodeProcess(process_, &code_)) code_ = DWORD(-1);
+  }
+  void exited() override {
+    ended_ = true;
+    closeHandle(stdinWrite_);
+  }
+  Status reap() override {
+    if (code_ == 0) return {};
+    return fail(Error::typed(ExitStatus{int(code_), 0}, "exit status " + std::to_string(code_)));
   }
 
-  // Ends the tree. Callers hold `mu`.
-  Status killLocked() {
-    if (ended || WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return fail(errProcessDone);
+  bool gone() const override { return ended_; }
+  // Ends the tree with taskkill, by its full path in the system folder.
+  Status killTree() override {
+    if (ended_ || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) return fail(errProcessDone);
     Command tk;
     tk.program = std::filesystem::path(systemFolder()) / L"taskkill.exe";
-    tk.args = {"/T", "/F", "/PID", std::to_string(pid)};
+    tk.args = {"/T", "/F", "/PID", std::to_string(pid_)};
     tk.creationFlags = createNoWindow;
     Captured r = runCapture(tk, Scope().withTimeout(std::chrono::seconds(30)));
     // A taskkill without /T (wine's) or none at all: walk the tree ourselves.
-    if (!r.status && WaitForSingleObject(process, 0) != WAIT_OBJECT_0 && terminateTree(pid, process)) return {};
+    if (!r.status && WaitForSingleObject(process_, 0) != WAIT_OBJECT_0 && terminateTree(pid_, process_)) return {};
     if (!r.status) {
       std::string said(trim(r.err.empty() ? r.out : r.err));
       return fail(Error("taskkill: " + r.status.error().message() + (said.empty() ? "" : ": " + said),
@@ -224,49 +219,26 @@ struct Process::State {
     }
     return {};
   }
+  // taskkill takes a while: a scope's end must not wait for it.
+  bool slowKill() const override { return true; }
 
-  void wait(std::vector<std::thread> readers) {
-    WaitForSingleObject(process, INFINITE);
-    DWORD code = 0;
-    if (!GetExitCodeProcess(process, &code)) code = DWORD(-1);
-    {
-      std::lock_guard lock(mu);
-      ended = true;
-      closeHandle(stdinWrite);
-    }
-    {
-      std::unique_lock lock(mu);
-      if (!cv.wait_for(lock, grace, [&] { return readersLeft == 0; })) {
-        cut = true;
-        stop = true;
-      }
-    }
-    for (auto& t : readers) t.join();
+ private:
+  static int index(detail::Stream s) { return s == detail::Stream::out ? 0 : 1; }
 
-    std::unique_lock lock(mu);
-    if (code == 0) {
-      result = {};
-    } else if (scopeCause) {
-      result = fail(*scopeCause);
-    } else {
-      result = fail(Error::typed(ExitStatus{int(code), 0}, "exit status " + std::to_string(code)));
-    }
-    finished = true;
-    Scope::Registration reg2 = std::move(reg);
-    lock.unlock();
-    cv.notify_all();
-    reg2.reset();
-  }
+  HANDLE process_;  // kept until the child goes: the id stays ours
+  DWORD pid_;
+  HANDLE stdinWrite_;
+  HANDLE pipes_[2];
+  std::atomic<bool> stop_{false};
+  DWORD code_ = 0;
+  bool ended_ = false;  // the process has exited: nothing may be signalled
 };
 
-Result<Process> Process::start(const Command& cmd, Io io, const Scope& scope) {
-  if (auto c = scope.cause()) return fail(*c);
-  std::wstring program = cmd.program.wstring();
-  if (program.empty()) return fail("start: no program");
-  if (cmd.program.is_relative()) {  // from our folder, not the child's
-    std::error_code ec;
-    program = std::filesystem::absolute(cmd.program, ec).wstring();
-  }
+}  // namespace
+
+Result<std::unique_ptr<detail::HostChild>> detail::spawn(const Command& cmd, const std::filesystem::path& path,
+                                                         const Io& io) {
+  std::wstring program = path.wstring();
 
   Pipe in, out, err;
   HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -361,75 +333,9 @@ Result<Process> Process::start(const Command& cmd, Io io, const Scope& scope) {
   closeHandle(out.w);
   closeHandle(err.w);
 
-  auto s = std::make_shared<State>();
-  s->process = pi.hProcess;
-  s->pid = pi.dwProcessId;
-  s->io = std::move(io);
-  s->grace = s->io.drainGrace;
-  s->stdinWrite = std::exchange(in.w, nullptr);
-
-  std::vector<std::thread> readers;
-  if (wantOut) {
-    HANDLE h = std::exchange(out.r, nullptr);
-    ++s->readersLeft;
-    readers.emplace_back([st = s.get(), h] { st->read(h, st->io.out, st->io.lines); });
-  }
-  if (wantErr) {
-    HANDLE h = std::exchange(err.r, nullptr);
-    ++s->readersLeft;
-    readers.emplace_back([st = s.get(), h] { st->read(h, st->io.err, {}); });
-  }
-  {
-    std::weak_ptr<State> weak = s;
-    Scope sc = scope;
-    // The callback runs on the thread that ends the scope: the deadline
-    // timer, which serves every deadline of the program (taskkill's own
-    // among them), or the window's thread on a cancel. taskkill takes a
-    // while, so the tree is ended on a thread of its own.
-    auto reg = scope.onDone([weak, sc] {
-      std::shared_ptr<State> st = weak.lock();
-      if (!st) return;
-      {
-        std::lock_guard lock(st->mu);
-        if (st->ended) return;
-        st->scopeCause = sc.cause();
-      }
-      std::thread([st] {
-        std::lock_guard lock(st->mu);
-        if (!st->ended) (void)st->killLocked();
-      }).detach();
-    });
-    std::lock_guard lock(s->mu);
-    s->reg = std::move(reg);
-  }
-  std::thread([s, readers = std::move(readers)]() mutable { s->wait(std::move(readers)); }).detach();
-  return Process(std::move(s));
+  return std::make_unique<WindowsChild>(pi.hProcess, pi.dwProcessId, std::exchange(in.w, nullptr),
+                                        std::exchange(out.r, nullptr), std::exchange(err.r, nullptr));
 }
-
-std::int64_t Process::pid() const { return state_->pid; }
-
-Status Process::wait() const {
-  std::unique_lock lock(state_->mu);
-  state_->cv.wait(lock, [&] { return state_->finished; });
-  return state_->result;
-}
-
-bool Process::waitFor(std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(state_->mu);
-  return state_->cv.wait_for(lock, timeout, [&] { return state_->finished; });
-}
-
-bool Process::finished() const {
-  std::lock_guard lock(state_->mu);
-  return state_->finished;
-}
-
-Status Process::kill() const {
-  std::lock_guard lock(state_->mu);
-  return state_->killLocked();
-}
-
-bool Process::outputCut() const { return state_->cut; }
 
 Result<std::filesystem::path> lookPath(std::string_view name, std::string_view searchPath) {
   auto notFound = [&] { return fail(Error(quote(name) + ": " + errNotFound.message(), errNotFound)); };

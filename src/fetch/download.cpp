@@ -11,10 +11,12 @@
 
 #include <fmt/format.h>
 
+#include "base/credentials.h"
 #include "base/files.h"
 #include "base/sha256.h"
 #include "base/text.h"
 #include "fetch/fetch.h"
+#include "fetch/pins.h"
 
 namespace fetch {
 
@@ -114,10 +116,21 @@ base::Result<std::string> fileSHA256(const fs::path& path) {
   return h.hexDigest();
 }
 
+base::Status unpinned(std::string_view url, std::string_view sha256) {
+  if (sha256.empty()) return base::fail(fmt::format("{}: no sha256 pinned", base::redactCredentials(url)));
+  if (!Pinned(sha256))
+    return base::fail(fmt::format("{}: no sha256 pinned: the pin holds the placeholder {}, not a digest; the real "
+                                  "digest and size are still to be taken from the project's release",
+                                  base::redactCredentials(url), base::quote(sha256)));
+  return {};
+}
+
 base::Status Download(const base::Scope& scope, base::http::Client& client, std::string_view url,
                       std::string_view sha256, int64_t size, const Progress& progress, const fs::path& dest,
                       std::chrono::milliseconds idle) {
-  if (sha256.empty()) return base::fail(fmt::format("{}: no sha256 pinned", url));
+  // Every text below names the address; none keeps its credentials.
+  const std::string shown = base::redactCredentials(url);
+  if (auto st = unpinned(url, sha256); !st) return st;
   base::Scope child = scope.child();
   IdleTimer timer(idle, [child] { child.cancel(errIdle); });
 
@@ -142,7 +155,7 @@ base::Status Download(const base::Scope& scope, base::http::Client& client, std:
       if (ec) return base::fail(fmt::format("mkdir {}: {}", base::pathText(folder), ec.message()));
     }
     auto head = [&](const base::http::Response& resp) -> base::Status {
-      if (resp.status != 200) return base::fail(fmt::format("{}: HTTP {}", url, resp.statusText()));
+      if (resp.status != 200) return base::fail(fmt::format("{}: HTTP {}", shown, resp.statusText()));
       for (int tries = 0; tries < 10 && !file.is_open(); ++tries) {
         part = folder / base::pathFrom(base::pathText(dest.filename()) + "." + randomPart() + ".part");
         file.open(part, std::ios::binary | std::ios::out | std::ios::noreplace);
@@ -153,19 +166,19 @@ base::Status Download(const base::Scope& scope, base::http::Client& client, std:
       return {};
     };
     auto body = [&](std::string_view chunk) -> base::Status {
-      if (auto r = hw.Write(chunk); !r) return base::fail(base::wrap(url, r.error()));
+      if (auto r = hw.Write(chunk); !r) return base::fail(base::wrap(shown, r.error()));
       // A server that sends more than the pin says could fill the disk; stop now.
       if (size != 0 && hw.n > size)
-        return base::fail(fmt::format("{}: got {} bytes, the pin says {}", url, hw.n, size));
+        return base::fail(fmt::format("{}: got {} bytes, the pin says {}", shown, hw.n, size));
       return {};
     };
     auto resp = client.get(child, url, {}, head, body);
     if (!resp) return std::unexpected(resp.error());
     if (size != 0 && hw.n != size)
-      return base::fail(fmt::format("{}: got {} bytes, the pin says {}", url, hw.n, size));
+      return base::fail(fmt::format("{}: got {} bytes, the pin says {}", shown, hw.n, size));
     std::string got = digest.hexDigest();
     if (got != base::toLowerASCII(sha256))
-      return base::fail(fmt::format("{}: sha256 {}, the pin says {}", url, got, sha256));
+      return base::fail(fmt::format("{}: sha256 {}, the pin says {}", shown, got, sha256));
     file.close();
     if (file.fail()) return base::fail(fmt::format("close {}: write error", base::pathText(part)));
     fs::permissions(part, fs::perms(0644), fs::perm_options::replace, ec);
@@ -182,7 +195,7 @@ base::Status Download(const base::Scope& scope, base::http::Client& client, std:
       fs::remove(part, ec);
     }
     if (auto c = child.cause(); c && base::is(*c, errIdle))
-      st = std::unexpected(base::wrap(url, errIdle));
+      st = std::unexpected(base::wrap(shown, errIdle));
   }
   child.cancel();
   return st;

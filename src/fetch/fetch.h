@@ -41,7 +41,8 @@ using Progress = std::function<void(int64_t got, int64_t total)>;
 
 /// Streams `url` into `dest` through a ".part" file beside it, hashing on
 /// the way, and puts it in place (permissions 0644) only when the pinned
-/// size (when not 0) and digest (any letter case) agree. A transfer that
+/// size (when not 0) and digest (any letter case) agree. No digest, or the
+/// placeholder of one, is refused before any request. A transfer that
 /// outgrows a non-zero pinned size is cut off at once. Nothing received for
 /// `idle` fails with "<url>: " + errIdle. The destination is left as it was
 /// on any failure.
@@ -51,6 +52,11 @@ using Progress = std::function<void(int64_t got, int64_t total)>;
 [[nodiscard]] base::Status Download(const base::Scope& scope, base::http::Client& client, std::string_view url,
                                     std::string_view sha256, int64_t size, const Progress& progress,
                                     const fs::path& dest, std::chrono::milliseconds idle = idleTimeout);
+
+/// The refusal of a download whose digest pins nothing: none at all ("<url>:
+/// no sha256 pinned") or the placeholder (the same, and what it is); else
+/// success.
+[[nodiscard]] base::Status unpinned(std::string_view url, std::string_view sha256);
 
 /// The lower-case hex SHA-256 of a file's content.
 [[nodiscard]] base::Result<std::string> fileSHA256(const fs::path& path);
@@ -69,19 +75,10 @@ using Progress = std::function<void(int64_t got, int64_t total)>;
 /// the target is untouched and the staging folder is gone.
 [[nodiscard]] base::Status Unpack(const fs::path& archive, const fs::path& target);
 
-/// The next chunk of a content; an empty chunk ends it.
-using Reader = std::function<base::Result<std::string_view>()>;
-/// Makes the parent folders, creates or truncates the file with `perms`,
-/// copies the content and closes it.
-[[nodiscard]] base::Status writeFile(const fs::path& path, const Reader& content, fs::perms perms);
-
-/// Removes a file or folder tree; a link inside is removed itself, never
-/// followed. A path that is not there is no error.
-[[nodiscard]] base::Status removeTree(const fs::path& path);
-
 // --- tool installs and extra downloads --------------------------------------------
 
-/// Installs the pinned archive at `url` into `target` once: nothing happens
+/// Installs the pinned archive at `url` into `target` once (a digest that
+/// pins nothing is refused first, as Download refuses it): nothing happens
 /// when the stamp beside it (target + ".sha256") holds exactly `sha256` and
 /// the folder exists; otherwise the archive is downloaded to "download-" +
 /// the address's last part beside the folder, unpacked into the folder and

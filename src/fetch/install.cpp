@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <re2/re2.h>
 
+#include "base/credentials.h"
 #include "base/files.h"
 #include "base/process.h"
 #include "base/text.h"
@@ -46,15 +47,18 @@ bool findIn(const fs::path& dir, std::string_view name, fs::path& found) {
 base::Status Install(const base::Scope& scope, base::http::Client& client, std::string_view url,
                      std::string_view sha256, int64_t size, const Progress& progress, const fs::path& target,
                      std::chrono::milliseconds idle) {
+  if (auto st = unpinned(url, sha256); !st) return st;
   // The stamp is compared exactly: a pin rewritten in other letter case is a
   // new pin, and the tool is installed again.
   if (auto stamp = base::readFile(stampOf(target)); stamp && base::trim(*stamp) == sha256) {
     std::error_code ec;
     if (fs::is_directory(target, ec)) return {};
   }
-  // The archive's name comes from the address; a backslash would be a
-  // folder separator on Windows, so it ends the name there too.
-  std::string last(url);
+  // The archive's name comes from the address (an address with no path
+  // ends in its host, so the credentials are taken out first: the name
+  // shows in errors); a backslash would be a folder separator on Windows,
+  // so it ends the name there too.
+  std::string last = base::redactCredentials(url);
   if (size_t slash = last.find_last_of("/\\"); slash != std::string::npos) last = last.substr(slash + 1);
   fs::path archive = target.parent_path() / base::pathFrom("download-" + last);
   if (auto st = Download(scope, client, url, sha256, size, progress, archive, idle); !st) return st;

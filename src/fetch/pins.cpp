@@ -51,6 +51,8 @@ base::Result<Pins> decode(std::string_view bytes) {
 
 }  // namespace
 
+bool Pinned(std::string_view sha256) { return !sha256.empty() && sha256 != placeholderDigest; }
+
 base::Result<Pins> LoadPins(std::string_view bytes) {
   auto p = decode(bytes);
   if (!p) return base::failWrap("pins.json", p.error());

@@ -11,8 +11,17 @@
 
 namespace fetch {
 
+/// What a pin's digest reads until the real one has been taken: plainly not
+/// a digest. A download or install of such a pin is refused before any
+/// request, as one without a digest is.
+inline constexpr std::string_view placeholderDigest = "not-pinned-yet";
+
+/// Whether `sha256` pins anything: neither empty nor the placeholder.
+[[nodiscard]] bool Pinned(std::string_view sha256);
+
 /// One pinned download. `sha256` is hex, compared without regard to case;
-/// a download without one is refused. `size` is 0 when the pin gives none.
+/// a download without one (or with the placeholder) is refused. `size` is 0
+/// when the pin gives none.
 struct Asset {
   std::string url;
   std::string sha256;

@@ -4,9 +4,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -15,10 +15,6 @@
 #include "base/text.h"
 #include "fetch/fetch.h"
 #include "hostinfo/paths.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace fetch {
 namespace {
@@ -35,17 +31,62 @@ std::string archiveError(archive* a) {
   return s ? s : "unknown archive error";
 }
 
-// A link (or, on Windows, any reparse point such as a junction) is removed
-// as itself; its target is never entered.
-bool isLink(const fs::path& p, const fs::file_status& st) {
-  if (fs::is_symlink(st)) return true;
-#ifdef _WIN32
-  DWORD attrs = GetFileAttributesW(p.c_str());
-  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-#else
-  (void)p;
-#endif
-  return false;
+// Little-endian fields of a zip's records.
+std::uint64_t le(std::string_view b, std::size_t at, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + std::size_t(i)]);
+  return v;
+}
+
+// The names of the zip's entries that a Unix archiver marked as pipes,
+// devices or sockets, from its central directory. The zip reader hands a
+// pipe on as a regular file (one archiver stores the bytes that came
+// through a pipe that way), so the type is read here as well. Best effort:
+// what cannot be read here yields no names, and the reader's own checks
+// still apply to every entry.
+std::set<std::string, std::less<>> zipSpecialEntries(const fs::path& archivePath) {
+  std::set<std::string, std::less<>> names;
+  std::ifstream in(archivePath, std::ios::binary);
+  auto readAt = [&](std::uint64_t at, std::uint64_t n) -> std::string {
+    std::string b(n, '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(b.data(), static_cast<std::streamsize>(n));
+    return in.gcount() == static_cast<std::streamsize>(n) ? b : std::string();
+  };
+  in.seekg(0, std::ios::end);
+  const std::uint64_t size = in ? static_cast<std::uint64_t>(in.tellg()) : 0;
+  // The end record (22 bytes) is followed by a comment of at most 64 KiB.
+  const std::uint64_t tailSize = std::min<std::uint64_t>(size, 22 + 65535);
+  std::string tail = readAt(size - tailSize, tailSize);
+  if (tail.size() < 22) return names;
+  std::size_t end = tail.rfind(std::string_view("PK\x05\x06", 4));
+  if (end == std::string::npos || end + 22 > tail.size()) return names;
+  std::uint64_t count = le(tail, end + 10, 2), cdSize = le(tail, end + 12, 4), cdAt = le(tail, end + 16, 4);
+  if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdAt == 0xFFFFFFFF) {
+    // Zip64: the locator just before the end record names the larger record.
+    std::uint64_t endAt = size - tailSize + end;
+    if (endAt < 20) return names;
+    std::string loc = readAt(endAt - 20, 20);
+    if (loc.size() != 20 || loc.compare(0, 4, "PK\x06\x07") != 0) return names;
+    std::string rec = readAt(le(loc, 8, 8), 56);
+    if (rec.size() != 56 || rec.compare(0, 4, "PK\x06\x06") != 0) return names;
+    cdSize = le(rec, 40, 8);
+    cdAt = le(rec, 48, 8);
+  }
+  if (cdSize > size || cdAt > size - cdSize) return names;
+  std::string cd = readAt(cdAt, cdSize);
+  for (std::size_t at = 0; at + 46 <= cd.size() && cd.compare(at, 4, "PK\x01\x02") == 0;) {
+    unsigned system = unsigned(le(cd, at + 5, 1));
+    std::size_t nameLen = le(cd, at + 28, 2), extraLen = le(cd, at + 30, 2), commentLen = le(cd, at + 32, 2);
+    std::uint64_t mode = le(cd, at + 38, 4) >> 16;
+    if (at + 46 + nameLen > cd.size()) break;
+    std::uint64_t type = mode & 0170000;
+    if (system == 3 && (type == 0010000 || type == 0020000 || type == 0060000 || type == 0140000))
+      names.insert(cd.substr(at + 46, nameLen));
+    at += 46 + nameLen + extraLen + commentLen;
+  }
+  return names;
 }
 
 base::Status unpackInto(const fs::path& archivePath, Kind kind, const fs::path& staging) {
@@ -69,6 +110,9 @@ base::Status unpackInto(const fs::path& archivePath, Kind kind, const fs::path& 
   fs::create_directories(staging, ec);
   if (ec) return base::fail(fmt::format("mkdir {}: {}", base::pathText(staging), ec.message()));
 
+  std::set<std::string, std::less<>> specials;
+  if (kind == Kind::zip) specials = zipSpecialEntries(archivePath);
+
   std::string buf(1 << 16, '\0');
   for (;;) {
     archive_entry* e = nullptr;
@@ -90,16 +134,20 @@ base::Status unpackInto(const fs::path& archivePath, Kind kind, const fs::path& 
       if (ec) return base::fail(fmt::format("mkdir {}: {}", base::pathText(*place), ec.message()));
       continue;
     }
-    if (kind != Kind::zip && (type != AE_IFREG || hardLink))
+    // Devices, pipes and sockets are refused from either kind of archive.
+    // The central directory holds the name as written, in whichever form.
+    const char* plain = archive_entry_pathname(e);
+    bool special = specials.contains(entryName) || (plain && specials.contains(std::string_view(plain)));
+    if (type != AE_IFREG || hardLink || special)
       return base::fail(fmt::format("archive entry {} is not a file or folder", base::quote(entryName)));
 
     auto perms = fs::perms((archive_entry_perm(e) & 0777) | 0600);
-    Reader content = [&]() -> base::Result<std::string_view> {
+    base::Reader content = [&]() -> base::Result<std::string_view> {
       la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
       if (n < 0) return base::fail(fmt::format("{}: {}: {}", name, entryName, archiveError(r.a)));
       return std::string_view(buf.data(), static_cast<size_t>(n));
     };
-    if (auto st = writeFile(*place, content, perms); !st) return st;
+    if (auto st = base::writeFile(*place, content, perms); !st) return st;
   }
   return {};
 }
@@ -119,51 +167,10 @@ base::Result<fs::path> inside(const fs::path& folder, std::string_view name) {
   return folder / base::pathFrom(host);
 }
 
-base::Status writeFile(const fs::path& path, const Reader& content, fs::perms perms) {
-  std::error_code ec;
-  if (path.has_parent_path()) {
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) return base::fail(fmt::format("mkdir {}: {}", base::pathText(path.parent_path()), ec.message()));
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::out | std::ios::trunc);
-  if (!out) return base::fail(fmt::format("create {}: {}", base::pathText(path), std::strerror(errno)));
-  fs::permissions(path, perms, fs::perm_options::replace, ec);
-  if (ec) return base::fail(fmt::format("chmod {}: {}", base::pathText(path), ec.message()));
-  for (;;) {
-    auto chunk = content();
-    if (!chunk) return std::unexpected(chunk.error());
-    if (chunk->empty()) break;
-    out.write(chunk->data(), static_cast<std::streamsize>(chunk->size()));
-    if (!out) return base::fail(fmt::format("write {}: {}", base::pathText(path), std::strerror(errno)));
-  }
-  out.close();
-  if (out.fail()) return base::fail(fmt::format("close {}: write error", base::pathText(path)));
-  return {};
-}
-
-base::Status removeTree(const fs::path& path) {
-  std::error_code ec;
-  fs::file_status st = fs::symlink_status(path, ec);
-  if (ec || !fs::exists(st)) {
-    if (!ec || ec == std::errc::no_such_file_or_directory) return {};
-    return base::fail(fmt::format("remove {}: {}", base::pathText(path), ec.message()));
-  }
-  if (fs::is_directory(st) && !isLink(path, st)) {
-    std::vector<fs::path> children;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) children.push_back(it->path());
-    if (ec) return base::fail(fmt::format("remove {}: {}", base::pathText(path), ec.message()));
-    for (const auto& c : children)
-      if (auto s = removeTree(c); !s) return s;
-  }
-  fs::remove(path, ec);
-  if (ec) return base::fail(fmt::format("remove {}: {}", base::pathText(path), ec.message()));
-  return {};
-}
-
 base::Status Unpack(const fs::path& archivePath, const fs::path& target) {
   fs::path staging = target;
   staging += ".partial";
-  if (auto st = removeTree(staging); !st) return st;
+  if (auto st = base::removeTree(staging); !st) return st;
   std::string baseName = base::pathText(archivePath.filename());
   Kind kind;
   if (baseName.ends_with(".zip")) kind = Kind::zip;
@@ -172,10 +179,10 @@ base::Status Unpack(const fs::path& archivePath, const fs::path& target) {
   else return base::fail(fmt::format("{}: not a .zip, .tar.gz or .tar", baseName));
 
   if (auto st = unpackInto(archivePath, kind, staging); !st) {
-    (void)removeTree(staging);
+    (void)base::removeTree(staging);
     return st;
   }
-  if (auto st = removeTree(target); !st) return st;
+  if (auto st = base::removeTree(target); !st) return st;
   return base::renameOver(staging, target);
 }
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <re2/re2.h>
 
+#include "base/credentials.h"
 #include "base/text.h"
 
 namespace gamecfg {
@@ -117,7 +118,7 @@ base::Status Config::Validate() const {
   if (game.name.empty()) p.push_back("game.name is empty");
   if (release.repo.empty() && !private_) p.push_back("release.repo is empty (only a private game may omit it)");
   if (!release.repo.empty() && !release.repo.starts_with("https://"))
-    p.push_back(fmt::format("release.repo {} is not an https URL", base::quote(release.repo)));
+    p.push_back(fmt::format("release.repo {} is not an https URL", base::quote(base::redactCredentials(release.repo))));
   if (!release.dev && (release.tag.empty() || release.commit.empty()))
     p.push_back("release has no tag and commit (only a developer config may omit them)");
   if (targets.empty()) p.push_back("targets is empty");
@@ -130,7 +131,8 @@ base::Status Config::Validate() const {
     const Fetch& f = fetch[i];
     const std::string P = fmt::format("fetch[{}] ({})", i, f.name);
     if (f.name.empty()) p.push_back(P + ": no name");
-    if (!f.url.starts_with("https://")) p.push_back(fmt::format("{}: url {} is not https", P, base::quote(f.url)));
+    if (!f.url.starts_with("https://"))
+      p.push_back(fmt::format("{}: url {} is not https", P, base::quote(base::redactCredentials(f.url))));
     if (!full(f.sha256, sha256RE())) p.push_back(P + ": no sha256");
     if (!LocalDest(f.dest))
       p.push_back(fmt::format("{}: dest {} is not a path inside the clone", P, base::quote(f.dest)));

@@ -96,24 +96,31 @@ base::Status SaveSettings(const fs::path& folder, const Settings& s) {
 // --- default folders ----------------------------------------------------------
 
 std::string defaultRoot(std::string_view slug, std::string_view system, const Getenv& env,
-                        std::string_view home) {
+                        std::string_view home, std::string_view temp) {
   PathRules r = rulesOf(system);
   std::string name = std::string(slug) + "-ferrin";
+  // A folder under a missing (or relative) home would be relative to
+  // wherever the wizard was started; like the settings folder, it goes into
+  // the temporary folder instead.
+  bool hasHome = !home.empty() && isAbs(home, r);
   std::string parent;
   if (system == "windows") {
     parent = env("LOCALAPPDATA");
-    if (parent.empty()) parent = joinPath(joinPath(home, "AppData", r), "Local", r);
+    if (parent.empty() && hasHome) parent = joinPath(joinPath(home, "AppData", r), "Local", r);
   } else if (system == "darwin") {
-    parent = joinPath(home, "Library/Application Support", r);
+    if (hasHome) parent = joinPath(home, "Library/Application Support", r);
   } else {
     parent = env("XDG_DATA_HOME");
-    if (parent.empty() || !isAbs(parent, r)) parent = joinPath(home, ".local/share", r);
+    if (parent.empty() || !isAbs(parent, r)) parent = hasHome ? joinPath(home, ".local/share", r) : "";
   }
+  if (parent.empty()) parent = std::string(temp);
   return joinPath(parent, name, r);
 }
 
 fs::path DefaultRoot(std::string_view slug) {
-  return base::pathFrom(defaultRoot(slug, hostSystem, envValue, homeDir()));
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec);
+  return base::pathFrom(defaultRoot(slug, hostSystem, envValue, homeDir(), base::pathText(tmp)));
 }
 
 bool within(std::string_view path, std::string_view root, bool foldCase, PathRules r) {

@@ -54,8 +54,9 @@ using Getenv = std::function<std::string(std::string_view)>;
 /// The settings in folder/settings.json; a missing, unreadable or corrupt
 /// file gives empty settings, and a field of the wrong type is skipped.
 [[nodiscard]] Settings LoadSettings(const fs::path& folder);
-/// Makes the folder and replaces settings.json atomically (through
-/// settings.json.tmp).
+/// Makes the folder and replaces settings.json atomically (through a
+/// temporary file of its own beside it, so two wizards saving at once never
+/// leave a torn file).
 [[nodiscard]] base::Status SaveSettings(const fs::path& folder, const Settings& s);
 /// The JSON text SaveSettings writes: two-space indent and a final newline.
 [[nodiscard]] std::string settingsText(const Settings& s);
@@ -66,10 +67,11 @@ using Getenv = std::function<std::string(std::string_view)>;
 
 /// The default build folder: LOCALAPPDATA (else ~/AppData/Local) on Windows,
 /// XDG_DATA_HOME (else ~/.local/share) on Linux, ~/Library/Application
-/// Support on macOS, joined with slug + "-ferrin".
+/// Support on macOS, joined with slug + "-ferrin"; with no home folder to
+/// stand on, the temporary folder joined with that name.
 [[nodiscard]] fs::path DefaultRoot(std::string_view slug);
-[[nodiscard]] std::string defaultRoot(std::string_view slug, std::string_view system,
-                                      const Getenv& env, std::string_view home);
+[[nodiscard]] std::string defaultRoot(std::string_view slug, std::string_view system, const Getenv& env,
+                                      std::string_view home, std::string_view temp);
 
 /// An output folder and why it is not the first choice (empty when it is).
 struct OutDir {

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
-#include "base/http.h"
+#include "base/credentials.h"
 #include "base/lines.h"
 #include "base/text.h"
 
@@ -67,7 +67,7 @@ base::Error movedTag(std::string_view address, std::string_view tag, std::string
   return base::Error(fmt::format(
       "the tag {} of {} is {}, but this wizard was built for {}: the tag moved; download the wizard "
       "again from the release page",
-      tag, base::http::redactCredentials(address), shortCommit(found), shortCommit(pinned)));
+      tag, base::redactCredentials(address), shortCommit(found), shortCommit(pinned)));
 }
 
 std::vector<std::string> lineEndingOnly(std::string_view statusZ, std::string_view diffZ) {
@@ -103,7 +103,7 @@ base::Result<std::string> Git::runRaw(const base::Scope& scope, const fs::path& 
     auto found = base::lookPath(Bin);
     if (!found)
       return base::fail(base::Error(
-          fmt::format("git {}: {}", base::http::redactCredentials(base::join(args, " ")), found.error().message()),
+          fmt::format("git {}: {}", base::redactCredentials(base::join(args, " ")), found.error().message()),
           found.error()));
     c.program = *found;
   }
@@ -121,7 +121,7 @@ base::Result<std::string> Git::runRaw(const base::Scope& scope, const fs::path& 
   std::optional<base::LineSplitter> split;
   base::ByteSink errSink;
   if (ErrLog) {
-    split.emplace([this](std::string_view line) { ErrLog(base::http::redactCredentials(line) + "\n"); });
+    split.emplace([this](std::string_view line) { ErrLog(base::redactCredentials(line) + "\n"); });
     errSink = [&split](std::string_view chunk) { split->write(chunk); };
   }
   base::Captured r = base::runCapture(c, scope, errSink);
@@ -129,7 +129,7 @@ base::Result<std::string> Git::runRaw(const base::Scope& scope, const fs::path& 
   if (!r.status) {
     const base::Error& cause = r.status.error();
     return base::fail(base::Error(
-        fmt::format("git {}: {}", base::http::redactCredentials(base::join(args, " ")), cause.message()), cause));
+        fmt::format("git {}: {}", base::redactCredentials(base::join(args, " ")), cause.message()), cause));
   }
   return std::move(r.out);
 }
@@ -307,7 +307,7 @@ base::Result<Mark> Git::update(const base::Scope& scope, std::string_view addres
   if (head == commit) return m;
   if (auto r = run(scope, folder, {"fetch", "-q", "--depth", "1", "origin", "tag", std::string(tag)}); !r)
     return base::fail(base::Error(fmt::format("cannot fetch {} {} (the build folder is unchanged): {}",
-                                              base::http::redactCredentials(address), tag, r.error().message()),
+                                              base::redactCredentials(address), tag, r.error().message()),
                                   r.error()));
   auto found = run(scope, folder, {"rev-parse", "--verify", "-q", "refs/tags/" + std::string(tag) + "^{commit}"});
   std::string got = found ? *found : "";

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/credentials.h"
 #include "base/files.h"
 #include "base/text.h"
 
@@ -26,7 +27,7 @@ std::string Local::Via() const { return Bundle ? "bundle" : "checkout"; }
 base::Status checkRef(std::string_view what, std::string_view ref) {
   if (base::startsWith(ref, "-"))
     return base::fail(fmt::format("{} {} begins with \"-\": git would take it for an option", what,
-                                  base::quote(ref)));
+                                  base::quote(base::redactCredentials(ref))));
   return {};
 }
 

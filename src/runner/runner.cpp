@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "base/credentials.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "model/qln.h"
@@ -50,8 +51,10 @@ base::Result<std::string> Runner::Output(const base::Scope& scope, const ErrorSi
   if (r.status) return std::move(r.out);
   if (partial) *partial = std::move(r.out);
   const base::Error& cause = r.status.error();
-  return base::fail(
-      base::Error(fmt::format("{}: {}: {}", Display(Slug, args), cause.message(), stderrTail(r.err)), cause));
+  // Its standard error may name an address (a package index) with credentials in it.
+  return base::fail(base::Error(
+      base::redactCredentials(fmt::format("{}: {}: {}", Display(Slug, args), cause.message(), stderrTail(r.err))),
+      cause));
 }
 
 base::Result<Proc> Runner::start(const base::Scope& scope, const std::vector<std::string>& extra, LineFunc onLine,

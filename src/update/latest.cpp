@@ -1,14 +1,17 @@
 // The one request for the latest release.
 #include <fmt/format.h>
 
+#include "base/credentials.h"
 #include "base/json.h"
 #include "base/text.h"
 #include "update/update.h"
 
 namespace update {
 
-Outcome latestFrom(const base::Scope& scope, base::http::Client& client, std::string_view apiURL,
-                   std::string_view repo, std::string_view current, std::chrono::milliseconds limit) {
+namespace {
+
+Outcome ask(const base::Scope& scope, base::http::Client& client, std::string_view apiURL, std::string_view repo,
+            std::string_view current, std::chrono::milliseconds limit) {
   if (apiURL.empty() || current.empty()) return {std::nullopt, "no GitHub repo or no release tag to compare"};
   // The child scope ends with this call, whichever way it returns.
   base::Scope ask = scope.withTimeout(limit);
@@ -34,6 +37,16 @@ Outcome latestFrom(const base::Scope& scope, base::http::Client& client, std::st
   if (!base::startsWith(r.URL, std::string(webHost) + "/")) r.URL = releasePage(repo, r.Tag);
   std::string note = "newer: " + r.Tag;
   return {std::move(r), std::move(note)};
+}
+
+}  // namespace
+
+Outcome latestFrom(const base::Scope& scope, base::http::Client& client, std::string_view apiURL,
+                   std::string_view repo, std::string_view current, std::chrono::milliseconds limit) {
+  // The note goes to the log: whatever it quotes, no address in it keeps its credentials.
+  Outcome o = ask(scope, client, apiURL, repo, current, limit);
+  o.Note = base::redactCredentials(o.Note);
+  return o;
 }
 
 Outcome Latest(const base::Scope& scope, base::http::Client& client, std::string_view repo,

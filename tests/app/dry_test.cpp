@@ -20,7 +20,7 @@ app::DryHost windows() {
     return hostinfo::defaultRoot(
         slug, "windows",
         [](std::string_view name) { return name == "LOCALAPPDATA" ? std::string("C:\\Users\\me\\AppData\\Local") : ""; },
-        "C:\\Users\\me");
+        "C:\\Users\\me", "C:\\Users\\me\\AppData\\Local\\Temp");
   };
   h.resolveOut = [](const std::string&, const std::string&) {
     return hostinfo::OutDir{"C:\\Games\\Wizard\\dist", ""};

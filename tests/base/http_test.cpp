@@ -11,6 +11,7 @@
 
 #include "../fixtures/http/loopback.h"
 #include "../fixtures/tempdir.h"
+#include "base/credentials.h"
 #include "base/http.h"
 #include "base/json.h"
 #include "base/scope.h"
@@ -225,7 +226,7 @@ TEST(HttpRedact, CredentialsInAddressesAndProxyVariables) {
       {"\"http://tok@h\" and git://h/x", "\"http://***@h\" and git://h/x"},
       {"https://host/path@x", "https://host/path@x"},
   };
-  for (const auto& c : cases) EXPECT_EQ(base::http::redactCredentials(c.in), c.want) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(base::redactCredentials(c.in), c.want) << c.in;
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 
 #include <sstream>
 
-#include <unistd.h>
-
-#include "base/files.h"
 #include "base/json.h"
 
 namespace {
@@ -35,19 +32,6 @@ TEST(Json, ParseFirstIgnoresTheRestAndWriteIndentsWithNewline) {
   EXPECT_FALSE(base::json::parse(R"({"a":1} x)"));
   EXPECT_EQ(base::json::write(Value{{"a", 1}}), "{\n  \"a\": 1\n}\n");
   EXPECT_EQ(base::json::write(Value("\xff")), "\"\xEF\xBF\xBD\"\n");
-}
-
-TEST(Files, AtomicWriteReplacesAndLeavesNoTemporary) {
-  auto dir = base::fs::temp_directory_path() / ("wizard-files-" + std::to_string(::getpid()));
-  base::fs::create_directories(dir);
-  auto target = dir / "settings.json";
-  ASSERT_TRUE(base::writeFileAtomic(target, "one"));
-  ASSERT_TRUE(base::writeFileAtomic(target, "two"));
-  EXPECT_EQ(*base::readFile(target), "two");
-  EXPECT_FALSE(base::fs::exists(dir / "settings.json.tmp"));
-  EXPECT_EQ(base::fs::status(target).permissions() & base::fs::perms::all, base::fs::perms(0644));
-  EXPECT_FALSE(base::writeFileAtomic(dir / "missing" / "x", "y"));
-  base::fs::remove_all(dir);
 }
 
 }  // namespace

@@ -59,6 +59,16 @@ pid_t idAfter(const std::vector<std::string>& lines, const std::string& word) {
   return -1;
 }
 
+// The session a process belongs to, from /proc (-1 when it cannot be read).
+pid_t sessionOf(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), {});
+  auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  auto fields = base::split(stat.substr(close + 2), " ");  // state ppid pgrp session ...
+  return fields.size() > 3 ? pid_t(std::stoi(fields[3])) : -1;
+}
+
 TEST(Process, CaptureOutputsAndExitCodes) {
   base::Scope scope;
   std::string sunk;
@@ -215,6 +225,48 @@ TEST(Process, DeadlineBoundsARunToCompletionAndEndsTheTree) {
   auto never = base::Process::start(sh("true"), {}, s);
   ASSERT_FALSE(never);
   EXPECT_TRUE(base::is(never.error(), base::errCanceled));
+}
+
+// Descendants that left the run's process group (one started a session of
+// its own, another did too after its parent ended at once) end with the
+// run all the same: when it is killed, cancelled or past its deadline.
+TEST(Process, EndingARunEndsDescendantsThatLeftItsGroup) {
+  for (std::string how : {"kill", "cancel", "deadline"}) {
+    SCOPED_TRACE(how);
+    base::Scope root;
+    base::Scope scope = how == "deadline" ? root.withTimeout(1s) : root.child();
+    Lines lines;
+    base::Io io;
+    io.merge = true;
+    io.lines = lines.sink();
+    auto p = base::Process::start(fixture("escape.sh"), io, scope);
+    ASSERT_TRUE(p) << p.error().message();
+    auto all = [&] {
+      auto l = lines.copy();
+      return idAfter(l, "child") > 0 && idAfter(l, "session") > 0 && idAfter(l, "orphan") > 0;
+    };
+    for (int i = 0; i < 500 && !all(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(all()) << base::join(lines.copy(), " | ");
+    const pid_t escaped[] = {idAfter(lines.copy(), "session"), idAfter(lines.copy(), "orphan")};
+    for (pid_t e : escaped) EXPECT_EQ(sessionOf(e), e) << "the fixture's descendant did not leave";
+
+    if (how == "kill") {
+      EXPECT_TRUE(p->kill());
+    } else if (how == "cancel") {
+      scope.cancel();
+    }
+    auto st = p->wait();
+    ASSERT_FALSE(st);
+    const base::Error& want = how == "deadline" ? base::errDeadlineExceeded : base::errCanceled;
+    if (how != "kill") {
+      EXPECT_TRUE(base::is(st.error(), want)) << st.error().message();
+    }
+    EXPECT_FALSE(p->outputCut()) << "the escaped descendants held the output until the grace ran out";
+    for (pid_t e : escaped) {
+      EXPECT_TRUE(goneWithin(e, 2s)) << e;
+      if (alive(e)) ::kill(e, SIGKILL);  // ours: leave nothing behind when the test fails
+    }
+  }
 }
 
 TEST(Process, GrandchildHoldingThePipeDoesNotHangWait) {

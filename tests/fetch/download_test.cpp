@@ -13,6 +13,7 @@
 #include "base/sha256.h"
 #include "base/text.h"
 #include "fetch/fetch.h"
+#include "fetch/pins.h"
 #include "testutil.h"
 
 namespace {
@@ -43,8 +44,15 @@ class Download : public ::testing::Test {
   base::Status get(const std::string& path, const std::string& digest, int64_t sz, const fs::path& dest,
                    const fetch::Progress& p = {}) {
     auto c = fetch::Client();
-    return fetch::Download(scope, c, srv().url(path), digest, sz, p, dest, shortIdle);
+    return fetch::Download(scope, c, address(path), digest, sz, p, dest, shortIdle);
   }
+  // The server's address for `path`, with `user` ("name:password") in it when set.
+  std::string address(const std::string& path) {
+    std::string a = srv().url(path);
+    if (!user.empty()) a.insert(a.find("://") + 3, user + "@");
+    return a;
+  }
+  std::string user;
   std::unique_ptr<LoopbackServer> server;
   base::Scope scope;
   std::string payload, sha;
@@ -88,30 +96,43 @@ TEST_F(Download, UnpinnedSizeTakesTheContentLengthOrNothing) {
 TEST_F(Download, FailuresLeaveTheOldFileAndNoPartFile) {
   fs::path dest = out.dir / "tool.bin";
   std::string wrongSha = base::sha256Hex("something else");
-  struct Case { std::string path, digest; int64_t size; std::string want; };
-  const std::string base = srv().url("");
-  const Case cases[] = {
-      {"/files/tool.bin", sha, size + 1,
-       fmt::format("{}/files/tool.bin: got {} bytes, the pin says {}", base, size, size + 1)},
-      {"/files/tool.bin", wrongSha, size,
-       fmt::format("{}/files/tool.bin: sha256 {}, the pin says {}", base, sha, wrongSha)},
-      {"/status/404", sha, size, base + "/status/404: HTTP 404 Not Found"},
-      {"/files/tool.bin", "", size, base + "/files/tool.bin: no sha256 pinned"},
-      {"/lie?claim=5000&send=10", sha, 0, ""},  // the server closes early: the client's own error
-  };
-  for (const auto& c : cases) {
-    put(dest, "old");
-    auto st = get(c.path, c.digest, c.size, dest);
-    ASSERT_FALSE(st) << c.path;
-    if (!c.want.empty()) EXPECT_EQ(st.error().message(), c.want);
-    else EXPECT_TRUE(st.error().message().starts_with("GET " + base + c.path + ": ")) << st.error().message();
-    EXPECT_EQ(slurp(dest), "old") << c.path;
-    EXPECT_EQ(names(out.dir), std::vector<std::string>{"tool.bin"}) << c.path;
+  // Every text names the address, and never with the credentials in it.
+  for (std::string who : {"", "deploy:s3cret"}) {
+    user = who;
+    std::string base = srv().url("");
+    if (!who.empty()) base.insert(base.find("://") + 3, "***@");
+    struct Case { std::string path, digest; int64_t size; std::string want; };
+    const Case cases[] = {
+        {"/files/tool.bin", sha, size + 1,
+         fmt::format("{}/files/tool.bin: got {} bytes, the pin says {}", base, size, size + 1)},
+        {"/files/tool.bin", wrongSha, size,
+         fmt::format("{}/files/tool.bin: sha256 {}, the pin says {}", base, sha, wrongSha)},
+        {"/status/404", sha, size, base + "/status/404: HTTP 404 Not Found"},
+        {"/files/tool.bin", "", size, base + "/files/tool.bin: no sha256 pinned"},
+        {"/stall?send=1000&length=5000", sha, 5000,
+         base + "/stall?send=1000&length=5000: " + fetch::errIdle.message()},
+        {"/lie?claim=5000&send=10", sha, 0, ""},  // the server closes early: the client's own error
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(address(c.path));
+      put(dest, "old");
+      auto st = get(c.path, c.digest, c.size, dest);
+      ASSERT_FALSE(st);
+      if (!c.want.empty()) EXPECT_EQ(st.error().message(), c.want);
+      else EXPECT_TRUE(st.error().message().starts_with("GET " + base + c.path + ": ")) << st.error().message();
+      EXPECT_EQ(slurp(dest), "old");
+      EXPECT_EQ(names(out.dir), std::vector<std::string>{"tool.bin"});
+    }
   }
 }
 
 TEST_F(Download, NoPinNoRequest) {
   ASSERT_FALSE(get("/files/tool.bin", "", size, out.dir / "x"));
+  auto st = get("/files/tool.bin", std::string(fetch::placeholderDigest), 0, out.dir / "x");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message(), srv().url("/files/tool.bin") +
+                                      ": no sha256 pinned: the pin holds the placeholder \"not-pinned-yet\", not a "
+                                      "digest; the real digest and size are still to be taken from the project's release");
   base::http::Client plain;
   auto seen = plain.get(scope, srv().url("/requests"));
   ASSERT_TRUE(seen);

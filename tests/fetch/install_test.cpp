@@ -9,6 +9,7 @@
 #include "base/sha256.h"
 #include "base/text.h"
 #include "fetch/fetch.h"
+#include "fetch/pins.h"
 #include "testutil.h"
 
 namespace {
@@ -96,6 +97,18 @@ TEST_F(Install, AFailedInstallKeepsTheOldFolderAndStamp) {
   EXPECT_EQ(names(uv), std::vector<std::string>{"old"});
   EXPECT_EQ(slurp(tools / "uv.sha256"), "oldpin\n");
   EXPECT_EQ(names(tools), (std::vector<std::string>{"uv", "uv.sha256"}));
+
+  // The placeholder of a pin is no pin: refused before any request, even
+  // where a stamp holds it.
+  const std::string placeholder(fetch::placeholderDigest);
+  put(tools / "uv.sha256", placeholder + "\n");
+  int before = requests("/files/uv.tar.gz");
+  st = install(placeholder, uv);
+  ASSERT_FALSE(st);
+  EXPECT_TRUE(st.error().message().starts_with(srv->url("/files/uv.tar.gz") + ": no sha256 pinned: "))
+      << st.error().message();
+  EXPECT_EQ(requests("/files/uv.tar.gz"), before);
+  EXPECT_EQ(names(uv), std::vector<std::string>{"old"});
 }
 
 TEST_F(Install, ExtraDownloadsIntoTheClone) {

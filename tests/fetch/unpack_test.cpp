@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/files.h"
 #include "base/text.h"
 #include "fetch/fetch.h"
 #include "testutil.h"
@@ -20,6 +21,13 @@ const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" :
 const std::string pyZip =
     python + " -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1],'w'); "
     "[z.writestr(n.split(chr(9))[0], n.split(chr(9))[-1]) for n in sys.argv[2:]]; z.close()\"";
+
+// Writes a zip holding "ok.txt" and then one entry whose mode says it is a
+// special file (a stat module name such as S_IFIFO).
+const std::string pyZipSpecial =
+    python + " -c \"import sys,stat,zipfile; z=zipfile.ZipFile(sys.argv[1],'w'); z.writestr('ok.txt','ok'); "
+    "i=zipfile.ZipInfo(sys.argv[2]); i.external_attr=(getattr(stat,sys.argv[3])|0o644)<<16; "
+    "z.writestr(i,''); z.close()\"";
 
 class Unpack : public ::testing::Test {
  protected:
@@ -101,6 +109,9 @@ TEST_F(Unpack, RefusedArchivesLeaveTheTargetAndNoStaging) {
       {"drive.zip", pyZip + " drive.zip 'C:/up.txt\tx'", "archive entry \"C:/up.txt\" leaves the folder"},
       {"abs.zip", pyZip + " abs.zip '/tmp/up.txt\tx'", "archive entry \"/tmp/up.txt\" leaves the folder"},
       {"sym.zip", "cd w/d && zip -qy ../../sym.zip a sym", "archive entry \"sym\" is a link"},
+      {"fifo.zip", pyZipSpecial + " fifo.zip pipe S_IFIFO", "archive entry \"pipe\" is not a file or folder"},
+      {"dev.zip", pyZipSpecial + " dev.zip null S_IFCHR", "archive entry \"null\" is not a file or folder"},
+      {"blk.zip", pyZipSpecial + " blk.zip disk S_IFBLK", "archive entry \"disk\" is not a file or folder"},
       {"up.tar", "cd w/d && tar -cPf ../../up.tar a ../f", "archive entry \"../f\" leaves the folder"},
       {"abs.tar.gz", "tar -czPf abs.tar.gz " + abs, "archive entry " + base::quote(abs) + " leaves the folder"},
       {"sym.tar", "tar -cf sym.tar -C w/d a sym", "archive entry \"sym\" is not a file or folder"},
@@ -143,10 +154,10 @@ TEST_F(Unpack, RemovingOldFoldersNeverFollowsALinkInside) {
   expectTree();
   EXPECT_EQ(slurp(outside / "keep.txt"), "keep");
 
-  ASSERT_TRUE(fetch::removeTree(t.dir / "tools"));
+  ASSERT_TRUE(base::removeTree(t.dir / "tools"));
   EXPECT_FALSE(fs::exists(t.dir / "tools"));
   EXPECT_EQ(slurp(outside / "keep.txt"), "keep");
-  EXPECT_TRUE(fetch::removeTree(t.dir / "not-there"));
+  EXPECT_TRUE(base::removeTree(t.dir / "not-there"));
 }
 
 TEST(Inside, PlacesThatStayAndPlacesThatLeave) {

@@ -56,6 +56,8 @@ TEST(Validate, TopLevelRules) {
        "release.repo \"http://x\" is not an https URL"},
       {"upper-case scheme", [](json& d) { d["release"]["repo"] = "HTTPS://x"; },
        "release.repo \"HTTPS://x\" is not an https URL"},
+      {"credentials never shown", [](json& d) { d["release"]["repo"] = "http://me:s3cret@x/y"; },
+       "release.repo \"http://***@x/y\" is not an https URL"},
       {"no tag", [](json& d) { d["release"].erase("tag"); },
        "release has no tag and commit (only a developer config may omit them)"},
       {"dev without tag and commit",
@@ -74,12 +76,12 @@ TEST(Validate, FetchEntries) {
   json d = base();
   d["fetch"] = json::parse(R"([
     {"name": "ok", "url": "https://x/a.zip", "sha256": "0000000000000000000000000000000000000000000000000000000000000000", "dest": "a/b"},
-    {"url": "http://x", "sha256": "AB", "dest": "../a", "hosts": ["linux", "beos"]}
+    {"url": "http://me:s3cret@x", "sha256": "AB", "dest": "../a", "hosts": ["linux", "beos"]}
   ])");
   EXPECT_EQ(problems(d),
             "wizard config:\n"
             "  fetch[1] (): no name\n"
-            "  fetch[1] (): url \"http://x\" is not https\n"
+            "  fetch[1] (): url \"http://***@x\" is not https\n"
             "  fetch[1] (): no sha256\n"
             "  fetch[1] (): dest \"../a\" is not a path inside the clone\n"
             "  fetch[1] (): host \"beos\" is not one of windows, macos, linux");

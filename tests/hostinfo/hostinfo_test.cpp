@@ -105,9 +105,26 @@ TEST(DefaultFolders, BuildFolderPerSystem) {
       {"linux", {{"XDG_DATA_HOME", "/data"}}, "/home/p", "/data/velo-ferrin"},
       {"linux", {}, "/home/p", "/home/p/.local/share/velo-ferrin"},
       {"darwin", {}, "/Users/p", "/Users/p/Library/Application Support/velo-ferrin"},
+      // No home folder to stand on: the temporary folder, never a relative path.
+      {"windows", {}, "", "C:\\Temp\\velo-ferrin"},
+      {"windows", {{"LOCALAPPDATA", "D:\\Local"}}, "", "D:\\Local\\velo-ferrin"},
+      {"linux", {}, "", "/tmp/velo-ferrin"},
+      {"linux", {{"XDG_DATA_HOME", "data"}}, "", "/tmp/velo-ferrin"},
+      {"linux", {}, "home/p", "/tmp/velo-ferrin"},
+      {"darwin", {}, "", "/tmp/velo-ferrin"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(hostinfo::defaultRoot("velo", c.system, envOf(c.env), c.home), c.want) << c.system;
+  for (const auto& c : cases) {
+    const char* temp = std::string_view(c.system) == "windows" ? "C:\\Temp" : "/tmp";
+    EXPECT_EQ(hostinfo::defaultRoot("velo", c.system, envOf(c.env), c.home, temp), c.want)
+        << c.system << " home " << c.home;
+  }
+
+  std::string oldData = hostinfo::envValue("XDG_DATA_HOME"), oldHome = hostinfo::envValue("HOME");
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  EXPECT_EQ(hostinfo::DefaultRoot("velo"), fs::temp_directory_path() / "velo-ferrin");
+  setenv("HOME", oldHome.c_str(), 1);
+  if (!oldData.empty()) setenv("XDG_DATA_HOME", oldData.c_str(), 1);
 }
 
 TEST(DefaultFolders, CandidateBesideTheProgramAndTheReasonAgainstIt) {

@@ -268,6 +268,10 @@ TEST_F(GitTest, CredentialsInAnAddressNeverShow) {
   EXPECT_EQ(r.error().message().find("s3cret"), std::string::npos) << r.error().message();
   EXPECT_NE(r.error().message().find("https://***@127.0.0.1:1/o/r"), std::string::npos) << r.error().message();
   EXPECT_EQ(errLog_.find("s3cret"), std::string::npos) << errLog_;
+  r = g.Ensure(scope_, "-https://user:s3cret@127.0.0.1:1/o/r", "v1", "abc", std::nullopt, src());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(),
+            "the repository address \"-https://***@127.0.0.1:1/o/r\" begins with \"-\": git would take it for an option");
 }
 
 TEST_F(GitTest, ABareProgramNameIsOnlyLookedUpNeverTakenFromTheCurrentFolder) {

@@ -138,6 +138,7 @@ TEST(Output, ErrorText) {
       {"first\n" + l399 + "\n", "first\n" + l399},
       {"  only line  \n", "only line"},
       {"", ""},
+      {"error: https://me:t0ken@index.example/simple: 401\n", "error: https://***@index.example/simple: 401"},
   };
   for (const auto& c : cases) {
     runnertest::writeText(dir / "font.stderr", c.err);

@@ -67,6 +67,7 @@ TEST_F(LatestTest, EveryOtherOutcomeIsANote) {
   reply("bad.json", R"({"tag_name":7})");
   reply("list.json", R"([])");
   reply("broken.json", R"({"tag_name":)");
+  reply("creds.json", R"({"tag_name":"https://mirror:t0ken@host/x"})");
   struct Case {
     std::string path;
     std::string note;
@@ -76,6 +77,8 @@ TEST_F(LatestTest, EveryOtherOutcomeIsANote) {
       {"/status/403", "HTTP 403 Forbidden"},
       {"/reply/bad.json", "bad reply: tag_name: want string, got number"},
       {"/reply/list.json", "bad reply: want object, got array"},
+      // The note goes to the log: no address in it keeps its credentials.
+      {"/reply/creds.json", "latest is https://***@host/x, this is v2026.11.3"},
   };
   for (const auto& c : cases) {
     auto o = ask(c.path);

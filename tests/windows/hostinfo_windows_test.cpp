@@ -56,8 +56,9 @@ TEST(WindowsHost, FreeSpaceVolumesAndTreeSize) {
   std::string lower = drive;
   lower[0] = char(std::tolower(static_cast<unsigned char>(lower[0])));
   EXPECT_TRUE(hostinfo::SameVolume(sys, base::pathFrom(lower + "\\no\\such\\folder")));
-  if (GetFileAttributesW(L"Z:\\") != INVALID_FILE_ATTRIBUTES && drive != "Z:")
+  if (GetFileAttributesW(L"Z:\\") != INVALID_FILE_ATTRIBUTES && drive != "Z:") {
     EXPECT_FALSE(hostinfo::SameVolume(sys, base::pathFrom("Z:\\")));  // wine's view of the host's "/"
+  }
   fs::remove_all(tmp);
 }
 
