@@ -34,9 +34,7 @@ page Wizard::checksPage() {
   return p;
 }
 
-page Wizard::dumpPage() { return placeholder("Your game"); }
 page Wizard::targetPage() { return placeholder("Platforms"); }
-page Wizard::optionsPage() { return placeholder("Options"); }
 
 page Wizard::summaryPage() {
   page p = placeholder("Review");
@@ -65,7 +63,6 @@ page Wizard::changesPage() {
   return p;
 }
 
-bool Wizard::dumpNext() { return true; }
 void Wizard::fillSummary() {}
 void Wizard::showFolderFound() {}
 std::string Wizard::fixFirst() const { return ""; }
