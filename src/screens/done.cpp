@@ -75,9 +75,9 @@ QWidget* row(std::initializer_list<QWidget*> widgets) {
 // Selectable monospace text that breaks a line anywhere once no blank is
 // left to break at, so a long path or compiler line never widens the page.
 // (A label breaks only between words.)
-class wrapText : public QTextEdit {
+class monoWrap : public QTextEdit {
  public:
-  explicit wrapText(const QString& text) {
+  explicit monoWrap(const QString& text) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::ClickFocus);
@@ -115,7 +115,7 @@ class wrapText : public QTextEdit {
 
 // What the build said: the bold head and the excerpt's lines.
 QWidget* saidBlock(const std::vector<std::string>& lines) {
-  auto* text = new wrapText(qs(base::join(lines, "\n")));
+  auto* text = new monoWrap(qs(base::join(lines, "\n")));
   text->setObjectName("said");
   return vbox({bold(qs(report::saidHeadText)), text});
 }
@@ -311,7 +311,7 @@ void Wizard::fillDone() {
       hl->addWidget(title, 1, Qt::AlignVCenter);
       items.push_back(head);
     }
-    auto* path = new wrapText(qs(c.bundle));
+    auto* path = new monoWrap(qs(c.bundle));
     path->setObjectName("bundlePath");
     items.push_back(path);
     const kit::wording& how = c.patch ? updateHowTo() : installSteps();

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -47,7 +48,8 @@ void mainWindow::dragMoveEvent(QDragMoveEvent* e) {
 void mainWindow::dropEvent(QDropEvent* e) {
   std::vector<std::string> paths;
   for (const QUrl& u : e->mimeData()->urls())
-    if (u.isLocalFile()) paths.push_back(u.toLocalFile().toStdString());
+    // Shown and tested as the system writes paths (backslashes on Windows).
+    if (u.isLocalFile()) paths.push_back(QDir::toNativeSeparators(u.toLocalFile()).toStdString());
   if (paths.empty()) return;
   e->acceptProposedAction();
   if (dropped) dropped(paths);

@@ -34,9 +34,7 @@ page Wizard::checksPage() {
   return p;
 }
 
-page Wizard::dumpPage() { return placeholder("Your game"); }
 page Wizard::targetPage() { return placeholder("Platforms"); }
-page Wizard::optionsPage() { return placeholder("Options"); }
 
 page Wizard::buildPage() {
   page p = placeholder("Building");
@@ -53,7 +51,6 @@ page Wizard::changesPage() {
   return p;
 }
 
-bool Wizard::dumpNext() { return true; }
 void Wizard::showFolderFound() {}
 std::string Wizard::fixFirst() const { return ""; }
 void Wizard::showHelp() { Logf("help: the help page is not part of this build yet"); }

@@ -24,9 +24,11 @@
 #include "kit/palette.h"
 #include "screens/mainwindow.h"
 #include "screens/work.h"
+#include "ready/dump.h"
 #include "ready/gate.h"
 #include "ready/lines.h"
 #include "report/build.h"
+#include "kit/thinbar.h"
 
 namespace screens {
 
@@ -94,7 +96,12 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
     return p;
   };
   z.cleanRun = [](const runner::Runner& r) { return r.Clean(base::Scope().withTimeout(std::chrono::seconds(600)), {}); };
-  z.fontCheck = [](const runner::Runner& r) { return r.Font(base::Scope().withTimeout(std::chrono::seconds(60)), {}); };
+  z.fontCheck = [lg = z.log](const runner::Runner& r) {
+    auto errLines = ready::LogWriter([lg](const std::string& l) { lg->write("font check: " + l); });
+    auto got = r.Font(base::Scope().withTimeout(std::chrono::seconds(60)), errLines->sink());
+    errLines->Flush();
+    return got;
+  };
   z.free = [](const fs::path& p) { return hostinfo::Free(p); };
   z.sameVolume = [](const fs::path& a, const fs::path& b) { return hostinfo::SameVolume(a, b); };
   z.treeSize = [](const fs::path& p) { return hostinfo::TreeSize(p); };
@@ -216,8 +223,7 @@ void Wizard::onNext() {
       return;
     case pReview: {
       std::string risk = runner::XbeRisk(plan ? &*plan : nullptr);
-      bool answered = !xbeAsked.empty() && xbeAsked == st->Dump;
-      if (!risk.empty() && !answered) {
+      if (!risk.empty() && !xbeAnswered()) {
         QDialog* d = xbeDialog(*plan, [this] { move(+1); });
         showOver(d);
         return;
@@ -250,13 +256,7 @@ void Wizard::startOver() {
   settings.targets.clear();
   saveSettings();
 
-  if (dumpClear) dumpClear();
-  ++dumpRun;
-  dumpPath.clear();
-  dumpErr.reset();
-  dumpPlan.reset();
-  dumpAsked.clear();
-  xbeAsked.clear();
+  forgetDump();
 
   ++baseRun;
   basePlan.reset();
@@ -292,7 +292,9 @@ void Wizard::runChecks() {
   checking = true;
   checksErr.reset();
   uint64_t gen = ++*checksRun;
+  if (game.dumpBar) game.dumpBar->SetValue(0);
   showChip();
+  fillDumpCard();
   refreshNav();
 
   // Made here and run only on the GUI thread, through the guard.
@@ -303,6 +305,7 @@ void Wizard::runChecks() {
     doctor = res.doctor;
     checksErr = res.err;
     showChip();
+    dumpToolsReady();
     refreshNav();
   };
   auto hook = getReady;
@@ -310,15 +313,24 @@ void Wizard::runChecks() {
   auto lg = log;
   auto counter = checksRun;
   QPointer<QObject> guard(this);
-  readyGo([hook, dir, lg, counter, gen, guard, done] {
-    auto line = [lg, counter, gen](const std::string& l) {
-      if (counter->load() == gen) lg->write("checks: " + l);
+  readyGo([hook, dir, lg, counter, gen, guard, done, this] {
+    auto line = [lg, counter, gen, guard, this](const std::string& l) {
+      if (counter->load() != gen) return;
+      lg->write("checks: " + l);
+      if (std::string what = ready::readyWhat(l); !what.empty())
+        onGui(guard, [this, what] { showReadyWhat(what); });
+    };
+    auto step = [counter, gen, guard, this](int64_t done, int64_t total) {
+      onGui(guard, [this, counter, gen, done, total] {
+        if (counter->load() != gen) return;
+        if (game.dumpBar) game.dumpBar->SetValue(double(done) / double(total + 1));
+      });
     };
     ready::readyResult res;
     {
       // A dropped run on this folder may still be at work: wait for it.
       ready::runGate::pass pass = ready::folderGate().enter(dir);
-      res = hook(dir, line, [](int64_t, int64_t) {});
+      res = hook(dir, line, step);
     }
     onGui(guard, [done, res = std::move(res)] { done(res); });
   });
@@ -406,8 +418,8 @@ void Wizard::fitDialogs(QSize size) {
 }
 
 void Wizard::onDrop(const std::vector<std::string>& paths) {
-  if (cur != pGame || helpOpen || !dumpDrop) return;
-  dumpDrop(paths);
+  if (cur != pGame || helpOpen || !game.dumpZone) return;
+  game.dumpZone->dropped(paths);
 }
 
 // ---- openers ------------------------------------------------------------------------

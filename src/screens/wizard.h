@@ -41,6 +41,8 @@
 #include "screens/done.h"
 #include "screens/review.h"
 #include "screens/welcome.h"
+#include "screens/game.h"
+#include "screens/options.h"
 #include "update/update.h"
 
 class QDialog;
@@ -272,18 +274,42 @@ class Wizard : public QObject {
   std::shared_ptr<std::atomic<uint64_t>> checksRun = std::make_shared<std::atomic<uint64_t>>(0);
   std::optional<base::Error> checksErr;
 
+  /// What getting ready is busy with ("the build tools", ...), for the
+  /// pages that wait for it.
+  std::string readyWhat;
+  /// Every task that writes the seed file and then asks the build command
+  /// line passes through this one gate (made by `New`).
+
   // ---- Your game ----
-  std::function<void(const std::vector<std::string>&)> dumpDrop;  ///< the drop zone's `dropped`
-  std::function<void()> dumpClear;  ///< empties the game path entry (runs its change action)
-  std::string dumpPath;
-  std::optional<base::Error> dumpErr;
-  std::optional<runner::Plan> dumpPlan;
-  std::string dumpAsked;
-  uint64_t dumpRun = 0;
-  std::string xbeAsked;
+  gameView game;
+  void fillDumpCard();
+  [[nodiscard]] bool dumpReady() const;
+  [[nodiscard]] bool xbeAnswered() const;
+  void setDumpPath(const std::string& path);
+  void checkDumpNow();
+  void resetDump();
+  void blurDump();
+  [[nodiscard]] base::Status checkDump();
+  void askDumpPlan();
+  void dumpToolsReady();
+  void showReadyWhat(const std::string& what);
+  void pickDump(bool folder);
+  /// Start over's part: the entry emptied, the last test and its plan forgotten.
+  void forgetDump();
 
   // ---- options and texture page ----
-  uint64_t fontRun = 0;
+  optionsView options;
+  [[nodiscard]] optionParts optionControl(const gamecfg::Option& o);
+  [[nodiscard]] hintParts optionHint(const gamecfg::Option& o);
+  /// An option's value from its control: written to the state at once, a
+  /// refusal reported.
+  void setOptionValue(const gamecfg::Option& o, const std::string& value);
+  void fillOptions();
+  void resetOptions();
+  void checkFont();
+  void showReplaced();
+  /// The texture preset's own controls and estimates (their own issue).
+  void fillTextures();
   uint64_t texRun = 0;
 
   // ---- Review ----

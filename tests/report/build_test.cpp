@@ -1,6 +1,7 @@
 // The build run: each target's end, cancelling, "--clean", the seed file,
 // the summary in wizard.log; and a real cancel of a whole process tree.
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -325,7 +326,7 @@ TEST(Build, Scenarios) {
        .ran = {},
        .parts = {"windows/plan=waiting", "macos/plan=waiting"},
        .log = {"build: windows not built", "build: macos not built",
-               "build stopped at Getting ready: TMP/file/wizard-seed.toml: open TMP/file/wizard-seed.toml.tmp: "
+               "build stopped at Getting ready: TMP/file/wizard-seed.toml: create TMP/file/wizard-seed.toml.*.tmp: "
                "Not a directory"}},
   };
 
@@ -428,7 +429,11 @@ TEST(Build, Scenarios) {
     Lines firstLines;
     for (const auto& e : log) {
       auto nl = e.find('\n');
-      firstLines.push_back(replaceAll(e.substr(0, nl), tmp.dir.string(), "TMP") + (nl == std::string::npos ? "" : " …"));
+      std::string first = replaceAll(e.substr(0, nl), tmp.dir.string(), "TMP");
+      // Each atomic write has a temporary name of its own: keep only its shape.
+      static const RE2 tmpName(R"(\.[0-9a-f]{16}\.tmp)");
+      RE2::GlobalReplace(&first, tmpName, ".*.tmp");
+      firstLines.push_back(first + (nl == std::string::npos ? "" : " …"));
     }
     EXPECT_EQ(firstLines, row.log);
     EXPECT_EQ(outcome->prog.Bundle, row.lastBundle);

@@ -269,18 +269,17 @@ TEST_F(window, CloseWaitsForTheTexturePage) {
 
 TEST_F(window, DropsReachOnlyYourGame) {
   Wizard& z = make();
-  std::vector<std::string> got;
-  z.dumpDrop = [&got](const std::vector<std::string>& p) { got = p; };
+  auto got = [&z] { return z.game.dumpEntry->text().toStdString(); };
   z.onDrop({"/games/a.iso"});
-  EXPECT_TRUE(got.empty());
+  EXPECT_TRUE(got().empty());
   z.setPath("fresh");
   z.show(2);
   z.helpOpen = true;
   z.onDrop({"/games/a.iso"});
-  EXPECT_TRUE(got.empty());
+  EXPECT_TRUE(got().empty());
   z.helpOpen = false;
-  z.onDrop({"/games/a.iso"});
-  EXPECT_EQ(got, std::vector<std::string>{"/games/a.iso"});
+  z.onDrop({"/games/a.iso", "/games/b.iso"});
+  EXPECT_EQ(got(), "/games/a.iso");
 }
 
 TEST_F(window, TipsHideOnResizeAndPageChange) {

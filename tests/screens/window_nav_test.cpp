@@ -370,18 +370,17 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.doctor = runner::Doctor{};
   z.env = ready::Env{};
   z.procRec->cleaned = true;
-  z.dumpPlan = runner::Plan{};
-  z.xbeAsked = "/games/velocitune.iso";
+  z.game.dumpPlan = runner::Plan{};
+  z.game.xbeAsked = "/games/velocitune.iso";
   z.plan = runner::Plan{};
   z.plans = {runner::Plan{}};
   z.basePlan = runner::Plan{};
   z.changesPlan = runner::Plan{};
   z.buildErr = base::Error("boom");
   z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
-  bool cleared = false;
-  z.dumpClear = [&cleared] { cleared = true; };
+  z.game.dumpEntry->setText("/games/velocitune.iso");
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t d = z.dumpRun, b = z.baseRun, c = z.changesRun, p = z.review.planRun, t = z.texRun;
+  uint64_t d = z.game.dumpRun, b = z.baseRun, c = z.changesRun, p = z.review.planRun, t = z.texRun;
   model::State* same = z.st.get();
   z.show(7);
 
@@ -397,16 +396,16 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_EQ(s.jobs, 0);
   EXPECT_TRUE(s.targets.empty());
   EXPECT_EQ(s.no_update_check, false);
-  EXPECT_TRUE(cleared);
-  EXPECT_EQ(z.dumpRun, d + 1);
+  EXPECT_TRUE(z.game.dumpEntry->text().isEmpty());
+  EXPECT_GT(z.game.dumpRun, d) << "a plan answer still under way is dropped";
   EXPECT_EQ(z.baseRun, b + 1);
   EXPECT_EQ(z.changesRun, c + 1);
   EXPECT_EQ(z.review.planRun, p + 1);
   EXPECT_EQ(z.texRun, t + 1);
-  EXPECT_FALSE(z.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
+  EXPECT_FALSE(z.game.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
   EXPECT_TRUE(z.plans.empty());
   EXPECT_TRUE(z.results.empty());
-  EXPECT_TRUE(z.xbeAsked.empty());
+  EXPECT_TRUE(z.game.xbeAsked.empty());
   EXPECT_TRUE(z.doctor && z.env && z.procRec->cleaned);
   EXPECT_EQ(z.root, rootBefore);
   EXPECT_EQ(z.out, outBefore);
@@ -464,7 +463,7 @@ TEST_F(window, ReviewAsksTheRiskQuestionUnlessAnswered) {
   EXPECT_EQ(z.cur, 6);
   // Answered on the Your game page for the same game: no question.
   z.show(5);
-  z.xbeAsked = "/games/v.iso";
+  z.game.xbeAsked = "/games/v.iso";
   z.onNext();
   EXPECT_TRUE(openDialogs().empty());
   EXPECT_EQ(z.cur, 6);

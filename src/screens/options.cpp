@@ -1,0 +1,421 @@
+// The Options page: the game's build options as controls that write the
+// state at once, their hints, the font check and the settings-file note.
+#include "screens/options.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "kit/icons.h"
+#include "kit/palette.h"
+#include "kit/panel.h"
+#include "kit/text.h"
+#include "ready/errors.h"
+#include "ready/options.h"
+#include "ready/review.h"
+#include "ready/update.h"
+#include "screens/game.h"
+#include "screens/wizard.h"
+#include "screens/work.h"
+
+namespace screens {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A button's text is read for "&" shortcuts: outside text keeps its "&"s.
+QString buttonText(const std::string& s) { return qs(s).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+QLabel* plainLabel(const std::string& text) {
+  auto* l = new QLabel(qs(text));
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+// One row that runs an action when tapped anywhere on it.
+class linkRow : public QWidget {
+ public:
+  explicit linkRow(std::function<void()> tap) : tap_(std::move(tap)) { setCursor(Qt::PointingHandCursor); }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && tap_) tap_();
+  }
+
+ private:
+  std::function<void()> tap_;
+};
+
+}  // namespace
+
+// ---- hint builders --------------------------------------------------------------------
+
+quietText* hintText(const QString& text) {
+  auto* t = new wrapText(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
+  t->SetText(text);
+  return t;
+}
+
+QWidget* hintLink(const std::optional<gamecfg::Link>& link, std::function<void(const std::string&)> open) {
+  if (!link) return nullptr;
+  const QUrl u(qs(link->url), QUrl::StrictMode);
+  if (link->url.empty() || !u.isValid()) return nullptr;
+  const std::string url = link->url;
+  auto* row = new linkRow([open = std::move(open), url] {
+    if (open) open(url);
+  });
+  row->setObjectName("hintLink");
+  auto* lay = new QHBoxLayout(row);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(2);
+  quietText* text = newQuiet(QStringLiteral("hyperlink"), QString(), false);
+  QFont f = text->font();
+  f.setUnderline(true);
+  text->setFont(f);
+  text->SetText(qs(link->text));
+  lay->addWidget(text);
+  const int side = int(themeSize(row, QStringLiteral("text")));
+  auto* icon = new iconView(externalLinkIcon(), side);
+  icon->setFixedSize(side, side);
+  lay->addWidget(icon, 0, Qt::AlignVCenter);
+  lay->addStretch(1);
+  return row;
+}
+
+void fontLines::set(const std::optional<runner::Font>& font) const {
+  const std::string line = ready::fontFound(font);
+  if (found) {
+    found->SetText(qs(line));
+    found->setVisible(!line.empty());
+  }
+  if (need) need->setVisible(line.empty());
+}
+
+// ---- one option -------------------------------------------------------------------------
+
+void Wizard::setOptionValue(const gamecfg::Option& o, const std::string& value) {
+  if (base::Status ok = ready::setOption(*st, o, value); !ok)
+    // The refusal names the option and the value: the player sees it as it stands.
+    errorBox(ready::playerError::make(ok.error().message()));
+  showReplaced();
+}
+
+optionParts Wizard::optionControl(const gamecfg::Option& o) {
+  const gamecfg::Option* op = &o;
+  optionParts parts;
+  switch (ready::controlOf(o)) {
+    case ready::control::check: {
+      auto* box = new QCheckBox(buttonText(o.label));
+      box->setObjectName(qs("option-" + o.key));
+      QObject::connect(box, &QCheckBox::clicked, this,
+                       [this, op](bool on) { setOptionValue(*op, on ? "true" : "false"); });
+      parts.objs = {box};
+      parts.sync = [this, op, box] {
+        QSignalBlocker quiet(box);
+        box->setChecked(st->Value(op->key) == "true");
+      };
+      break;
+    }
+    case ready::control::slider: {
+      const std::vector<std::string> choices = o.Choices();
+      const int n = int(choices.size());
+      auto* slider = new QSlider(Qt::Horizontal);
+      slider->setObjectName(qs("option-" + o.key));
+      slider->setRange(0, std::max(0, n - 1));
+      slider->setSingleStep(1);
+      slider->setPageStep(1);
+      QLabel* value = plainLabel("");
+      value->setObjectName(qs("value-" + o.key));
+      // As wide as its widest text, so the slider keeps its length.
+      int widest = 0;
+      for (const std::string& c : choices)
+        widest = std::max(widest, value->fontMetrics().horizontalAdvance(qs(ready::optionText(c, o))));
+      value->setMinimumWidth(widest + 2);
+      auto showValue = [this, op, value] { value->setText(qs(ready::optionText(st->Value(op->key), *op))); };
+      QObject::connect(slider, &QSlider::valueChanged, this, [this, op, choices, showValue](int v) {
+        if (auto pos = ready::sliderPos(double(v), choices.size())) setOptionValue(*op, choices[*pos]);
+        showValue();
+      });
+      // The slider with its value on the right, and under the slider's own
+      // length the labels of its two ends.
+      auto* row = new QWidget;
+      auto* rl = new QGridLayout(row);
+      rl->setContentsMargins(0, 0, 0, 0);
+      rl->setVerticalSpacing(0);
+      rl->setColumnStretch(0, 1);
+      rl->addWidget(slider, 0, 0);
+      rl->addWidget(value, 0, 1);
+      if (std::optional<ready::endLabels> ends = ready::rangeEnds(o)) {
+        auto* grid = new QWidget;
+        grid->setObjectName(qs("ends-" + o.key));
+        auto* gl = new QGridLayout(grid);
+        gl->setContentsMargins(0, 0, 0, 0);
+        gl->addWidget(hintText(qs(ends->first)), 0, 0, Qt::AlignLeft | Qt::AlignTop);
+        quietText* last = newQuiet(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
+        last->SetText(qs(ends->last));
+        last->setAlignment(Qt::AlignTrailing | Qt::AlignTop);
+        gl->addWidget(last, 0, 1, Qt::AlignRight | Qt::AlignTop);
+        rl->addWidget(grid, 1, 0);
+      }
+      parts.objs = {plainLabel(o.label), row};
+      parts.sync = [this, op, slider, showValue] {
+        if (std::optional<size_t> pos = ready::choiceAt(*op, st->Value(op->key))) {
+          QSignalBlocker quiet(slider);
+          slider->setValue(int(*pos));
+        }
+        showValue();
+      };
+      break;
+    }
+    case ready::control::radios: {
+      auto* row = new QWidget;
+      row->setObjectName(qs("option-" + o.key));
+      auto* rl = new QHBoxLayout(row);
+      rl->setContentsMargins(0, 0, 0, 0);
+      // Exclusive: once one is chosen the group cannot be left without a choice.
+      auto* group = new QButtonGroup(row);
+      group->setExclusive(true);
+      for (size_t i = 0; i < o.values.size(); ++i) {
+        auto* b = new QRadioButton(buttonText(o.values[i]));
+        group->addButton(b, int(i));
+        rl->addWidget(b);
+      }
+      rl->addStretch(1);
+      QObject::connect(group, &QButtonGroup::idClicked, this, [this, op](int id) {
+        if (id >= 0 && size_t(id) < op->values.size()) setOptionValue(*op, op->values[size_t(id)]);
+      });
+      parts.objs = {plainLabel(o.label), row};
+      parts.sync = [this, op, group] {
+        const std::string v = st->Value(op->key);
+        for (size_t i = 0; i < op->values.size(); ++i)
+          if (op->values[i] == v) {
+            QSignalBlocker quiet(group);
+            group->button(int(i))->setChecked(true);
+          }
+      };
+      break;
+    }
+    case ready::control::select: {
+      auto* select = new QComboBox;
+      select->setObjectName(qs("option-" + o.key));
+      for (const std::string& v : o.values) select->addItem(qs(v));
+      QObject::connect(select, &QComboBox::activated, this, [this, op](int i) {
+        if (i >= 0 && size_t(i) < op->values.size()) setOptionValue(*op, op->values[size_t(i)]);
+      });
+      auto* row = new QWidget;
+      auto* rl = new QHBoxLayout(row);
+      rl->setContentsMargins(0, 0, 0, 0);
+      rl->addWidget(select);
+      rl->addStretch(1);
+      parts.objs = {plainLabel(o.label), row};
+      parts.sync = [this, op, select] {
+        const auto& vs = op->values;
+        auto it = std::find(vs.begin(), vs.end(), st->Value(op->key));
+        if (it == vs.end()) return;
+        QSignalBlocker quiet(select);
+        select->setCurrentIndex(int(it - vs.begin()));
+      };
+      break;
+    }
+  }
+  return parts;
+}
+
+hintParts Wizard::optionHint(const gamecfg::Option& o) {
+  hintParts h;
+  std::vector<QWidget*> items;
+  auto open = [this](const std::string& url) {
+    if (openLink) openLink(url);
+  };
+  if (!o.hint.empty()) items.push_back(hintText(qs(o.hint)));
+  QWidget* link = hintLink(o.hint_link, open);
+  if (!o.font_hint.empty()) {
+    auto* need = new QWidget;
+    need->setObjectName(qs("fontNeed-" + o.key));
+    auto* nl = new QVBoxLayout(need);
+    nl->setContentsMargins(0, 0, 0, 0);
+    nl->addWidget(hintText(qs(o.font_hint)));
+    if (link) nl->addWidget(link);
+    quietText* found = hintText("");
+    found->SetColor(QStringLiteral("success"));
+    found->setObjectName(qs("fontFound-" + o.key));
+    found->hide();
+    items.push_back(need);
+    items.push_back(found);
+    h.fonts = fontLines{need, found};
+  } else if (link) {
+    items.push_back(link);
+  }
+  if (items.empty()) return h;
+  auto* block = new QWidget;
+  auto* bl = new QVBoxLayout(block);
+  bl->setContentsMargins(0, 0, 0, 0);
+  bl->setSpacing(2);
+  for (QWidget* w : items) bl->addWidget(w);
+  // Under a check box the hints line up with its text.
+  h.block = ready::controlOf(o) == ready::control::check ? under(block) : block;
+  return h;
+}
+
+// ---- the page ---------------------------------------------------------------------------
+
+page Wizard::optionsPage() {
+  options = optionsView{};
+  const gamecfg::Config& c = *cfg;
+  const gamecfg::Option* preset = ready::texturePreset(c);
+
+  std::vector<QWidget*> boxes;
+  for (const gamecfg::Option& o : c.options) {
+    auto* box = new QWidget;
+    box->setObjectName(qs("optionBox-" + o.key));
+    auto* bl = new QVBoxLayout(box);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(themeGap());
+    optionParts parts = optionControl(o);
+    for (QWidget* w : parts.objs) bl->addWidget(w);
+    options.optionsSync.push_back(parts.sync);
+    hintParts hint = optionHint(o);
+    if (hint.block) bl->addWidget(hint.block);
+    if (hint.fonts) options.fonts.push_back(*hint.fonts);
+    if (&o == preset && !options.texSlot) {
+      // The texture preset's own controls go here.
+      options.texSlot = new QWidget;
+      options.texSlot->setObjectName("texSlot");
+      auto* tl = new QVBoxLayout(options.texSlot);
+      tl->setContentsMargins(0, 0, 0, 0);
+      bl->addWidget(options.texSlot);
+    } else if (ready::hasReplacedNote(c, o)) {
+      quietText* note = hintText(qs(std::string(ready::kReplacedNote)));
+      note->setObjectName(qs("replaced-" + o.key));
+      note->hide();
+      options.texReplaced[o.key] = note;
+      bl->addWidget(note);
+    }
+    boxes.push_back(box);
+  }
+
+  auto* inner = new QWidget;
+  auto* col = new QVBoxLayout(inner);
+  col->setContentsMargins(0, 0, 8, 8);
+  col->setSpacing(themeGap() * 2);
+  if (boxes.empty()) {
+    col->addWidget(para("This game has no settings to choose here."));
+  } else {
+    auto* head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    head->addWidget(para("The game starts with these. Most players leave them as they are."), 1);
+    QPushButton* reset = button("Reset to recommended", stockIcon(QStringLiteral("history"), QStringLiteral("foreground")),
+                                [this] { resetOptions(); });
+    reset->setObjectName("resetOptions");
+    head->addWidget(reset, 0, Qt::AlignVCenter);
+    col->addLayout(head);
+
+    auto* list = new QWidget;
+    auto* ll = new QVBoxLayout(list);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->setSpacing(themeGap() * 2);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      if (i > 0) ll->addWidget(rule());
+      ll->addWidget(boxes[i]);
+    }
+    panel* frame = newPanel(list, QStringLiteral("wizCard"), QStringLiteral("wizRing"));
+    frame->setObjectName("optionsCard");
+    col->addWidget(frame);
+  }
+  col->addStretch(1);
+
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(inner);
+
+  options.optionsNote = new wrapText(QStringLiteral("placeholder"), QString(), false);
+  options.optionsNote->setObjectName("optionsNote");
+
+  auto* content = new QWidget;
+  content->setObjectName("options");
+  auto* lay = new QVBoxLayout(content);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(themeGap());
+  lay->addWidget(scroll, 1);
+  lay->addWidget(options.optionsNote);
+
+  page p;
+  p.title = "Options";
+  p.obj = content;
+  p.enter = [this] { fillOptions(); };
+  p.leave = [this] {
+    if (stopPreview) (void)stopPreview();
+  };
+  return p;
+}
+
+void Wizard::fillOptions() {
+  for (const auto& sync : options.optionsSync)
+    if (sync) sync();
+  checkFont();
+  showReplaced();
+  fillTextures();
+  if (options.optionsNote)
+    options.optionsNote->SetText(qs(ready::optionsNote(opt.Cfg, ready::hereTarget(*st, hostTarget()))));
+}
+
+void Wizard::resetOptions() {
+  if (base::Status ok = ready::resetOptions(*st); !ok) {
+    errorBox(ready::playerError::make(ok.error().message()));
+    return;
+  }
+  fillOptions();
+}
+
+void Wizard::showReplaced() {
+  for (const auto& [key, note] : options.texReplaced) note->setVisible(st->Replaced(key));
+}
+
+void Wizard::fillTextures() {}
+
+// ---- the font check -----------------------------------------------------------------------
+
+void Wizard::checkFont() {
+  if (options.fonts.empty()) return;
+  const uint64_t gen = ++options.fontRun;
+  if (!env) {
+    Logf("font check: no checks yet");
+    for (const fontLines& f : options.fonts) f.set(std::nullopt);
+    return;
+  }
+  auto hook = fontCheck;
+  runner::Runner r = env->Runner;
+  QPointer<QObject> guard(this);
+  async([hook, r, guard, gen, this] {
+    base::Result<runner::Font> got = hook(r);
+    onGui(guard, [this, gen, got] {
+      if (gen != options.fontRun) return;
+      std::optional<runner::Font> font;
+      if (!got) {
+        Logf("font check: {}", got.error().message());
+      } else {
+        font = *got;
+        Logf("font check: {} found={} {}", got->Font, got->Found, got->Path);
+      }
+      for (const fontLines& f : options.fonts) f.set(font);
+    });
+  });
+}
+
+}  // namespace screens
