@@ -28,14 +28,7 @@ page placeholder(const std::string& title) {
 
 }  // namespace
 
-page Wizard::checksPage() {
-  page p = placeholder("Checks");
-  p.ready = [this] { return doctor && !okTargets().empty() && !checking; };
-  return p;
-}
-
 page Wizard::dumpPage() { return placeholder("Your game"); }
-page Wizard::targetPage() { return placeholder("Platforms"); }
 page Wizard::optionsPage() { return placeholder("Options"); }
 
 page Wizard::summaryPage() {
@@ -68,7 +61,11 @@ page Wizard::changesPage() {
 bool Wizard::dumpNext() { return true; }
 void Wizard::fillSummary() {}
 void Wizard::showFolderFound() {}
-std::string Wizard::fixFirst() const { return ""; }
+void Wizard::fillDumpCard() {}
+void Wizard::dumpToolsReady() {}
+void Wizard::showReadyWhat(const std::string&) {}
+void Wizard::fillBase() {}
+void Wizard::enterBase() {}
 void Wizard::showHelp() { Logf("help: the help page is not part of this build yet"); }
 void Wizard::showHelpFor(const base::Error&, std::function<void()> back) {
   showHelp();

@@ -1,5 +1,5 @@
 // The controller: building the window, the routes, navigation, start over,
-// the check run's hand-over, the newer-wizard check and closing.
+// the newer-wizard check and closing.
 #include "screens/wizard.h"
 
 #include <QAbstractButton>
@@ -23,7 +23,6 @@
 #include "kit/palette.h"
 #include "screens/mainwindow.h"
 #include "screens/work.h"
-#include "ready/gate.h"
 
 namespace screens {
 
@@ -44,7 +43,11 @@ std::string nextLabel(int i, const page& p) {
 
 int stopWidth(int w) { return std::max(0, std::min(420, w - 48)); }
 
-Wizard::~Wizard() { delete win; }
+Wizard::~Wizard() {
+  // A check run's task may still write lines: the log pane goes with the window.
+  if (checks.sink) checks.sink->close();
+  delete win;
+}
 
 // ---- New ---------------------------------------------------------------------
 
@@ -265,43 +268,6 @@ void Wizard::startOver() {
 
   syncPath();
   show(pWelcome);
-}
-
-// ---- the check run's hand-over ----------------------------------------------------
-
-void Wizard::runChecks() {
-  if (checking) return;
-  checking = true;
-  checksErr.reset();
-  uint64_t gen = ++*checksRun;
-  showChip();
-  refreshNav();
-
-  auto hook = getReady;
-  fs::path dir = root;
-  auto lg = log;
-  auto counter = checksRun;
-  QPointer<QObject> guard(this);
-  readyGo([hook, dir, lg, counter, gen, guard, this] {
-    auto line = [lg, counter, gen](const std::string& l) {
-      if (counter->load() == gen) lg->write("checks: " + l);
-    };
-    ready::readyResult res;
-    {
-      // A dropped run on this folder may still be at work: wait for it.
-      ready::runGate::pass pass = ready::folderGate().enter(dir);
-      res = hook(dir, line, [](int64_t, int64_t) {});
-    }
-    onGui(guard, [this, res = std::move(res), gen] {
-      if (checksRun->load() != gen) return;  // abandoned: a newer run or another build folder
-      checking = false;
-      env = res.env;
-      doctor = res.doctor;
-      checksErr = res.err;
-      showChip();
-      refreshNav();
-    });
-  });
 }
 
 // ---- newer-wizard check --------------------------------------------------------------

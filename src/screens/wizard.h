@@ -34,7 +34,12 @@
 #include "runner/answers.h"
 #include "runner/progress.h"
 #include "runner/runner.h"
+#include "ready/checks.h"
+#include "ready/targets.h"
 #include "screens/applog.h"
+#include "screens/checks.h"
+#include "screens/fixes.h"
+#include "screens/platforms.h"
 #include "update/update.h"
 
 class QAbstractButton;
@@ -51,6 +56,7 @@ class choiceCard;
 class chip;
 class quietText;
 class stepper;
+class thinBar;
 class tipLayer;
 }  // namespace kit
 
@@ -247,6 +253,11 @@ class Wizard : public QObject {
   /// The check runs' generation counter, shared with the running task.
   std::shared_ptr<std::atomic<uint64_t>> checksRun = std::make_shared<std::atomic<uint64_t>>(0);
   std::optional<base::Error> checksErr;
+  checksPageView checks;   ///< the checks view's widgets and log
+  fixesView fixes;         ///< the fix actions' hooks and the fixes under way
+  platformsView platforms; ///< the Platforms page's box and cards
+  thinBar* dumpBar = nullptr;  ///< the Your game page's getting-ready bar, once it exists
+  thinBar* baseBar = nullptr;  ///< the Device page's, once it exists
 
   // ---- Your game ----
   std::function<void(const std::vector<std::string>&)> dumpDrop;  ///< the drop zone's `dropped`
@@ -320,9 +331,8 @@ class Wizard : public QObject {
   [[nodiscard]] std::string pinsText() const;
   [[nodiscard]] size_t wantedTargets() const;
   [[nodiscard]] std::vector<std::string> okTargets() const;
-  /// The first fix step for a getting-ready error; empty when there is none
-  /// (the fix actions are their own issue).
-  [[nodiscard]] std::string fixFirst() const;
+  /// The one thing to fix first, or none.
+  [[nodiscard]] std::optional<ready::fixStep> fixFirst() const;
 
   // ---- Welcome page and folders ----
   page welcomePage();
@@ -340,8 +350,36 @@ class Wizard : public QObject {
   void setFoldersOpen(bool open);
   [[nodiscard]] bool foldersOpen() const;
 
-  // ---- checks (the run itself; its view is its own issue) ----
+  // ---- checks ----
   void runChecks();
+  void showChecks(const std::optional<base::Error>& err);
+  void setRows(const std::vector<ready::checkRow>& rows);
+  QWidget* rowView(int nameWidth, const ready::checkRow& row);
+  void reveal(QWidget* obj);
+  /// Puts the checks view's content back on the Checks page (before a page
+  /// that lent it is rebuilt).
+  void parkChecks();
+
+  // ---- fix actions ----
+  QWidget* actionButton(const std::string& kind, const std::string& command);
+  void installHomebrew();
+  void runBrew(const std::string& command);
+  /// A fix has ended: a new check run, once no build runs.
+  void afterFix();
+
+  // ---- Platforms page (shared with the Device page) ----
+  void fillTargets();
+  void keepTargets(const std::vector<std::string>& ok);
+  choiceCard* targetCard(const std::string& target);
+  QWidget* readyNotice();
+  QWidget* checkedAccordion();
+
+  // ---- calls into pages of later issues (empty until they land) ----
+  void fillDumpCard();
+  void dumpToolsReady();
+  void showReadyWhat(const std::string& what);
+  void fillBase();
+  void enterBase();
 
   // ---- log, errors, dialogs ----
   void errorBox(const base::Error& err);
