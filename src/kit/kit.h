@@ -15,5 +15,6 @@
 #include "kit/segmented.h"
 #include "kit/text.h"
 #include "kit/stepper.h"
+#include "kit/taprow.h"
 #include "kit/thinbar.h"
 #include "kit/tip.h"

@@ -289,7 +289,7 @@ void Wizard::showChip() {
     chipW->set(pillRunning, QString::fromUtf8("Getting your computer ready\u2026"));
     return;
   }
-  bool hasFix = checksErr && !fixFirst().empty();
+  bool hasFix = checksErr && fixFirst().has_value();
   if (checksErr && !hasFix) {
     chipW->set(pillBad, "Getting ready stopped");
     return;

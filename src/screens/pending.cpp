@@ -28,13 +28,6 @@ page placeholder(const std::string& title) {
 
 }  // namespace
 
-page Wizard::checksPage() {
-  page p = placeholder("Checks");
-  p.ready = [this] { return doctor && !okTargets().empty() && !checking; };
-  return p;
-}
-
-page Wizard::targetPage() { return placeholder("Platforms"); }
 
 page Wizard::buildPage() {
   page p = placeholder("Building");
@@ -52,7 +45,8 @@ page Wizard::changesPage() {
 }
 
 void Wizard::showFolderFound() {}
-std::string Wizard::fixFirst() const { return ""; }
+void Wizard::fillBase() {}
+void Wizard::enterBase() {}
 void Wizard::showHelp() { Logf("help: the help page is not part of this build yet"); }
 void Wizard::showHelpFor(const base::Error&, std::function<void()> back) {
   showHelp();

@@ -1,5 +1,5 @@
 // The controller: building the window, the routes, navigation, start over,
-// the check run's hand-over, the newer-wizard check and closing.
+// the newer-wizard check and closing.
 #include "screens/wizard.h"
 
 #include <QAbstractButton>
@@ -54,7 +54,12 @@ bool onGuiThread() {
   return !a || QThread::currentThread() == a->thread();
 }
 
-Wizard::~Wizard() { delete win; }
+Wizard::~Wizard() {
+  // A check run's task may still write lines: the log pane goes with the window.
+  if (checks.sink) checks.sink->close();
+  delete win;
+}
+
 
 // ---- New ---------------------------------------------------------------------
 
@@ -282,58 +287,6 @@ void Wizard::startOver() {
 
   syncPath();
   show(pWelcome);
-}
-
-// ---- the check run's hand-over ----------------------------------------------------
-
-void Wizard::runChecks() {
-  guiOnly();
-  if (checking) return;
-  checking = true;
-  checksErr.reset();
-  uint64_t gen = ++*checksRun;
-  if (game.dumpBar) game.dumpBar->SetValue(0);
-  showChip();
-  fillDumpCard();
-  refreshNav();
-
-  // Made here and run only on the GUI thread, through the guard.
-  auto done = [this, gen](const ready::readyResult& res) {
-    if (checksRun->load() != gen) return;  // abandoned: a newer run or another build folder
-    checking = false;
-    env = res.env;
-    doctor = res.doctor;
-    checksErr = res.err;
-    showChip();
-    dumpToolsReady();
-    refreshNav();
-  };
-  auto hook = getReady;
-  fs::path dir = root;
-  auto lg = log;
-  auto counter = checksRun;
-  QPointer<QObject> guard(this);
-  readyGo([hook, dir, lg, counter, gen, guard, done, this] {
-    auto line = [lg, counter, gen, guard, this](const std::string& l) {
-      if (counter->load() != gen) return;
-      lg->write("checks: " + l);
-      if (std::string what = ready::readyWhat(l); !what.empty())
-        onGui(guard, [this, what] { showReadyWhat(what); });
-    };
-    auto step = [counter, gen, guard, this](int64_t done, int64_t total) {
-      onGui(guard, [this, counter, gen, done, total] {
-        if (counter->load() != gen) return;
-        if (game.dumpBar) game.dumpBar->SetValue(double(done) / double(total + 1));
-      });
-    };
-    ready::readyResult res;
-    {
-      // A dropped run on this folder may still be at work: wait for it.
-      ready::runGate::pass pass = ready::folderGate().enter(dir);
-      res = hook(dir, line, step);
-    }
-    onGui(guard, [done, res = std::move(res)] { done(res); });
-  });
 }
 
 // ---- newer-wizard check --------------------------------------------------------------

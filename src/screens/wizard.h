@@ -37,12 +37,17 @@
 #include "runner/answers.h"
 #include "runner/progress.h"
 #include "runner/runner.h"
+#include "ready/checks.h"
+#include "ready/targets.h"
 #include "screens/applog.h"
 #include "screens/done.h"
 #include "screens/review.h"
 #include "screens/welcome.h"
 #include "screens/game.h"
 #include "screens/options.h"
+#include "screens/checks.h"
+#include "screens/fixes.h"
+#include "screens/platforms.h"
 #include "update/update.h"
 
 class QDialog;
@@ -55,6 +60,7 @@ namespace kit {
 class chip;
 class quietText;
 class stepper;
+class thinBar;
 class tipLayer;
 }  // namespace kit
 
@@ -273,6 +279,10 @@ class Wizard : public QObject {
   /// The check runs' generation counter, shared with the running task.
   std::shared_ptr<std::atomic<uint64_t>> checksRun = std::make_shared<std::atomic<uint64_t>>(0);
   std::optional<base::Error> checksErr;
+  checksPageView checks;   ///< the checks view's widgets and log
+  fixesView fixes;         ///< the fix actions' hooks and the fixes under way
+  platformsView platforms; ///< the Platforms page's box and cards
+  thinBar* baseBar = nullptr;  ///< the Device page's, once it exists
 
   /// What getting ready is busy with ("the build tools", ...), for the
   /// pages that wait for it.
@@ -394,9 +404,8 @@ class Wizard : public QObject {
   [[nodiscard]] std::string pinsText() const;
   [[nodiscard]] size_t wantedTargets() const;
   [[nodiscard]] std::vector<std::string> okTargets() const;
-  /// The first fix step for a getting-ready error; empty when there is none
-  /// (the fix actions are their own issue).
-  [[nodiscard]] std::string fixFirst() const;
+  /// The one thing to fix first, or none.
+  [[nodiscard]] std::optional<ready::fixStep> fixFirst() const;
 
   // ---- Welcome page and folders ----
   page welcomePage();
@@ -412,8 +421,33 @@ class Wizard : public QObject {
   void pickRoot();
   void pickOut();
 
-  // ---- checks (the run itself; its view is its own issue) ----
+  // ---- checks ----
   void runChecks();
+  void showChecks(const std::optional<base::Error>& err);
+  void setRows(const std::vector<ready::checkRow>& rows);
+  QWidget* rowView(int nameWidth, const ready::checkRow& row);
+  void reveal(QWidget* obj);
+  /// Puts the checks view's content back on the Checks page (before a page
+  /// that lent it is rebuilt).
+  void parkChecks();
+
+  // ---- fix actions ----
+  QWidget* actionButton(const std::string& kind, const std::string& command);
+  void installHomebrew();
+  void runBrew(const std::string& command);
+  /// A fix has ended: a new check run, once no build runs.
+  void afterFix();
+
+  // ---- Platforms page (shared with the Device page) ----
+  void fillTargets();
+  void keepTargets(const std::vector<std::string>& ok);
+  choiceCard* targetCard(const std::string& target);
+  QWidget* readyNotice();
+  QWidget* checkedAccordion();
+
+  // ---- calls into pages of later issues (empty until they land) ----
+  void fillBase();
+  void enterBase();
 
   // ---- log, errors, dialogs ----
   void errorBox(const base::Error& err);

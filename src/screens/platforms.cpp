@@ -1,0 +1,251 @@
+// The Platforms page: the platforms this computer can build, ticked by the
+// player and saved; the one thing to fix first or the stopped notice; and
+// "What was checked". The notice and the accordion serve the Device page too.
+#include "screens/platforms.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "hostinfo/hostinfo.h"
+#include "kit/choice.h"
+#include "kit/copy.h"
+#include "kit/panel.h"
+#include "kit/quiet.h"
+#include "kit/taprow.h"
+#include "kit/text.h"
+#include "model/state.h"
+#include "ready/host.h"
+#include "screens/wizard.h"
+
+namespace screens {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+bool holds(const std::vector<std::string>& list, const std::string& t) {
+  return std::find(list.begin(), list.end(), t) != list.end();
+}
+
+// A row of widgets at the start of the line.
+QWidget* leading(std::initializer_list<QWidget*> widgets) {
+  auto* w = new QWidget;
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* x : widgets) row->addWidget(x);
+  row->addStretch(1);
+  return w;
+}
+
+}  // namespace
+
+std::optional<ready::fixStep> Wizard::fixFirst() const {
+  return ready::fixFirst(opt.Cfg.targets, ready::thisHost().target, doctor, checksErr, !fixes.brewPath().empty());
+}
+
+void Wizard::keepTargets(const std::vector<std::string>& ok) { ready::keepTargets(*st, ok); }
+
+page Wizard::targetPage() {
+  platforms.targetBoxW = new QWidget;
+  platforms.targetBoxW->setObjectName("targetBox");
+  platforms.targetBox = new QVBoxLayout(platforms.targetBoxW);
+  platforms.targetBox->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(platforms.targetBoxW);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFrameShape(QFrame::NoFrame);
+
+  page p;
+  p.title = "Platforms";
+  p.obj = scroll;
+  p.enter = [this, scroll] {
+    scroll->verticalScrollBar()->setValue(0);
+    fillTargets();
+  };
+  p.ready = [this] {
+    if (!doctor || checking) return false;
+    const std::vector<std::string> ok = okTargets();
+    const std::vector<std::string> builds = st->Builds();
+    return !builds.empty() &&
+           std::all_of(builds.begin(), builds.end(), [&](const std::string& t) { return holds(ok, t); });
+  };
+  return p;
+}
+
+void Wizard::fillTargets() {
+  if (doctor) keepTargets(okTargets());
+
+  // "What was checked" is kept across rebuilds: out of the old box first.
+  parkChecks();
+  // The old objects go later: a tap inside one of them may be what rebuilds the page.
+  QVBoxLayout* box = platforms.targetBox;
+  while (QLayoutItem* item = box->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      old->deleteLater();
+    }
+    delete item;
+  }
+  platforms.cards.clear();
+
+  QLabel* intro = para(
+      "Which computers is the game for? This one is already ticked. Tick more to make an installer for each in one "
+      "run: the shared work is done once. A build for another computer of yours is copied there and installed the "
+      "same way.");
+  intro->setObjectName("targetIntro");
+  box->addWidget(intro);
+  if (QWidget* notice = readyNotice()) box->addWidget(notice);
+
+  const std::vector<std::string>& targets = opt.Cfg.targets;
+  auto* grid = new QWidget;
+  grid->setObjectName("targetGrid");
+  auto* gl = new QGridLayout(grid);
+  gl->setContentsMargins(0, 0, 0, 0);
+  const int cols = std::clamp(static_cast<int>(targets.size()), 1, 3);
+  for (int c = 0; c < cols; ++c) gl->setColumnStretch(c, 1);
+
+  const std::optional<ready::fixStep> first = fixFirst();
+  const bool brew = !fixes.brewPath().empty();
+  const std::vector<std::string> ok = doctor ? okTargets() : std::vector<std::string>{};
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const std::string& t = targets[i];
+    choiceCard* card = targetCard(t);
+    if (!doctor && !checksErr) {
+      card->Disable();
+      chip* c = newChip();
+      c->set(pillRunning, QString::fromUtf8("Checking\u2026"));
+      card->setStatus({c});
+    } else if (!doctor) {
+      card->Disable();
+    } else if (holds(ok, t)) {
+      card->setStatus({badge(pillOK, "Ready")});
+    } else {
+      card->Disable();
+      if (first && ready::hasFix(*doctor, t)) {
+        card->setStatus({badge(pillWarn, "Needs the step above")});
+      } else {
+        std::vector<std::string> why;
+        for (const std::string& b : doctor->Target(t).second) why.push_back(ready::plainBlocker(b, brew));
+        quietText* text = smallText(qs(base::join(why, " ")));
+        text->setObjectName("targetWhy");
+        auto* col = new QWidget;
+        auto* cl = new QVBoxLayout(col);
+        cl->setContentsMargins(0, 0, 0, 0);
+        cl->addWidget(badge(pillNeutral, "Not on this computer"), 0, Qt::AlignLeft);
+        cl->addWidget(text);
+        card->setStatus({col});
+      }
+    }
+    gl->addWidget(card, static_cast<int>(i) / cols, static_cast<int>(i) % cols);
+  }
+  box->addWidget(grid);
+  if (hostinfo::IsDeck()) box->addWidget(para("On a Steam Deck the build is slow and needs a lot of memory; a PC or Mac is faster."));
+  box->addWidget(checkedAccordion());
+  box->addStretch(1);
+  box->invalidate();
+  platforms.targetBoxW->updateGeometry();
+  refreshNav();
+}
+
+choiceCard* Wizard::targetCard(const std::string& target) {
+  strokeIcon icon = platformIcon(qs(target));
+  icon.color = "primary";
+  const auto& labels = model::TargetLabels();
+  auto label = labels.find(target);
+  const std::string title = label == labels.end() ? "" : label->second;
+  const std::string sub = ready::cardSub(target, ready::thisHost().target);
+  choiceCard* card = newChoiceCard(icon, qs(title), qs(sub), true, [this, target] {
+    auto it = platforms.cards.find(target);
+    if (it == platforms.cards.end()) return;
+    choiceCard* c = it->second;
+    std::vector<std::string> next;
+    for (const std::string& t : st->Targets)
+      if (t != target) next.push_back(t);
+    if (!c->On()) next.push_back(target);
+    // At least one platform stays chosen.
+    if (next.empty()) return;
+    c->setOn(!c->On());
+    st->SetTargets(next);
+    settings.targets = st->Targets;
+    saveSettings();
+    refreshNav();
+  });
+  card->setObjectName(qs("target-" + target));
+  card->setOn(holds(st->Targets, target));
+  platforms.cards[target] = card;
+  return card;
+}
+
+QWidget* Wizard::readyNotice() {
+  if (checking) return nullptr;
+  if (std::optional<ready::fixStep> f = fixFirst()) {
+    quietText* title = heading("One thing first: " + lowerFirst(qs(f->text)));
+    title->setObjectName("noticeTitle");
+    panel* c = card({title, leading({actionButton(f->action.Kind, f->action.Command)})});
+    c->setObjectName("readyNotice");
+    return c;
+  }
+  if (checksErr) {
+    quietText* title = heading("Getting ready stopped");
+    title->setObjectName("noticeTitle");
+    QLabel* text = para(qs(ready::plainPrepare(*checksErr)));
+    text->setObjectName("noticeText");
+    QPushButton* again = button("Retry", stockIcon("viewRefresh", "foreground"), [this] { runChecks(); });
+    again->setObjectName("noticeRetry");
+    QPushButton* help = button("Get help", stockIcon("help", "foreground"), [this] { showHelp(); });
+    help->setObjectName("noticeHelp");
+    panel* c = card({title, text, leading({again, help})});
+    c->setObjectName("readyNotice");
+    return c;
+  }
+  return nullptr;
+}
+
+QWidget* Wizard::checkedAccordion() {
+  auto* w = new QWidget;
+  w->setObjectName("checkedAccordion");
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+
+  auto* head = new QToolButton;
+  head->setObjectName("checkedHead");
+  head->setText("What was checked");
+  head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  head->setAutoRaise(true);
+  head->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  col->addWidget(head);
+
+  auto* body = new QWidget;
+  body->setObjectName("checkedBody");
+  auto* bl = new QVBoxLayout(body);
+  bl->setContentsMargins(0, 0, 0, 0);
+  if (env && env->Checked > 0)
+    bl->addWidget(stateLine(1, qs(fmt::format("{} downloads checked against their known checksums.", env->Checked))));
+  QWidget* obj = checks.checksObj;
+  if (QWidget* p = obj->parentWidget())
+    if (QLayout* l = p->layout()) l->removeWidget(obj);
+  bl->addWidget(inFixedHeight(obj, 260));
+  obj->show();
+  col->addWidget(body);
+
+  auto set = [this, head, body](bool open) {
+    checks.checkedOpen = open;
+    head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    body->setVisible(open);
+  };
+  QObject::connect(head, &QToolButton::clicked, w, [this, set] { set(!checks.checkedOpen); });
+  set(checks.checkedOpen);
+  return w;
+}
+
+}  // namespace screens
