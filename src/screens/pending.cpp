@@ -44,13 +44,6 @@ page Wizard::summaryPage() {
   return p;
 }
 
-page Wizard::buildPage() {
-  page p = placeholder("Building");
-  p.ready = [this] { return !building; };
-  p.next = "Next";
-  return p;
-}
-
 page Wizard::donePage() {
   page p = placeholder("Done");
   p.next = "Quit";
@@ -76,6 +69,6 @@ void Wizard::showHelpFor(const base::Error&, std::function<void()> back) {
 }
 void Wizard::helpChrome() {}
 void Wizard::closeHelp() {}
-void Wizard::stopDialog() {}
+void Wizard::fillDone() {}
 
 }  // namespace screens

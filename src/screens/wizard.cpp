@@ -44,7 +44,14 @@ std::string nextLabel(int i, const page& p) {
 
 int stopWidth(int w) { return std::max(0, std::min(420, w - 48)); }
 
-Wizard::~Wizard() { delete win; }
+Wizard::~Wizard() {
+  // A build still running writes into the page's log pane: it ends first.
+  if (build.run) {
+    build.run->cancel();
+    build.run->wait();
+  }
+  delete win;
+}
 
 // ---- New ---------------------------------------------------------------------
 
@@ -95,6 +102,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
       -> base::Result<std::shared_ptr<preview>> { return base::fail(base::wrap("texture page", errNotBuiltYet)); };
   z.previewQuit = [](const std::string&) -> base::Status { return base::fail(base::wrap("quit", errNotBuiltYet)); };
   z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
+  if (!z.procRec) z.procRec = std::make_shared<report::procRecord>();
 
   // The output folder.
   {
@@ -260,8 +268,8 @@ void Wizard::startOver() {
   buildErr.reset();
   results.clear();
   prog.reset();
-  buildStart.reset();
-  buildEnd.reset();
+  build.buildStart.reset();
+  build.buildEnd.reset();
 
   syncPath();
   show(pWelcome);
@@ -358,15 +366,13 @@ void Wizard::onClose() {
     q->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(q, &QMessageBox::finished, this, [this, q](int) {
       if (q->clickedButton() != q->button(QMessageBox::Yes)) return;
-      if (cancelBuild) cancelBuild();
+      // The window goes only once the build task itself has ended, so no
+      // task of the build reaches the controller after it is gone.
+      std::shared_ptr<report::Build> b = build.run;
+      cancelBuild();
       QPointer<QObject> guard(this);
-      startTask([this, guard] {
-        std::optional<runner::Proc> p;
-        {
-          std::lock_guard lock(procMu);
-          p = proc;
-        }
-        if (p) (void)p->Wait();
+      startTask([this, guard, b] {
+        if (b) b->wait();
         onGui(guard, [this] { win->closeNow(); });
       });
     });

@@ -31,10 +31,13 @@
 #include "ready/errors.h"
 #include "ready/prepare.h"
 #include "repo/local.h"
+#include "report/build.h"
+#include "report/result.h"
 #include "runner/answers.h"
 #include "runner/progress.h"
 #include "runner/runner.h"
 #include "screens/applog.h"
+#include "screens/building.h"
 #include "update/update.h"
 
 class QAbstractButton;
@@ -96,13 +99,6 @@ struct Options {
   std::optional<screens::Source> Source;
   std::optional<gamecfg::Release> Update;  ///< the built-in config's release (only with Source)
   std::string PatchFrom;
-};
-
-/// One target's end of a build.
-struct targetResult {
-  std::string Target;
-  std::string Bundle;  ///< path of the finished bundle
-  std::optional<base::Error> Err;
 };
 
 /// One page of the wizard: its title, its content and the hooks navigation
@@ -234,6 +230,8 @@ class Wizard : public QObject {
   std::chrono::milliseconds previewGrace{3000};
   std::chrono::milliseconds previewPoll{1000};
   std::function<void(std::chrono::milliseconds, std::function<void()>)> partsAfter;
+  /// Starts one build step; empty: a streamed run of the Env's runner.
+  report::stepStarter stepStart;
   std::shared_ptr<const scrubber> scrub;
 
   // ---- help mode (its own issue) ----
@@ -278,19 +276,17 @@ class Wizard : public QObject {
   uint64_t changesRun = 0;
 
   // ---- build ----
-  std::mutex procMu;
-  std::optional<runner::Proc> proc;  ///< under procMu
+  /// The process lock and what it guards (the running command, the
+  /// cancelled flag, `cleaned`), shared with the build task.
+  std::shared_ptr<report::procRecord> procRec;
   bool building = false;
-  std::optional<runner::Progress> prog;
-  std::optional<base::Error> buildErr;
-  std::vector<targetResult> results;
-  std::optional<std::chrono::steady_clock::time_point> buildStart;
-  std::optional<std::chrono::steady_clock::time_point> buildEnd;
-  std::function<void()> cancelBuild;  ///< sets the cancelled flag and interrupts the command
+  std::optional<runner::Progress> prog;  ///< the last step's progress once a build has ended
+  std::optional<base::Error> buildErr;   ///< the last build's error, set when it ended
+  std::vector<report::targetResult> results;  ///< the last build's ends, one per target
+  buildView build;  ///< the Building page
 
   // ---- Done page and freeing space ----
   uint64_t diskRun = 0;
-  bool cleaned = false;
 
   // ---- log (any thread) ----
   /// Appends one entry to wizard.log ({fmt} formatting).
@@ -371,8 +367,25 @@ class Wizard : public QObject {
   void showHelpFor(const base::Error& err, std::function<void()> back);
   void helpChrome();
   void closeHelp();
-  /// The footer's Cancel: the stop dialog (its own issue).
-  void stopDialog();
+
+  // ---- the build and the Building page ----
+  /// The Building page's enter hook: starts a build unless one runs.
+  void startBuild();
+  /// Stops the build (any thread; never blocks).
+  void cancelBuild();
+  /// The footer's Cancel opens it: "Are you sure?", not yet shown.
+  QDialog* stopDialog();
+  /// Copies of the current build's parts and its fraction (none before a build).
+  [[nodiscard]] report::partsSnap snapParts();
+  /// All kept lines of part i of the current build, joined by "\n".
+  [[nodiscard]] std::string partLines(size_t i) const;
+  /// Redraws the parts view, the overall line and the bar.
+  void flushParts();
+  void tickClock(uint64_t run);
+  void showTick(uint64_t run);
+  void buildEnded(uint64_t run, report::buildOutcome end);
+  /// Fills the Done page from the ended build (its own issue).
+  void fillDone();
 
   // ---- pages of later issues (placeholders until they land) ----
   page checksPage();

@@ -263,7 +263,10 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.st->Jobs = 4;
   z.doctor = runner::Doctor{};
   z.env = ready::Env{};
-  z.cleaned = true;
+  {
+    std::lock_guard lock(z.procRec->procMu);
+    z.procRec->cleaned = true;
+  }
   z.dumpPlan = runner::Plan{};
   z.xbeAsked = "/games/velocitune.iso";
   z.plan = runner::Plan{};
@@ -301,7 +304,7 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_TRUE(z.plans.empty());
   EXPECT_TRUE(z.results.empty());
   EXPECT_TRUE(z.xbeAsked.empty());
-  EXPECT_TRUE(z.doctor && z.env && z.cleaned);
+  EXPECT_TRUE(z.doctor && z.env && z.procRec->cleaned);
   EXPECT_EQ(z.root, rootBefore);
   EXPECT_EQ(z.out, outBefore);
   EXPECT_FALSE(find<choiceCard>("path-fresh")->On());
