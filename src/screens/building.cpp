@@ -114,15 +114,20 @@ void Wizard::startBuild() {
   results.clear();
 
   uint64_t no = ++build.runNo;
+  build.redrawDue = std::make_shared<std::atomic<bool>>(false);  // each build its own
   QPointer<QObject> guard(this);
   report::buildHooks hooks;
   hooks.line = [pane = build.buildLog](std::string_view l) {
     pane->Append(QString::fromUtf8(l.data(), qsizetype(l.size())));
   };
-  // The build calls this once, then not again until the redraw has taken
-  // its copy: a burst of lines makes one redraw per 100 ms at most.
-  hooks.parts = [after = partsAfter, guard, this] {
-    after(redrawDelay, [guard, this] {
+  // The build calls this once, then not again until a redraw has taken its
+  // copy: a burst of lines makes one redraw per 100 ms at most. A clock's
+  // redraw takes a copy too, so the window also keeps to one redraw asked
+  // at a time; without that every tick would start one more chain.
+  hooks.parts = [after = partsAfter, due = build.redrawDue, guard, this] {
+    if (due->exchange(true)) return;
+    after(redrawDelay, [due, guard, this] {
+      due->store(false);  // before the copy: a change after it asks anew
       if (guard) flushParts();
     });
   };

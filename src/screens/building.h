@@ -1,6 +1,7 @@
 // The Building page's home: its widgets, the build it shows and its clocks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,8 @@ struct buildView {
   uint64_t clockRun = 0;  ///< counts clocks; a clock of an earlier build never draws
   std::optional<runner::Time> buildStart;
   std::optional<runner::Time> buildEnd;  ///< none from a build's start until it has ended
+  /// A redraw for the build's changes is asked and has not run yet (any thread).
+  std::shared_ptr<std::atomic<bool>> redrawDue;
   int flushes = 0;  ///< redraws of the parts view so far (for tests' eyes)
 };
 

@@ -42,10 +42,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 class tapLine : public QWidget {
  public:
   std::function<void()> tapped;
-  tapLine() {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-  }
+  tapLine() { setCursor(Qt::PointingHandCursor); }
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {

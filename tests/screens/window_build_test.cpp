@@ -198,6 +198,15 @@ TEST_F(building, ABurstOfLinesMakesOneRedrawPerWindow) {
   EXPECT_EQ(z.build.flushes, before + 1);
   EXPECT_TRUE(z.build.overall->Text().startsWith("Part 1 of 1")) << z.build.overall->Text().toStdString();
 
+  // A clock tick redraws too; the lines after it still wait for the one
+  // redraw already asked instead of asking a second.
+  steps->feed(0, "  compile: 20% (2/10)");
+  EXPECT_EQ(after.count(100ms), 1u);
+  EXPECT_EQ(after.run(1000ms), 1);
+  for (int i = 0; i < 1000; ++i) steps->feed(0, "  compile: 30% (3/10)");
+  EXPECT_EQ(after.count(100ms), 1u) << "a tick's redraw starts no second chain of redraws";
+  after.run(100ms);
+
   steps->feed(0, "plan: setup, build, package");
   steps->feed(0, "== [2/3] build ==");
   for (int i = 0; i < 1000; ++i) steps->feed(0, "  compile: 50% (5/10)");
