@@ -211,7 +211,7 @@ void Build::endTree(const stepProc& p) {
   if (!st && !base::is(st.error(), base::errProcessDone) && hooks_.log) hooks_.log("cancel: " + st.error().message());
 }
 
-void Build::emitLine(std::string_view line) {
+void Build::logLine(std::string_view line) {
   if (hooks_.line) hooks_.line(line);
   ring_[ringNext_].assign(line);
   ringNext_ = (ringNext_ + 1) % ring_.size();
@@ -302,7 +302,7 @@ Build::stepsEnd Build::runSteps() {
     std::shared_ptr<runner::Progress> prog = prog_;
     std::string display = runner::Display(in_.Run.Slug, args);
     std::string head = "$ " + display;
-    emitLine(head);
+    logLine(head);
     partsDo([&](runner::Checklist& c) {
       auto now = runner::Clock::now();
       c.StartCommand(int(j), now);
@@ -310,7 +310,7 @@ Build::stepsEnd Build::runSteps() {
     });
 
     auto onLine = [this, prog](std::string_view line) {
-      emitLine(line);
+      logLine(line);
       prog->Feed(line);
       partsDo([line](runner::Checklist& c) { c.Feed(line, runner::Clock::now()); });
     };

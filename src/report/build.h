@@ -186,7 +186,8 @@ class Build {
   void run();
   stepsEnd runSteps();
   void endTree(const stepProc& p);
-  void emitLine(std::string_view line);
+  // Not "emit": Qt defines that word away in every file that includes it.
+  void logLine(std::string_view line);
   [[nodiscard]] std::vector<std::string> tail() const;
   template <typename F>
   void partsDo(F&& change);

@@ -259,9 +259,7 @@ void Wizard::fillDone() {
   const report::doneText t = report::doneTexts(in);
 
   // The parts' times stand still at the build's end.
-  runner::Time at = runner::Clock::now();
-  if (buildEnd)
-    at -= std::chrono::duration_cast<runner::Clock::duration>(std::chrono::steady_clock::now() - *buildEnd);
+  runner::Time at = build.buildEnd ? *build.buildEnd : runner::Clock::now();
 
   std::vector<QWidget*> L;
   auto backRow = [this] {

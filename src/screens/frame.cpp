@@ -218,7 +218,9 @@ QWidget* Wizard::bottom() {
   rightStack->addWidget(nextObj);
   cancelBtn = new QPushButton("Cancel");
   cancelBtn->setObjectName("cancelBuild");
-  QObject::connect(cancelBtn, &QPushButton::clicked, this, [this] { stopDialog(); });
+  QObject::connect(cancelBtn, &QPushButton::clicked, this, [this] {
+    if (building) stopDialog()->open();
+  });
   cancelBtn->hide();
   rightStack->addWidget(cancelBtn);
   nav->addWidget(right);

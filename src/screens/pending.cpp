@@ -28,14 +28,6 @@ page placeholder(const std::string& title) {
 
 }  // namespace
 
-
-page Wizard::buildPage() {
-  page p = placeholder("Building");
-  p.ready = [this] { return !building; };
-  p.next = "Next";
-  return p;
-}
-
 page Wizard::basePage() { return placeholder("Which build is on the device?"); }
 
 page Wizard::changesPage() {
@@ -54,7 +46,6 @@ void Wizard::showHelpFor(const base::Error&, std::function<void()> back) {
 }
 void Wizard::helpChrome() {}
 void Wizard::closeHelp() {}
-void Wizard::stopDialog() {}
 std::vector<QWidget*> Wizard::updateDone(const std::string&, const std::string&) { return {}; }
 std::vector<QWidget*> Wizard::updateRefused(const std::string&) { return {}; }
 QWidget* Wizard::helpCard() { return nullptr; }

@@ -28,6 +28,7 @@
 #include "ready/gate.h"
 #include "ready/lines.h"
 #include "report/build.h"
+#include "report/failure.h"
 #include "kit/thinbar.h"
 
 namespace screens {
@@ -57,6 +58,11 @@ bool onGuiThread() {
 Wizard::~Wizard() {
   // A check run's task may still write lines: the log pane goes with the window.
   if (checks.sink) checks.sink->close();
+  // A build still running writes into the page's log pane: it ends first.
+  if (build.run) {
+    build.run->cancel();
+    build.run->wait();
+  }
   delete win;
 }
 
@@ -120,6 +126,14 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
 
   if (!z.seeds) z.seeds = std::make_shared<ready::seedGate>();
+  // The Done page reads the ended build's parts and log from the Building page.
+  z.done.parts = [w = &z] { return w->snapParts().parts; };
+  z.done.logTail = [w = &z] {
+    std::vector<std::string> tail;
+    if (w->build.buildLog)
+      for (const QString& l : w->build.buildLog->Tail(report::tailLines)) tail.push_back(l.toStdString());
+    return tail;
+  };
   if (!z.procRec) z.procRec = std::make_shared<report::procRecord>();
 
   // The output folder.
@@ -282,8 +296,8 @@ void Wizard::startOver() {
   buildErr.reset();
   results.clear();
   prog.reset();
-  buildStart.reset();
-  buildEnd.reset();
+  build.buildStart.reset();
+  build.buildEnd.reset();
 
   syncPath();
   show(pWelcome);
@@ -346,14 +360,13 @@ void Wizard::onClose() {
     q->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(q, &QMessageBox::finished, this, [this, q, guard](int) {
       if (q->clickedButton() != q->button(QMessageBox::Yes)) return;
-      if (cancelBuild) cancelBuild();
-      // The task holds the shared record of the running command, never the
-      // controller; the window closes on the GUI thread once it has ended.
-      std::shared_ptr<procSlot> slot = running;
-      auto close = [this] { win->closeNow(); };  // GUI thread only
-      startTask([slot, guard, close] {
-        if (std::optional<runner::Proc> p = slot->current()) (void)p->Wait();
-        onGui(guard, close);
+      // The window goes only once the build task itself has ended, so no
+      // task of the build reaches the controller after it is gone.
+      std::shared_ptr<report::Build> b = build.run;
+      cancelBuild();
+      startTask([this, guard, b] {
+        if (b) b->wait();
+        onGui(guard, [this] { win->closeNow(); });
       });
     });
     showOver(q);

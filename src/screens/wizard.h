@@ -34,6 +34,8 @@
 #include "ready/seed.h"
 #include "report/result.h"
 #include "repo/local.h"
+#include "report/build.h"
+#include "report/result.h"
 #include "runner/answers.h"
 #include "runner/progress.h"
 #include "runner/runner.h"
@@ -48,6 +50,7 @@
 #include "screens/checks.h"
 #include "screens/fixes.h"
 #include "screens/platforms.h"
+#include "screens/building.h"
 #include "update/update.h"
 
 class QDialog;
@@ -100,26 +103,6 @@ inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
 inline void guiOnly() {
   Q_ASSERT_X(onGuiThread(), "screens::Wizard", "a GUI-thread-only member was used from another thread");
 }
-
-/// The build's running command, or none: set and cleared by the build's
-/// task, read by the close task. A task holds the record itself, never the
-/// controller.
-///   std::shared_ptr<procSlot> slot = w.running;
-///   std::thread([slot] { if (auto p = slot->current()) (void)p->Wait(); }).detach();
-struct procSlot {
-  std::mutex procMu;
-  std::optional<runner::Proc> proc;  ///< under procMu
-
-  /// The running command, taken under the lock, which is released at once.
-  [[nodiscard]] std::optional<runner::Proc> current() {
-    std::lock_guard lock(procMu);
-    return proc;
-  }
-  void set(std::optional<runner::Proc> p) {
-    std::lock_guard lock(procMu);
-    proc = std::move(p);
-  }
-};
 
 /// A developer's local source handed over by start-up.
 struct Source {
@@ -266,6 +249,8 @@ class Wizard : public QObject {
   std::chrono::milliseconds previewGrace{3000};
   std::chrono::milliseconds previewPoll{1000};
   std::function<void(std::chrono::milliseconds, std::function<void()>)> partsAfter;
+  /// Starts one build step; empty: a streamed run of the Env's runner.
+  report::stepStarter stepStart;
   std::shared_ptr<const scrubber> scrub;
 
   // ---- help mode (its own issue) ----
@@ -343,18 +328,14 @@ class Wizard : public QObject {
   uint64_t changesRun = 0;
 
   // ---- build ----
-  /// The running command, shared with the build's task and the close task.
-  std::shared_ptr<procSlot> running = std::make_shared<procSlot>();
-  bool building = false;
-  std::optional<runner::Progress> prog;
-  std::optional<base::Error> buildErr;
-  std::vector<report::targetResult> results;
-  std::optional<std::chrono::steady_clock::time_point> buildStart;
-  std::optional<std::chrono::steady_clock::time_point> buildEnd;
-  std::function<void()> cancelBuild;  ///< sets the cancelled flag and interrupts the command
-  /// The process lock and what it guards, shared with the build task
-  /// ("Rebuild everything" clears its `cleaned`).
+  /// The process lock and what it guards (the running command, the
+  /// cancelled flag, `cleaned`), shared with the build task.
   std::shared_ptr<report::procRecord> procRec;
+  bool building = false;
+  std::optional<runner::Progress> prog;  ///< the last step's progress once a build has ended
+  std::optional<base::Error> buildErr;   ///< the last build's error, set when it ended
+  std::vector<report::targetResult> results;  ///< the last build's ends, one per target
+  buildView build;  ///< the Building page
 
   // ---- Done page and freeing space ----
   uint64_t diskRun = 0;
@@ -477,8 +458,23 @@ class Wizard : public QObject {
   void showHelpFor(const base::Error& err, std::function<void()> back);
   void helpChrome();
   void closeHelp();
-  /// The footer's Cancel: the stop dialog (its own issue).
-  void stopDialog();
+
+  // ---- the build and the Building page ----
+  /// The Building page's enter hook: starts a build unless one runs.
+  void startBuild();
+  /// Stops the build (any thread; never blocks).
+  void cancelBuild();
+  /// The footer's Cancel opens it: "Are you sure?", not yet shown.
+  QDialog* stopDialog();
+  /// Copies of the current build's parts and its fraction (none before a build).
+  [[nodiscard]] report::partsSnap snapParts();
+  /// All kept lines of part i of the current build, joined by "\n".
+  [[nodiscard]] std::string partLines(size_t i) const;
+  /// Redraws the parts view, the overall line and the bar.
+  void flushParts();
+  void tickClock(uint64_t run);
+  void showTick(uint64_t run);
+  void buildEnded(uint64_t run, report::buildOutcome end);
 
   // ---- pages of later issues (placeholders until they land) ----
   page checksPage();

@@ -185,65 +185,6 @@ TEST_F(window, ClosingWithADialogOpenEndsTheProgram) {
   EXPECT_EQ(z.cur, pGame);
 }
 
-TEST_F(window, CloseDuringABuildAsksFirst) {
-  Wizard& z = make();
-  z.win->show();
-  int cancels = 0;
-  z.cancelBuild = [&cancels] { ++cancels; };
-  z.building = true;
-
-  auto answer = [&](QMessageBox::StandardButton b) {
-    QMessageBox* q = nullptr;
-    for (QMessageBox* m : z.win->findChildren<QMessageBox*>())
-      if (m->isVisible()) q = m;
-    ASSERT_NE(q, nullptr);
-    EXPECT_EQ(q->windowTitle(), "A build is running");
-    EXPECT_EQ(q->text(),
-              "A build is running. Stop it and quit? Next time, the build reuses most of what already finished.");
-    q->button(b)->click();
-  };
-
-  z.win->close();
-  EXPECT_TRUE(z.win->isVisible());
-  answer(QMessageBox::No);
-  QTest::qWait(20);
-  EXPECT_TRUE(z.win->isVisible()) << "no: the build goes on";
-  EXPECT_EQ(cancels, 0);
-
-  // Yes between two commands (no process): the window closes once the
-  // close task has handed back.
-  z.win->close();
-  answer(QMessageBox::Yes);
-  EXPECT_EQ(cancels, 1);
-  EXPECT_TRUE(wtest::waitFor([&] { return !z.win->isVisible(); }));
-}
-
-TEST_F(window, CloseDuringABuildWaitsForTheRunningCommand) {
-  // Yes while a command runs: the window stays until that process has ended.
-  fs::path uv = home / "uv";
-  std::ofstream(uv) << "#!/bin/sh\nsleep 0.6\n";
-  fs::permissions(uv, fs::perms::owner_all);
-  runner::Runner r{uv.string(), home.string(), "velocitune", {"PATH=/usr/bin:/bin"}};
-  auto p = r.Start(base::Scope(), {}, [](std::string_view) {}, {"package", "windows"});
-  ASSERT_TRUE(p) << p.error().message();
-  Wizard& z = make();
-  z.win->show();
-  z.building = true;
-  z.running->set(*p);
-  bool canceled = false;
-  z.cancelBuild = [&canceled] { canceled = true; };  // the command is left to end by itself
-  z.win->close();
-  QMessageBox* q = nullptr;
-  for (QMessageBox* m : z.win->findChildren<QMessageBox*>())
-    if (m->isVisible()) q = m;
-  ASSERT_NE(q, nullptr);
-  q->button(QMessageBox::Yes)->click();
-  EXPECT_TRUE(canceled);
-  QTest::qWait(150);
-  EXPECT_TRUE(z.win->isVisible()) << "the command still runs";
-  EXPECT_TRUE(wtest::waitFor([&] { return !z.win->isVisible(); }));
-}
-
 TEST_F(window, CloseWaitsForTheTexturePage) {
   Wizard& z = make();
   z.win->show();

@@ -369,7 +369,10 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.st->Jobs = 4;
   z.doctor = runner::Doctor{};
   z.env = ready::Env{};
-  z.procRec->cleaned = true;
+  {
+    std::lock_guard lock(z.procRec->procMu);
+    z.procRec->cleaned = true;
+  }
   z.game.dumpPlan = runner::Plan{};
   z.game.xbeAsked = "/games/velocitune.iso";
   z.plan = runner::Plan{};
