@@ -94,7 +94,9 @@ struct Process::State {
   void read(int fd, const ByteSink& bytes, const ByteSink& lines) {
     std::optional<LineSplitter> splitter;
     if (lines) splitter.emplace([&lines](std::string_view l) { lines(l); });
-    std::string buf(65536, '\0');
+    // Lines are split straight out of each read, so a larger read costs
+    // nothing more and wakes this thread less often.
+    std::string buf(lines ? std::size_t(1) << 18 : 65536, '\0');
     for (;;) {
       pollfd fds[2] = {{fd, POLLIN, 0}, {wakeR, POLLIN, 0}};
       int n = ::poll(fds, 2, -1);
@@ -201,6 +203,12 @@ Result<Process> Process::start(const Command& cmd, Io io, const Scope& scope) {
   bool wantErr = !io.merge && io.err;
   if (wantOut) {
     if (auto s = out.open(); !s) return fail(s.error());
+#ifdef F_SETPIPE_SZ
+    // A chatty child (a build prints tens of thousands of lines a second)
+    // and the reader then take turns far less often than with the default
+    // 64 KiB; where the system refuses, the default stays.
+    if (io.lines) (void)::fcntl(out.r, F_SETPIPE_SZ, 1 << 20);
+#endif
     posix_spawn_file_actions_adddup2(&fa, out.w, 1);
   } else {
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
