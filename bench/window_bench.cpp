@@ -171,14 +171,18 @@ class shownProbe : public QObject {
       auto* w = qobject_cast<QWidget*>(o);
       if (w && w->isWindow()) {
         fired = true;
-        QTimer::singleShot(0, [] {
-          std::fputs("shown\n", stdout);
-          std::fflush(stdout);
-          std::_Exit(0);
-        });
+        // Handled as soon as this paint is done, before anything else that
+        // waits in the queue.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
       }
     }
     return false;
+  }
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    std::fputs("shown\n", stdout);
+    std::fflush(stdout);
+    std::_Exit(0);
   }
   bool fired = false;
 };
