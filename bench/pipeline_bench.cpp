@@ -132,7 +132,7 @@ void Pipeline(benchmark::State& state) {
   state.counters["kept_lines"] = double(kept);
 }
 
-#define WIZARD_BENCH(fn) BENCHMARK(fn)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define WIZARD_BENCH(fn) BENCHMARK(fn)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime()
 WIZARD_BENCH(Cat);
 WIZARD_BENCH(Splitter);
 WIZARD_BENCH(Grammar);

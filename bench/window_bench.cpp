@@ -3,6 +3,7 @@
 // window shows, against a bare Qt window of the same size.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -115,9 +116,22 @@ void LogPane(benchmark::State& state) {
 }
 BENCHMARK(LogPane)->ArgName("open")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Seconds from the start of a child (this program in window mode) until it
-// says that its window has painted for the first time.
-double timeToShown(const char* mode) {
+// CPU seconds of the children reaped so far.
+double childrenCpu() {
+  rusage u{};
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  auto sec = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
+struct shownTimes {
+  double wall = 0;  // from the start until it says that it has shown
+  double cpu = 0;   // its whole CPU time, which a busy machine inflates less
+};
+
+// A child (this program in window mode) that ends once its window has
+// painted for the first time.
+shownTimes timeToShown(const char* mode) {
   static int run = 0;
   auto dir = tempDir() / fmt::format("window-{}", ++run);
   std::filesystem::create_directories(dir);
@@ -137,28 +151,35 @@ double timeToShown(const char* mode) {
       shown = true;
     }
   };
+  const double cpu0 = childrenCpu();
   auto t0 = Clock::now();
   auto p = base::Process::start(c, std::move(io), base::Scope());
-  if (!p) return 0;
+  if (!p) return {};
   (void)p->wait();
+  const double cpu = childrenCpu() - cpu0;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  return shown ? duration<double>(at - t0).count() : 0;
+  if (!shown) return {};
+  return {duration<double>(at - t0).count(), cpu};
 }
 
 void WindowShown(benchmark::State& state) {
-  std::vector<double> bare, wizard;
+  std::vector<double> bare, wizard, bareCpu, wizardCpu;
   for (auto _ : state) {
-    bare.push_back(timeToShown("bare"));
-    wizard.push_back(timeToShown("wizard"));
+    shownTimes b = timeToShown("bare"), w = timeToShown("wizard");
+    bare.push_back(b.wall);
+    wizard.push_back(w.wall);
+    bareCpu.push_back(b.cpu);
+    wizardCpu.push_back(w.cpu);
   }
-  double b = median(bare), w = median(wizard);
+  double b = median(bare), w = median(wizard), bc = median(bareCpu), wc = median(wizardCpu);
   if (b == 0 || w == 0) state.SkipWithError("a window child did not show its window");
   state.counters["bare_ms"] = b * 1e3;
   state.counters["wizard_ms"] = w * 1e3;
   state.counters["x_bare"] = b > 0 ? w / b : 0;
+  state.counters["x_bare_cpu"] = bc > 0 ? wc / bc : 0;
 }
-BENCHMARK(WindowShown)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WindowShown)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // In a window child: the first paint of a top-level window is the moment it
 // shows; the child says so and ends at once.
