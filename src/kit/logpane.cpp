@@ -66,10 +66,11 @@ logPane::logPane(std::function<void(const QString&)> tee, QWidget* parent)
   QFont f = mono;
   f.setPixelSize(int(themeSize(this, QStringLiteral("wizSmall"))));
   text_->setFont(f);
-  text_->document()->setDocumentMargin(6);
+  text_->document()->setDocumentMargin(0);
   text_->setMinimumHeight(180);
-  // The well behind it shows through.
-  text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+  // A view of output, not an input: the well behind it shows through, with
+  // no input frame, focused or not.
+  text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 6px 8px; }"));
   text_->viewport()->setAutoFillBackground(false);
   // The opened view sits on the card colour so it reads as a well.
   auto* well = newPanel(text_, QStringLiteral("wizPre"), QStringLiteral("wizRing"));
