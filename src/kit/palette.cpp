@@ -524,7 +524,11 @@ bool gSheetHeld = false;   // a batch took the application style sheet off
 
 styleBatch::styleBatch() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (gBatches++ == 0 && app && !app->styleSheet().isEmpty()) {
+  // Only for widgets built from nothing: Qt's style-sheet bookkeeping is made
+  // anew when the sheet goes and comes back, and a widget styled before
+  // would be left out of the new one (a crash when it is deleted and the
+  // sheet changes later).
+  if (gBatches++ == 0 && app && !app->styleSheet().isEmpty() && QApplication::allWidgets().isEmpty()) {
     gSheetHeld = true;
     app->setStyleSheet(QString());
   }

@@ -156,7 +156,8 @@ void applyTheme();
 /// ends. With the sheet in force, Qt polishes a finished subtree again each
 /// time it is attached to a parent, so building a page bottom-up costs its
 /// size times its depth; the finished window looks the same either way.
-/// End the batch before the window shows.
+/// It holds the sheet off only while no widget exists yet (the window built
+/// at start); otherwise it does nothing. End it before the window shows.
 ///
 ///   { kit::styleBatch batch; buildWindow(z); }
 ///   win->show();

@@ -48,7 +48,9 @@ TEST(KitBuild, ABatchLooksTheSameAndPutsTheSheetBack) {
   installTheme(*qobject_cast<QApplication*>(qApp));
   const QString sheet = qApp->styleSheet();
   ASSERT_FALSE(sheet.isEmpty());
-  std::unique_ptr<QWidget> plain(page());
+  // A batch holds the sheet off only for a window built from nothing (as at
+  // start, or when this test runs alone).
+  const bool fresh = QApplication::allWidgets().isEmpty();
   std::unique_ptr<QWidget> batched;
   {
     styleBatch outer;
@@ -56,11 +58,12 @@ TEST(KitBuild, ABatchLooksTheSameAndPutsTheSheetBack) {
       styleBatch inner;  // batches nest; the last one to end applies the sheet
       batched.reset(page());
     }
-    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_EQ(qApp->styleSheet().isEmpty(), fresh);
     applyTheme();  // a theme change during a batch waits for its end too
-    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_EQ(qApp->styleSheet().isEmpty(), fresh);
   }
   EXPECT_EQ(qApp->styleSheet(), sheet);
+  std::unique_ptr<QWidget> plain(page());
   // One at a time, so that neither picture shows the other's focus.
   auto picture = [](QWidget* w) {
     w->show();
@@ -75,6 +78,12 @@ TEST(KitBuild, ABatchLooksTheSameAndPutsTheSheetBack) {
     got.save(QStringLiteral(WIZARD_BINARY_DIR) + "/batch-batched.png");
   }
   EXPECT_TRUE(got == want) << "pictures saved beside the build";
+  // Widgets styled after the batch are deleted and the sheet changes again:
+  // Qt's style-sheet bookkeeping must have let go of them.
+  batched.reset();
+  plain.reset();
+  forceVariant(variant::dark);
+  forceVariant(std::nullopt);
 }
 
 // The kept height always equals what a label without memory answers, as
