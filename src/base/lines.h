@@ -48,11 +48,13 @@ class LineSplitter {
   [[nodiscard]] bool overflowed() const { return overflowed_; }
 
  private:
-  void drain(bool atEOF);
+  void deliver(std::string_view line);
+  void overflow();
   std::function<void(std::string_view)> onLine_;
   std::size_t maxLine_;
+  // The text of a line that a write cut off (with its "\r" when that was the
+  // last byte, since the next byte decides between "\r\n" and a lone "\r").
   std::string pending_;
-  std::size_t scanned_ = 0;  // leading bytes of pending_ known to hold no "\r" or "\n"
   bool overflowed_ = false;
   bool finished_ = false;
 };

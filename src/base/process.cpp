@@ -39,7 +39,9 @@ struct Process::State {
   void read(detail::Stream which, const ByteSink& bytes, const ByteSink& lines) {
     std::optional<LineSplitter> splitter;
     if (lines) splitter.emplace([&lines](std::string_view l) { lines(l); });
-    std::string buf(65536, '\0');
+    // Lines are split straight out of each read, so a larger read costs
+    // nothing more and wakes this thread less often.
+    std::string buf(lines ? std::size_t(1) << 18 : 65536, '\0');
     while (std::size_t got = child->read(which, buf)) {
       std::string_view chunk(buf.data(), got);
       if (bytes) bytes(chunk);

@@ -336,8 +336,15 @@ Result<std::unique_ptr<detail::HostChild>> detail::spawn(const Command& cmd, con
   Pipe in, out, err, wake;
   if (io.holdStdin)
     if (auto s = in.open(); !s) return fail(s.error());
-  if (wantOut)
+  if (wantOut) {
     if (auto s = out.open(); !s) return fail(s.error());
+#ifdef F_SETPIPE_SZ
+    // A chatty child (a build prints tens of thousands of lines a second)
+    // and the reader then take turns far less often than with the default
+    // 64 KiB; where the system refuses, the default stays.
+    if (io.lines) (void)::fcntl(out.r, F_SETPIPE_SZ, 1 << 20);
+#endif
+  }
   if (wantErr)
     if (auto s = err.open(); !s) return fail(s.error());
   if (auto s = wake.open(); !s) return fail(s.error());

@@ -10,6 +10,9 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,22 +55,25 @@ logPane::logPane(std::function<void(const QString&)> tee, QWidget* parent)
   cl->addWidget(show_);
   cl->addWidget(last_, 1);
 
-  text_ = new QLabel;
-  text_->setTextFormat(Qt::PlainText);
-  text_->setWordWrap(false);
+  text_ = new QPlainTextEdit;
+  text_->setReadOnly(true);
+  text_->setUndoRedoEnabled(false);
+  text_->setMaximumBlockCount(shownLines);
+  text_->setLineWrapMode(QPlainTextEdit::NoWrap);
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  text_->setFrameShape(QFrame::NoFrame);
+  text_->setContextMenuPolicy(Qt::NoContextMenu);
   QFont f = mono;
   f.setPixelSize(int(themeSize(this, QStringLiteral("wizSmall"))));
   text_->setFont(f);
-  text_->setContentsMargins(8, 6, 8, 6);
-  scroll_ = new QScrollArea;
-  scroll_->setWidget(text_);
-  scroll_->setWidgetResizable(true);
-  scroll_->setMinimumHeight(180);
-  scroll_->setFrameShape(QFrame::NoFrame);
+  text_->document()->setDocumentMargin(0);
+  text_->setMinimumHeight(180);
+  // A view of output, not an input: the well behind it shows through, with
+  // no input frame, focused or not.
+  text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 6px 8px; }"));
+  text_->viewport()->setAutoFillBackground(false);
   // The opened view sits on the card colour so it reads as a well.
-  auto* well = newPanel(scroll_, QStringLiteral("wizPre"), QStringLiteral("wizRing"));
+  auto* well = newPanel(text_, QStringLiteral("wizPre"), QStringLiteral("wizRing"));
   well->radius = 6;
   well->setPad(1, 1);
 
@@ -109,7 +115,8 @@ void logPane::add(const QString& line, bool fail) {
   // any later line clears it again.
   tone_ = fail ? QStringLiteral("error") : QString();
   lines_.push_back(line);
-  if (lines_.size() > size_t(keepLines)) lines_.erase(lines_.begin(), lines_.begin() + (lines_.size() - keepLines));
+  ++added_;
+  if (lines_.size() > size_t(keepLines)) lines_.pop_front();
   armLocked();
 }
 
@@ -120,6 +127,7 @@ void logPane::Fail(const QString& line) { add(line, true); }
 void logPane::Clear() {
   std::lock_guard lock(mu_);
   lines_.clear();
+  cleared_ = true;
   tone_.clear();
   armLocked();
 }
@@ -148,25 +156,44 @@ void logPane::copyAll() {
 }
 
 void logPane::flush() {
-  QString newest, joined, tone;
+  QString newest, tone;
+  QStringList fresh;  // what the opened view takes, oldest first
+  bool reset = false;
   {
     std::lock_guard lock(mu_);
     armed_ = false;
     if (!lines_.empty()) newest = lines_.back();
-    size_t from = lines_.size() > size_t(shownLines) ? lines_.size() - size_t(shownLines) : 0;
-    for (size_t i = from; i < lines_.size(); ++i) {
-      if (i > from) joined += '\n';
-      joined += lines_[i];
-    }
     tone = tone_;
+    std::uint64_t since = added_ - drawn_;
+    // After a clear, or when the new lines alone fill the view, it starts
+    // again from the newest lines; otherwise it takes just the new ones.
+    reset = cleared_ || since >= std::uint64_t(shownLines);
+    size_t take = reset ? std::min(lines_.size(), size_t(shownLines)) : size_t(since);
+    fresh.reserve(qsizetype(take));
+    for (size_t i = lines_.size() - take; i < lines_.size(); ++i) fresh.append(lines_[i]);
+    drawn_ = added_;
+    cleared_ = false;
   }
   ++flushes_;
   last_->SetColor(tone.isEmpty() ? QStringLiteral("placeholder") : tone);
   last_->SetText(newest.trimmed());
-  text_->setText(joined);
+  if (reset) {
+    text_->clear();
+    shownAny_ = false;
+  }
+  if (!fresh.isEmpty()) {
+    QTextCursor c(text_->document());
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    // One block per line; the block limit drops the oldest off the top.
+    if (shownAny_) c.insertBlock();
+    c.insertText(fresh.join(QLatin1Char('\n')));
+    c.endEditBlock();
+    shownAny_ = true;
+  }
   if (open_) {
-    text_->adjustSize();
-    QScrollBar* v = scroll_->verticalScrollBar();
+    QScrollBar* v = text_->verticalScrollBar();
+    v->setValue(v->maximum());
     QTimer::singleShot(0, v, [v] { v->setValue(v->maximum()); });
   }
 }
@@ -176,7 +203,7 @@ void logPane::setOpen(bool open) {
   collapsed_->setVisible(!open);
   expanded_->setVisible(open);
   if (open) {
-    QScrollBar* v = scroll_->verticalScrollBar();
+    QScrollBar* v = text_->verticalScrollBar();
     v->setValue(v->maximum());
     QTimer::singleShot(0, v, [v] { v->setValue(v->maximum()); });
   }

@@ -5,17 +5,17 @@
 
 #include "kit/quiet.h"
 
-#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <deque>
 
 namespace kit {
 
@@ -56,6 +56,8 @@ public:
   void setOpen(bool open);
   bool isOpen() const { return open_; }
   /// Redraws from the kept lines (scheduled by Append; public for tests).
+  /// The opened view takes only the lines that came since the last redraw
+  /// (its oldest lines drop off the top), so a redraw lays out no line twice.
   void flush();
 
   /// Run after the pane opens or closes (the owner lays its page out again).
@@ -66,8 +68,10 @@ public:
 
   // Parts, for the owner's and tests' eyes.
   quietText* last() const { return last_; }
-  QLabel* text() const { return text_; }
-  QScrollArea* scroll() const { return scroll_; }
+  /// The opened view's selectable text (the shown lines, one block each);
+  /// it is its own scroll view.
+  QPlainTextEdit* text() const { return text_; }
+  QAbstractScrollArea* scroll() const { return text_; }
   QWidget* collapsed() const { return collapsed_; }
   QWidget* expanded() const { return expanded_; }
   QPushButton* showBtn() const { return show_; }
@@ -82,6 +86,8 @@ private:
 
   mutable std::mutex mu_;
   std::deque<QString> lines_;
+  std::uint64_t added_ = 0;  // lines ever appended
+  bool cleared_ = false;     // Clear ran since the last redraw
   bool armed_ = false;
   QString tone_;
   std::function<void(const QString&)> tee_;
@@ -91,8 +97,9 @@ private:
   QWidget* collapsed_;
   QWidget* expanded_;
   quietText* last_;
-  QLabel* text_;
-  QScrollArea* scroll_;
+  QPlainTextEdit* text_;
+  std::uint64_t drawn_ = 0;   // added_ at the last redraw (GUI thread)
+  bool shownAny_ = false;     // the opened view holds at least one line
   QPushButton* show_;
   QPushButton* hide_;
   QPushButton* copyBtn_;

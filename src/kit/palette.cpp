@@ -517,6 +517,30 @@ void setImportance(QWidget* button, importance i) {
   button->update();
 }
 
+namespace {
+int gBatches = 0;          // styleBatch objects alive
+bool gSheetHeld = false;   // a batch took the application style sheet off
+} // namespace
+
+styleBatch::styleBatch() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  // Only for widgets built from nothing: Qt's style-sheet bookkeeping is made
+  // anew when the sheet goes and comes back, and a widget styled before
+  // would be left out of the new one (a crash when it is deleted and the
+  // sheet changes later).
+  if (gBatches++ == 0 && app && !app->styleSheet().isEmpty() && QApplication::allWidgets().isEmpty()) {
+    gSheetHeld = true;
+    app->setStyleSheet(QString());
+  }
+}
+
+styleBatch::~styleBatch() {
+  if (--gBatches > 0 || !gSheetHeld) return;
+  gSheetHeld = false;
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    app->setStyleSheet(styleSheetFor(currentTheme(), currentVariant()));
+}
+
 void applyTheme() {
   if (!qApp) {
     emit themeNotifier::instance()->changed();
@@ -527,7 +551,10 @@ void applyTheme() {
   variant v = currentVariant();
   if (app) {
     QApplication::setPalette(qpaletteFor(t, v));
-    app->setStyleSheet(styleSheetFor(t, v));
+    if (gBatches > 0)
+      gSheetHeld = true;  // set when the batch ends, for the theme current then
+    else
+      app->setStyleSheet(styleSheetFor(t, v));
   }
   emit themeNotifier::instance()->changed();
   if (app)

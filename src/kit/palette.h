@@ -151,6 +151,24 @@ void installTheme(QApplication& app);
 /// style sheet) and repaints every widget.
 void applyTheme();
 
+/// Holds the application style sheet off while a large tree of widgets is
+/// built, and applies it in one pass over all widgets when the last batch
+/// ends. With the sheet in force, Qt polishes a finished subtree again each
+/// time it is attached to a parent, so building a page bottom-up costs its
+/// size times its depth; the finished window looks the same either way.
+/// It holds the sheet off only while no widget exists yet (the window built
+/// at start); otherwise it does nothing. End it before the window shows.
+///
+///   { kit::styleBatch batch; buildWindow(z); }
+///   win->show();
+class styleBatch {
+public:
+  styleBatch();
+  ~styleBatch();
+  styleBatch(const styleBatch&) = delete;
+  styleBatch& operator=(const styleBatch&) = delete;
+};
+
 /// Button importance for Qt push buttons, read by the style sheet through
 /// the "importance" property: low (flat), medium (plain), high (primary).
 enum class importance { low, medium, high };

@@ -10,7 +10,7 @@
 namespace kit {
 
 quietText::quietText(const QString& colorName, const QString& sizeName, bool bold, QWidget* parent)
-    : QLabel(parent), color_(colorName.isEmpty() ? QStringLiteral("placeholder") : colorName), size_(sizeName),
+    : wrapLabel(parent), color_(colorName.isEmpty() ? QStringLiteral("placeholder") : colorName), size_(sizeName),
       bold_(bold) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);

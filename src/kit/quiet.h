@@ -2,8 +2,9 @@
 // plus the small-text and card-title helpers built on it.
 #pragma once
 
-#include <QLabel>
 #include <QString>
+
+#include "kit/wraplabel.h"
 
 namespace kit {
 
@@ -11,7 +12,7 @@ namespace kit {
 /// in a theme colour and a theme text size, resolved at every paint.
 ///   auto* q = new kit::quietText("placeholder", "wizSmall", true);
 ///   q->SetText("Ready");  q->SetColor("success");
-class quietText : public QLabel {
+class quietText : public wrapLabel {
   Q_OBJECT
 public:
   /// `sizeName` is a theme size name ("wizSmall", ...); empty = "text".

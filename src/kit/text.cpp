@@ -7,11 +7,12 @@
 #include <QVBoxLayout>
 
 #include "kit/palette.h"
+#include "kit/wraplabel.h"
 
 namespace kit {
 
 QLabel* para(const QString& text) {
-  auto* l = new QLabel(text);
+  auto* l = new wrapLabel(text);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
   return l;
@@ -28,7 +29,7 @@ QLabel* bold(const QString& text) {
 }
 
 QLabel* mono(const QString& text) {
-  auto* l = new QLabel(text);
+  auto* l = new wrapLabel(text);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

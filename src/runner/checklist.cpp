@@ -12,10 +12,9 @@
 namespace runner {
 namespace {
 
-constexpr size_t kPartLines = 2000;
 constexpr size_t kSnapshotLines = 500;
 
-int number(const re2::StringPiece& digits) {
+int number(std::string_view digits) {
   int n = 0;
   auto r = std::from_chars(digits.data(), digits.data() + digits.size(), n);
   if (r.ec == std::errc::result_out_of_range) return std::numeric_limits<int>::max();
@@ -34,6 +33,45 @@ std::shared_ptr<Part> newPart(std::string name, std::string group, int cmd) {
 }
 
 }  // namespace
+
+RecentLines::RecentLines(std::vector<std::string> lines, std::size_t limit) : limit_(limit ? limit : 1) {
+  if (lines.size() > limit_) lines.erase(lines.begin(), lines.end() - long(limit_));
+  slots_ = std::move(lines);
+}
+
+void RecentLines::push_back(std::string_view line) {
+  if (slots_.size() < limit_) {
+    slots_.emplace_back(line);
+    return;
+  }
+  std::string& slot = slots_[head_];
+  // The oldest line's string takes the new text in the room it has, unless
+  // that room is far larger than needed (a long line once passed through).
+  if (slot.capacity() > 2 * line.size() + 256)
+    slot = std::string(line);
+  else
+    slot.assign(line);
+  if (++head_ == slots_.size()) head_ = 0;
+}
+
+void RecentLines::clear() {
+  slots_.clear();
+  head_ = 0;
+}
+
+RecentLines RecentLines::last(std::size_t n) const {
+  RecentLines out(limit_);
+  std::size_t from = size() > n ? size() - n : 0;
+  out.slots_.reserve(size() - from);
+  for (std::size_t i = from; i < size(); ++i) out.slots_.push_back((*this)[i]);
+  return out;
+}
+
+bool operator==(const RecentLines& a, const RecentLines& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+
+bool operator==(const RecentLines& a, const std::vector<std::string>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 Clock::duration Part::Took(Time now) const {
   if (Start == Time{}) return Clock::duration::zero();
@@ -75,8 +113,7 @@ void Checklist::finish(PartState state, Time t) {
 void Checklist::add(std::string_view line) {
   if (cur < 0 || size_t(cur) >= Parts.size()) return;
   Part& p = *Parts[size_t(cur)];
-  p.Lines.emplace_back(line);
-  if (p.Lines.size() > kPartLines) p.Lines.erase(p.Lines.begin(), p.Lines.end() - kPartLines);
+  p.Lines.push_back(line);
   ++p.Seq;
 }
 
@@ -132,36 +169,45 @@ void Checklist::replacePlan(const std::vector<std::string>& names) {
 }
 
 bool Checklist::Feed(std::string_view line, Time t) {
+  using namespace grammar;
   if (cur < 0 || size_t(cur) >= Parts.size()) return false;
-  re2::StringPiece in(line.data(), line.size()), a, b, c, d;
-  if (Parts[size_t(cur)]->Name == "plan" && RE2::PartialMatch(in, grammar::plan(), &a)) {
+  const lineMatch m = match(line);
+  if (m.shape == planShape && Parts[size_t(cur)]->Name == "plan") {
     add(line);
-    replacePlan(planSteps(std::string_view(a.data(), a.size())));
+    replacePlan(planSteps(m.group(1)));
     return true;
   }
-  if (RE2::PartialMatch(in, grammar::header(), &a, &b, &c)) {
-    bool changed = stage(std::string_view(c.data(), c.size()), t);
+  if (m.shape == headerShape) {
+    bool changed = stage(m.group(3), t);
     add(line);
     return changed;
   }
   add(line);
   Part& p = *Parts[size_t(cur)];
-  if (RE2::PartialMatch(in, grammar::finished(), &a, &b, &c, &d)) {
-    if (p.Step.empty()) p.Step = text(a);
-    re2::StringPiece done, total;
-    if (RE2::PartialMatch(d, grammar::countBrackets(), &done, &total) && p.Pct < 0)
-      p.Count = text(done) + "/" + text(total);
-  } else if (RE2::PartialMatch(in, grammar::percent(), &a, &b)) {
-    p.Step = text(a);
-    p.Pct = number(b);
-    re2::StringPiece done, total;
-    if (RE2::PartialMatch(in, grammar::countParens(), &done, &total)) p.Count = text(done) + "/" + text(total);
-  } else if (RE2::PartialMatch(in, grammar::failed())) {
-    // The failure is the command's end to report, not a new step.
-  } else if (RE2::PartialMatch(in, grammar::started(), &a)) {
-    p.Step = text(a);
-    p.Pct = -1;
-    p.Count.clear();
+  switch (m.shape) {
+    case finishedShape: {
+      if (p.Step.empty()) p.Step.assign(m.group(1));
+      std::string_view tool = m.group(4);
+      re2::StringPiece done, total;
+      if (p.Pct < 0 && tool.find('[') != std::string_view::npos &&
+          RE2::PartialMatch(re2::StringPiece(tool.data(), tool.size()), countBrackets(), &done, &total))
+        p.Count = text(done) + "/" + text(total);
+      break;
+    }
+    case percentShape:
+      p.Step.assign(m.group(1));
+      p.Pct = number(m.group(2));
+      p.Count = std::string(m.group(3)) + "/" + std::string(m.group(4));
+      break;
+    case failedShape:
+      break;  // the failure is the command's end to report, not a new step
+    case startedShape:
+      p.Step.assign(m.group(1));
+      p.Pct = -1;
+      p.Count.clear();
+      break;
+    default:
+      break;  // ordinary output, or a shape only the progress record reads
   }
   return false;
 }
@@ -183,10 +229,8 @@ std::vector<Part> Checklist::Snapshot() const {
   std::vector<Part> out;
   out.reserve(Parts.size());
   for (const auto& p : Parts) {
-    const auto& lines = p->Lines;
-    size_t from = lines.size() > kSnapshotLines ? lines.size() - kSnapshotLines : 0;
     out.push_back(Part{p->Name, p->Group, p->State, p->Step, p->Pct, p->Count, p->Start, p->End,
-                       std::vector<std::string>(lines.begin() + long(from), lines.end()), p->Seq, p->cmd});
+                       p->Lines.last(kSnapshotLines), p->Seq, p->cmd});
   }
   return out;
 }

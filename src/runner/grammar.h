@@ -29,6 +29,44 @@ const RE2& bundle();     ///< "bundle: PATH"
 const RE2& fullLog();    ///< "full log: PATH"
 const RE2& countBrackets();  ///< "[3/4]" anywhere
 const RE2& countParens();    ///< "(10/20)" at the end
+
+/// The line shapes, as bits of `mayBe`'s answer.
+enum shape : unsigned {
+  planShape = 1u << 0,
+  headerShape = 1u << 1,
+  percentShape = 1u << 2,
+  startedShape = 1u << 3,
+  finishedShape = 1u << 4,
+  failedShape = 1u << 5,
+  bundleShape = 1u << 6,
+  fullLogShape = 1u << 7,
+};
+
+/// The shapes a line could have, from a look at its first and last bytes:
+/// a shape missing from the answer cannot match the line, one that is in
+/// it still has to be matched with its pattern. Most build output is no
+/// shape at all, and then no pattern runs.
+///
+///   if (grammar::mayBe(line) & grammar::headerShape && RE2::PartialMatch(in, grammar::header(), ...))
+[[nodiscard]] unsigned mayBe(std::string_view line);
+
+/// A line read against the grammar in the progress record's order (plan,
+/// header, finished, percentage, failed, started, bundle, full log): the
+/// first shape whose pattern matches and its groups, as the pattern numbers
+/// them. A percentage line also carries the count of its parentheses as
+/// groups 3 and 4 (what `countParens` finds in it).
+///
+///   auto m = grammar::match(line);
+///   if (m.shape == grammar::headerShape) stage = m.group(3);
+struct lineMatch {
+  unsigned shape = 0;  ///< one shape bit, 0 for none
+  std::string_view groups[5];
+  [[nodiscard]] std::string_view group(int i) const { return groups[i]; }
+};
+/// The progress record and the checklist are fed the same line one after
+/// the other; the answer for the last line read on this thread is kept, so
+/// the second one costs a comparison, not the patterns again.
+[[nodiscard]] lineMatch match(std::string_view line);
 }  // namespace grammar
 
 }  // namespace runner

@@ -19,8 +19,6 @@ int number(std::string_view digits) {
   return n;
 }
 
-std::string_view view(const re2::StringPiece& s) { return {s.data(), s.size()}; }
-re2::StringPiece piece(std::string_view s) { return {s.data(), s.size()}; }
 
 }  // namespace
 
@@ -51,54 +49,49 @@ std::vector<std::string> planSteps(std::string_view list) {
 }
 
 bool Progress::feed(std::string_view line) {
-  auto in = piece(line);
-  re2::StringPiece a, b, c, d;
-  if (RE2::PartialMatch(in, grammar::plan(), &a)) {
-    Steps = planSteps(view(a));
-    Total = int(Steps.size());
-    return true;
+  using namespace grammar;
+  const lineMatch m = match(line);
+  switch (m.shape) {
+    case planShape:
+      Steps = planSteps(m.group(1));
+      Total = int(Steps.size());
+      return true;
+    case headerShape:
+      Index = number(m.group(1));
+      Total = number(m.group(2));
+      Stage.assign(m.group(3));
+      Label.clear();
+      StepElapsed.clear();
+      Tool.clear();
+      Pct = -1;
+      return true;
+    case finishedShape:
+      if (Label.empty()) Label.assign(m.group(1));
+      StepElapsed.assign(m.group(2));
+      Tool.assign(m.group(4));
+      return true;
+    case percentShape:
+      Label.assign(m.group(1));
+      Pct = number(m.group(2));
+      return true;
+    case failedShape:
+      Failed.assign(m.group(1));
+      return true;
+    case startedShape:
+      Label.assign(m.group(1));
+      Pct = -1;
+      StepElapsed.clear();
+      Tool.clear();
+      return true;
+    case bundleShape:
+      Bundle = std::string(base::trim(m.group(1)));
+      return true;
+    case fullLogShape:
+      Log = std::string(base::trim(m.group(1)));
+      return true;
+    default:
+      return false;  // ordinary output changes nothing
   }
-  if (RE2::PartialMatch(in, grammar::header(), &a, &b, &c)) {
-    Index = number(view(a));
-    Total = number(view(b));
-    Stage = std::string(view(c));
-    Label.clear();
-    StepElapsed.clear();
-    Tool.clear();
-    Pct = -1;
-    return true;
-  }
-  if (RE2::PartialMatch(in, grammar::finished(), &a, &b, &c, &d)) {
-    if (Label.empty()) Label = std::string(view(a));
-    StepElapsed = std::string(view(b));
-    Tool = std::string(view(d));
-    return true;
-  }
-  if (RE2::PartialMatch(in, grammar::percent(), &a, &b)) {
-    Label = std::string(view(a));
-    Pct = number(view(b));
-    return true;
-  }
-  if (RE2::PartialMatch(in, grammar::failed(), &a)) {
-    Failed = std::string(view(a));
-    return true;
-  }
-  if (RE2::PartialMatch(in, grammar::started(), &a)) {
-    Label = std::string(view(a));
-    Pct = -1;
-    StepElapsed.clear();
-    Tool.clear();
-    return true;
-  }
-  if (RE2::PartialMatch(in, grammar::bundle(), &a)) {
-    Bundle = std::string(base::trim(view(a)));
-    return true;
-  }
-  if (RE2::PartialMatch(in, grammar::fullLog(), &a)) {
-    Log = std::string(base::trim(view(a)));
-    return true;
-  }
-  return false;
 }
 
 bool Progress::Feed(std::string_view line) {

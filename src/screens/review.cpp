@@ -42,9 +42,9 @@
 
 namespace screens {
 
-// ---- wrapLabel ---------------------------------------------------------------------
+// ---- wrapAny ---------------------------------------------------------------------
 
-wrapLabel::wrapLabel(bool selectable, QWidget* parent) : QTextEdit(parent) {
+wrapAny::wrapAny(bool selectable, QWidget* parent) : QTextEdit(parent) {
   setReadOnly(true);
   setAcceptRichText(false);
   setFrameShape(QFrame::NoFrame);
@@ -72,13 +72,13 @@ wrapLabel::wrapLabel(bool selectable, QWidget* parent) : QTextEdit(parent) {
   setSizePolicy(sp);
 }
 
-void wrapLabel::setText(const QString& text) {
+void wrapAny::setText(const QString& text) {
   if (text == toPlainText()) return;
   setPlainText(text);
   updateGeometry();
 }
 
-void wrapLabel::setMono() {
+void wrapAny::setMono() {
   QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   if (font().pointSizeF() > 0)
     f.setPointSizeF(font().pointSizeF());
@@ -88,9 +88,9 @@ void wrapLabel::setMono() {
   updateGeometry();
 }
 
-bool wrapLabel::hasHeightForWidth() const { return true; }
+bool wrapAny::hasHeightForWidth() const { return true; }
 
-int wrapLabel::heightForWidth(int w) const {
+int wrapAny::heightForWidth(int w) const {
   // What the frame and the style sheet take around the text.
   const int padX = width() > 0 ? width() - viewport()->width() : 0;
   const int padY = height() > 0 ? height() - viewport()->height() : 0;
@@ -100,7 +100,7 @@ int wrapLabel::heightForWidth(int w) const {
   return static_cast<int>(std::ceil(d->size().height())) + padY;
 }
 
-QSize wrapLabel::sizeHint() const {
+QSize wrapAny::sizeHint() const {
   std::unique_ptr<QTextDocument> d(document()->clone());
   d->setDefaultFont(font());
   int natural = static_cast<int>(std::ceil(d->idealWidth()));
@@ -108,12 +108,12 @@ QSize wrapLabel::sizeHint() const {
   return {w, heightForWidth(width() > 0 ? width() : w)};
 }
 
-QSize wrapLabel::minimumSizeHint() const {
+QSize wrapAny::minimumSizeHint() const {
   // Any width: the text wraps to it.
   return {fontMetrics().averageCharWidth() * 4, heightForWidth(width() > 0 ? width() : 360)};
 }
 
-void wrapLabel::resizeEvent(QResizeEvent* e) {
+void wrapAny::resizeEvent(QResizeEvent* e) {
   QTextEdit::resizeEvent(e);
   if (e->size().width() != lastWidth_) {
     lastWidth_ = e->size().width();
@@ -121,7 +121,7 @@ void wrapLabel::resizeEvent(QResizeEvent* e) {
   }
 }
 
-void wrapLabel::wheelEvent(QWheelEvent* e) {
+void wrapAny::wheelEvent(QWheelEvent* e) {
   // The text is sized to fit and never scrolls itself: the page scrolls.
   e->ignore();
 }
@@ -261,7 +261,7 @@ QWidget* defList(Wizard& w, const std::vector<ready::defRow>& rows) {
     term->SetText(qs(r.term));
     term->setObjectName("term");
     h->addWidget(inFixedWidth(term, 120), 0, Qt::AlignTop);
-    auto* value = new wrapLabel(false);
+    auto* value = new wrapAny(false);
     value->setObjectName("value");
     value->setText(qs(r.value));
     h->addWidget(value, 1);
@@ -301,7 +301,7 @@ void setPlanLines(Wizard& w, const std::vector<ready::planLine>& lines) {
       col->addWidget(row);
       continue;
     }
-    auto* label = new wrapLabel(false);
+    auto* label = new wrapAny(false);
     label->setObjectName("planLine");
     label->setText(qs(l.text));
     col->addWidget(label);
@@ -393,7 +393,7 @@ page Wizard::summaryPage() {
   review.summaryPlan->setObjectName("summaryPlan");
   column(review.summaryPlan, 6);
 
-  review.summaryTech = new wrapLabel(true);
+  review.summaryTech = new wrapAny(true);
   review.summaryTech->setObjectName("summaryTech");
   review.summaryTech->setMono();
   fold tech = accordion("Technical details", review.summaryTech, false);

@@ -17,12 +17,12 @@ namespace screens {
 /// Its height follows its width. A QLabel keeps a path whole and widens the
 /// window to fit it.
 ///
-///   auto* v = new wrapLabel(false);  v->setText("/a/very/long/path");
-class wrapLabel : public QTextEdit {
+///   auto* v = new wrapAny(false);  v->setText("/a/very/long/path");
+class wrapAny : public QTextEdit {
   Q_OBJECT
  public:
   /// `selectable`: the text can be selected and copied (mouse and keys).
-  explicit wrapLabel(bool selectable, QWidget* parent = nullptr);
+  explicit wrapAny(bool selectable, QWidget* parent = nullptr);
   /// Replaces the text (always plain; never read as rich text).
   void setText(const QString& text);
   [[nodiscard]] QString text() const { return toPlainText(); }
@@ -49,7 +49,7 @@ struct reviewView {
   QWidget* summaryBox = nullptr;   ///< everything above the technical details
   QWidget* summaryBody = nullptr;  ///< summaryBox's content as the last fill made it
   QWidget* summaryPlan = nullptr;  ///< the plan lines; kept and placed again by every fill
-  wrapLabel* summaryTech = nullptr;  ///< the technical text (monospace, selectable)
+  wrapAny* summaryTech = nullptr;  ///< the technical text (monospace, selectable)
   QWidget* summaryAcc = nullptr;     ///< "Technical details", closed
   std::string techBase;  ///< the technical text before the plans, as the last fill built it
   uint64_t planRun = 0;  ///< the plan requests' generation (GUI thread only)

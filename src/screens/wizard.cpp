@@ -157,8 +157,11 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
 
   z.latest = defaultLatest(z.opt);
 
-  buildWindow(z);
-  z.render(pWelcome);
+  {
+    styleBatch batch;  // the finished window is styled in one pass
+    buildWindow(z);
+    z.render(pWelcome);
+  }
   return w;
 }
 

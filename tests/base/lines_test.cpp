@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,59 @@ TEST(Lines, SmallLimitCountsTextNotEnding) {
   EXPECT_FALSE(over);
   EXPECT_EQ(splitAll({"abcd\n"}, 3, &over), std::vector<std::string>{});
   EXPECT_TRUE(over);
+}
+
+// The splitter against a byte-by-byte reading of the same rules, on text
+// dense with every kind of ending, cut into writes of random sizes (small
+// and around the limit), so that every way a line or a "\r\n" can straddle
+// two writes comes up.
+TEST(Lines, RandomWritesMatchAByteByByteReading) {
+  auto reference = [](const std::string& in, std::size_t max, bool& over) {
+    std::vector<std::string> out;
+    std::string cur;
+    over = false;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      char c = in[i];
+      if (c != '\r' && c != '\n') {
+        cur += c;
+        continue;
+      }
+      if (cur.size() > max) {
+        over = true;  // it and everything after it are dropped
+        return out;
+      }
+      out.push_back(cur);
+      cur.clear();
+      if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n') ++i;
+    }
+    if (cur.size() > max)
+      over = true;
+    else if (!cur.empty())
+      out.push_back(cur);
+    return out;
+  };
+  std::mt19937 rng(7);
+  const char alphabet[] = {'a', 'b', '\r', '\n', 'c', '\n', 'd'};
+  for (int round = 0; round < 400; ++round) {
+    std::size_t max = round % 3 == 0 ? 4 : round % 3 == 1 ? 40 : base::LineSplitter::defaultMaxLine;
+    std::string in;
+    std::size_t len = rng() % 300;
+    for (std::size_t i = 0; i < len; ++i) {
+      // Now and then a run of text long enough to pass a small limit.
+      if (rng() % 40 == 0) in.append(rng() % 60, 'x');
+      in += alphabet[rng() % sizeof alphabet];
+    }
+    std::vector<std::string> chunks;
+    for (std::size_t at = 0; at < in.size();) {
+      std::size_t n = 1 + rng() % (rng() % 2 ? 3 : 70);
+      chunks.push_back(in.substr(at, n));
+      at += n;
+    }
+    bool wantOver = false, gotOver = false;
+    auto want = reference(in, max, wantOver);
+    EXPECT_EQ(splitAll(chunks, max, &gotOver), want) << "round " << round;
+    EXPECT_EQ(gotOver, wantOver) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -84,13 +84,39 @@ TEST(KitLogPane, ManyThreadsCostOneRedraw) {
   EXPECT_EQ(p.flushes(), 1);
   QString newest = p.Tail(1).value(0);
   EXPECT_EQ(p.last()->Text(), newest);
-  QStringList shown = p.text()->text().split('\n');
+  QStringList shown = p.text()->toPlainText().split('\n');
   EXPECT_EQ(shown.size(), 500);
   EXPECT_EQ(shown.last(), newest);
   EXPECT_EQ(shown, p.Tail(500));
   // The next line arms a new redraw.
   p.Append("again");
   EXPECT_EQ(a.count(), 1u);
+}
+
+// Redraw after redraw the opened view takes only the new lines, yet always
+// shows exactly the newest 500, one block each: batches of every size, empty
+// lines (also as the very first one) and clears in between.
+TEST(KitLogPane, ViewFollowsTheNewestLinesBatchByBatch) {
+  ensureApp();
+  logPane p;
+  fakeAfter a;
+  a.install(p);
+  p.setOpen(true);
+  const int batches[] = {1, 0, 3, 499, 1, 500, 2, 777, 120, 6000, 1, -1, 0, 1, 250, 250, 251, -1, 5};
+  int n = 0;
+  for (int b : batches) {
+    if (b < 0) {
+      p.Clear();
+    } else {
+      for (int i = 0; i < b; ++i, ++n) p.Append(n % 7 == 0 ? QString() : QStringLiteral("line %1").arg(n));
+    }
+    a.runAll();
+    const QStringList want = p.Tail(500);
+    EXPECT_EQ(p.text()->toPlainText(), want.join('\n')) << "after a batch of " << b;
+    if (!want.isEmpty()) {
+      EXPECT_EQ(p.text()->blockCount(), want.size()) << "after a batch of " << b;
+    }
+  }
 }
 
 TEST(KitLogPane, RealTimerBatchesAtMostOncePer100ms) {
@@ -160,7 +186,7 @@ TEST(KitLogPane, ToneBlanksAndClear) {
   p.Append("   \t ");
   a.runAll();
   EXPECT_EQ(p.last()->Text(), "");
-  EXPECT_TRUE(p.text()->text().endsWith("\n   \t "));
+  EXPECT_TRUE(p.text()->toPlainText().endsWith("\n   \t "));
 
   p.Append("x");
   ASSERT_EQ(a.count(), 1u);
@@ -168,7 +194,7 @@ TEST(KitLogPane, ToneBlanksAndClear) {
   EXPECT_EQ(a.count(), 1u) << "a scheduled redraw covers the clear";
   a.runAll();
   EXPECT_EQ(p.last()->Text(), "");
-  EXPECT_EQ(p.text()->text(), "");
+  EXPECT_EQ(p.text()->toPlainText(), "");
   EXPECT_TRUE(p.Tail(5).isEmpty());
 }
 

@@ -104,6 +104,16 @@ TEST(Checklist, StepsPercentagesAndCounts) {
       {"  link ... 0:02 | lld [1/1]", "link", "1/1", -1},
       {"  FAILED link  0:02", "link", "1/1", -1},
       {"ordinary output", "link", "1/1", -1},
+      // Lines that almost have a shape.
+      {"  compile: 50% (10/20) ", "link", "1/1", -1},
+      {"  compile: 50%(10/20)", "link", "1/1", -1},
+      {"== [1/1] build", "link", "1/1", -1},
+      {"  FAILED link ...", "FAILED link", "", -1},
+      {"  a (1/2): 5% (3/4)", "a (1/2)", "3/4", 5},
+      {"  b ... 0:01 | no count", "a (1/2)", "3/4", 5},
+      {"  full log: /x ...", "full log: /x", "", -1},
+      {"  c ... 0:01 | cc [2/9] [5/9]", "full log: /x", "2/9", -1},
+      {"bundle: /out/x.exe", "full log: /x", "2/9", -1},
   };
   for (const auto& s : steps) {
     EXPECT_FALSE(c.Feed(s.line, t0));
@@ -164,6 +174,29 @@ TEST(Checklist, LogKeepsTheLast2000AndSnapshotTheLast500) {
   // A snapshot is a copy: later lines do not reach it.
   c.Feed("later", t0);
   EXPECT_EQ(snap[0].Lines.back(), "line 2001");
+}
+
+TEST(Checklist, RecentLinesKeepTheirOrderAcrossTheWrap) {
+  RecentLines l(3);
+  EXPECT_TRUE(l.empty());
+  std::vector<std::string> all;
+  for (int i = 1; i <= 8; ++i) {
+    // A long line now and then: its slot is reused by short ones later.
+    std::string line = i == 2 ? std::string(100000, 'x') : "line " + std::to_string(i);
+    l.push_back(line);
+    all.push_back(line);
+    std::vector<std::string> want(all.end() - long(std::min<size_t>(all.size(), 3)), all.end());
+    ASSERT_EQ(l, want) << "after " << i;
+    EXPECT_EQ(std::vector<std::string>(l), want);
+    EXPECT_EQ(l.back(), line);
+    EXPECT_EQ(l.end() - l.begin(), long(want.size()));
+  }
+  EXPECT_EQ(l.last(2), (std::vector<std::string>{"line 7", "line 8"}));
+  EXPECT_EQ(l.last(9), l);
+  EXPECT_EQ(*std::find(l.begin(), l.end(), "line 7"), "line 7");
+  l.clear();
+  l.push_back("again");
+  EXPECT_EQ(l, std::vector<std::string>{"again"});
 }
 
 TEST(Checklist, Took) {

@@ -60,6 +60,52 @@ TEST(ProgressGrammar, LineTable) {
       // Invalid UTF-8 in the label still matches, byte for byte.
       {"  caf\xe9 \xff: 40% (2/5)", true, "Label", "caf\xe9 \xff"},
       {"bundle: /out/\xff\xfe.exe", true, "Bundle", "/out/\xff\xfe.exe"},
+      // Lines that almost have a shape: one byte off at the start or the end.
+      {"plan:setup, build", false, "Total", "3"},
+      {" plan: setup, build", false, "Total", "3"},
+      {"plan: ", false, "Total", "3"},
+      {"== [2/5] build", false, "Stage", "setup"},
+      {"== [2/5] build == ", false, "Stage", "setup"},
+      {"== [x/5] build ==", false, "Stage", "setup"},
+      {"== [2/5]  ==", false, "Stage", "setup"},
+      {"== [2/5] a ==", true, "Stage", "a"},
+      {"  compile: 50% (10/20) ", false, "Pct", "-1"},
+      {"  compile: 50% (10/20)x", false, "Pct", "-1"},
+      {"  compile:50% (10/20)", false, "Pct", "-1"},
+      {"  compile: 50%(10/20)", false, "Pct", "-1"},
+      {"  compile: % (10/20)", false, "Pct", "-1"},
+      {"  compile: 50% (10/)", false, "Pct", "-1"},
+      {"\tcompile: 50% (10/20)", false, "Pct", "-1"},
+      {"   compile: 50% (10/20)", true, "Label", " compile"},
+      {"  a (1/2): 5% (3/4)", true, "Label", "a (1/2)"},
+      {"  compile: 7% (1/2): 50% (10/20)", true, "Pct", "50"},
+      {"  compile ....", false, "Label", "toolchain"},
+      {"  compile .. .", false, "Label", "toolchain"},
+      {"  compile ... ", false, "Label", "toolchain"},
+      {"  compile ... done", false, "Label", "toolchain"},
+      {"  compile ... 1:2", false, "StepElapsed", ""},
+      {"  compile ... 0:07x", false, "StepElapsed", ""},
+      {"  compile ...0:07", false, "StepElapsed", ""},
+      {"  compile ... 12:34:56", true, "StepElapsed", "12:34:56"},
+      {"  compile ... 0:07 | ", true, "Tool", ""},
+      {"  a ... b ... 0:07", true, "StepElapsed", "0:07"},
+      {"  compile ... 0:07 ...", true, "Label", "compile ... 0:07"},
+      {"  FAILED compile 0:09", false, "Failed", ""},
+      {"  FAILED compile  0:09 ", false, "Failed", ""},
+      {"  FAILED compile ...", true, "Label", "FAILED compile"},
+      {"  FAILED compile ...", true, "Failed", ""},
+      {"  FAILED  0:09", false, "Failed", ""},
+      {"bundle:/out/x.exe", false, "Bundle", ""},
+      {"bundle: ", false, "Bundle", ""},
+      {"bundle:  ", true, "Bundle", ""},
+      {" bundle: /out/x.exe", false, "Bundle", ""},
+      {"Bundle: /out/x.exe", false, "Bundle", ""},
+      {"full log:/x", false, "Log", ""},
+      {"\t full log: /x", true, "Log", "/x"},
+      {"\vfull log: /x", false, "Log", ""},
+      {"xfull log: /x", false, "Log", ""},
+      {" full log: /x ...", true, "Log", "/x ..."},
+      {"  full log: /x ...", true, "Label", "full log: /x"},
   };
   for (const auto& c : cases) {
     Progress p;
@@ -145,6 +191,79 @@ TEST(ProgressFraction, PlanLineSetsTotalOnly) {
 }  // namespace
 
 namespace {
+
+// The reading of a line as the patterns alone give it: each in turn, the
+// first that matches, with its groups.
+runner::grammar::lineMatch byPatterns(std::string_view line) {
+  using namespace runner::grammar;
+  const std::pair<unsigned, const RE2*> order[] = {
+      {planShape, &plan()},        {headerShape, &header()},   {finishedShape, &finished()},
+      {percentShape, &percent()},  {failedShape, &failed()},   {startedShape, &started()},
+      {bundleShape, &bundle()},    {fullLogShape, &fullLog()},
+  };
+  re2::StringPiece in(line.data(), line.size());
+  for (auto [shape, re] : order) {
+    re2::StringPiece g[5];
+    int n = re->NumberOfCapturingGroups();
+    if (!re->Match(in, 0, in.size(), RE2::UNANCHORED, g, n + 1)) continue;
+    lineMatch m;
+    m.shape = shape;
+    for (int i = 1; i <= n; ++i) m.groups[i] = std::string_view(g[i].data(), g[i].size());
+    if (shape == percentShape) {
+      re2::StringPiece a, b;
+      EXPECT_TRUE(RE2::PartialMatch(in, countParens(), &a, &b)) << line;
+      m.groups[3] = std::string_view(a.data(), a.size());
+      m.groups[4] = std::string_view(b.data(), b.size());
+    }
+    return m;
+  }
+  return {};
+}
+
+// The quick reading (a look at the first and last bytes before any pattern,
+// and the answer kept for the next reader of the same line) gives what the
+// patterns give, on every shape and on lines one edit away from one.
+TEST(ProgressGrammar, QuickReadingAgreesWithThePatterns) {
+  const std::vector<std::string> seeds = {
+      "plan: setup, generate (2 of 3, cached), build",
+      "== [2/5] build ==",
+      "  compile: 50% (10/20)",
+      "  compile ...",
+      "  toolchain ... 1:02:03, 400 files | ninja [400/400]",
+      "  FAILED compile  0:09",
+      "bundle: /out/a b.exe",
+      "  full log: /build/log.txt",
+      "\tfull log: x",
+      "  a ... 0:01 ...",
+  };
+  std::vector<std::string> lines = seeds;
+  const std::string bytes = " .:%()/|,=[]-0 9aP\t\v\r";
+  for (const auto& s : seeds) {
+    for (std::size_t i = 0; i <= s.size(); ++i) {
+      if (i < s.size()) lines.push_back(s.substr(0, i) + s.substr(i + 1));  // one byte less
+      for (char c : bytes) {
+        lines.push_back(s.substr(0, i) + c + s.substr(i));  // one byte more
+        if (i < s.size()) lines.push_back(s.substr(0, i) + c + s.substr(i + 1));  // one byte other
+      }
+    }
+  }
+  int shaped = 0;
+  for (const auto& l : lines) {
+    auto want = byPatterns(l);
+    // Twice: fresh, then as the kept answer; and once more after another line.
+    for (int round = 0; round < 3; ++round) {
+      if (round == 2) (void)runner::grammar::match("  other ...");
+      auto got = runner::grammar::match(l);
+      ASSERT_EQ(got.shape, want.shape) << l;
+      for (int i = 1; i < 5; ++i) EXPECT_EQ(got.group(i), want.group(i)) << l << " group " << i;
+    }
+    if (want.shape) {
+      ++shaped;
+      EXPECT_NE(runner::grammar::mayBe(l) & want.shape, 0u) << l;
+    }
+  }
+  EXPECT_GT(shaped, 100) << "the edits keep many lines in shape";
+}
 
 TEST(ProgressGrammarDeathTest, ABrokenBuiltInPatternStopsTheProgram) {
   EXPECT_DEATH((void)runner::mustCompile("(unclosed"), "broken built-in pattern");

@@ -96,7 +96,7 @@ class review : public wtest::window {
 
   std::vector<std::string> planLines() const {
     std::vector<std::string> out;
-    for (auto* l : w->review.summaryPlan->findChildren<wrapLabel*>("planLine"))
+    for (auto* l : w->review.summaryPlan->findChildren<wrapAny*>("planLine"))
       out.push_back(l->text().toStdString());
     for (auto* q : w->review.summaryPlan->findChildren<quietText*>()) out.push_back(q->Text().toStdString());
     return out;
@@ -104,7 +104,7 @@ class review : public wtest::window {
   std::string rowValue(const std::string& term) const {
     auto* r = w->review.summaryBox->findChild<QWidget*>(QString::fromStdString("row-" + term));
     if (!r) return "<no row>";
-    return r->findChild<wrapLabel*>("value")->text().toStdString();
+    return r->findChild<wrapAny*>("value")->text().toStdString();
   }
   std::string tech() const { return w->review.summaryTech->text().toStdString(); }
 
@@ -425,7 +425,7 @@ TEST_F(review, LongPathsWrapAndSavesLinesNameKnownFolders) {
     // Nothing is pushed out of the page's sight on the right either.
     QWidget* view = qobject_cast<QScrollArea*>(z.pages[pReview].obj)->viewport();
     QWidget* gameRow = z.review.summaryBox->findChild<QWidget*>("row-Game");
-    auto* game = gameRow->findChild<wrapLabel*>("value");
+    auto* game = gameRow->findChild<wrapAny*>("value");
     auto* change = gameRow->findChild<QPushButton*>("change");
     for (QWidget* part : {static_cast<QWidget*>(game), static_cast<QWidget*>(change)})
       EXPECT_LE(part->mapTo(view, QPoint(part->width(), 0)).x(), view->width());
