@@ -61,7 +61,6 @@ page Wizard::changesPage() {
 
 bool Wizard::dumpNext() { return true; }
 void Wizard::fillSummary() {}
-void Wizard::showFolderFound() {}
 std::string Wizard::fixFirst() const { return ""; }
 void Wizard::showHelp() { Logf("help: the help page is not part of this build yet"); }
 void Wizard::showHelpFor(const base::Error&, std::function<void()> back) {
@@ -74,6 +73,5 @@ void Wizard::stopDialog() {}
 std::vector<QWidget*> Wizard::updateDone(const std::string&, const std::string&) { return {}; }
 std::vector<QWidget*> Wizard::updateRefused(const std::string&) { return {}; }
 QWidget* Wizard::helpCard() { return nullptr; }
-void Wizard::showDisk() {}
 
 }  // namespace screens

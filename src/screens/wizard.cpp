@@ -25,6 +25,7 @@
 #include "screens/mainwindow.h"
 #include "screens/work.h"
 #include "ready/gate.h"
+#include "ready/lines.h"
 
 namespace screens {
 
@@ -88,7 +89,13 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.planAsk = [](const runner::Runner& r, const std::vector<std::string>& args) {
     return r.Plan(base::Scope().withTimeout(std::chrono::seconds(300)), {}, args);
   };
-  z.cleanRun = [](const runner::Runner& r) { return r.Clean(base::Scope().withTimeout(std::chrono::seconds(600)), {}); };
+  // The clean's own error lines go to the log as they come.
+  z.cleanRun = [lg = z.log](const runner::Runner& r) {
+    std::shared_ptr<ready::lineWriter> err = ready::LogWriter([lg](const std::string& l) { lg->write("free space: " + l); });
+    base::Result<int64_t> freed = r.Clean(base::Scope().withTimeout(std::chrono::seconds(600)), err->sink());
+    err->Flush();
+    return freed;
+  };
   z.fontCheck = [](const runner::Runner& r) { return r.Font(base::Scope().withTimeout(std::chrono::seconds(60)), {}); };
   z.free = [](const fs::path& p) { return hostinfo::Free(p); };
   z.sameVolume = [](const fs::path& a, const fs::path& b) { return hostinfo::SameVolume(a, b); };

@@ -325,6 +325,11 @@ class Wizard : public QObject {
   QWidget* helpCard();
   /// Measures the build folder in the background into `done.diskLabel`.
   void showDisk();
+  /// "Free space": asks first, then `runClean`.
+  void freeSpace();
+  /// Runs the clean of the build command line in the background and says
+  /// what it freed in `done.diskLabel`.
+  void runClean();
 
   // ---- log (any thread) ----
   /// Appends one entry to wizard.log ({fmt} formatting).
