@@ -406,6 +406,15 @@ void Wizard::fillDone() {
 
   pages[pDone].title = t.title;
   if (cur == pDone) setTitle(*this, t.title, false);
+
+  // A build has ended: an open help page follows the new state, once the
+  // end has been handled (the Done page may come to the front after this).
+  if (helpOpen)
+    onGui(QPointer<QObject>(this), [this] {
+      if (!helpOpen) return;
+      helpPage(helpV.helpErr);
+      helpChrome();
+    });
 }
 
 void Wizard::installNow(const std::string& target, const std::string& bundle) {

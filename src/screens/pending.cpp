@@ -62,16 +62,8 @@ page Wizard::changesPage() {
 bool Wizard::dumpNext() { return true; }
 void Wizard::fillSummary() {}
 std::string Wizard::fixFirst() const { return ""; }
-void Wizard::showHelp() { Logf("help: the help page is not part of this build yet"); }
-void Wizard::showHelpFor(const base::Error&, std::function<void()> back) {
-  showHelp();
-  if (back) back();
-}
-void Wizard::helpChrome() {}
-void Wizard::closeHelp() {}
 void Wizard::stopDialog() {}
 std::vector<QWidget*> Wizard::updateDone(const std::string&, const std::string&) { return {}; }
 std::vector<QWidget*> Wizard::updateRefused(const std::string&) { return {}; }
-QWidget* Wizard::helpCard() { return nullptr; }
 
 }  // namespace screens

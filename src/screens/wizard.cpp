@@ -26,6 +26,7 @@
 #include "screens/work.h"
 #include "ready/gate.h"
 #include "ready/lines.h"
+#include "report/scrub.h"
 
 namespace screens {
 
@@ -102,7 +103,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.treeSize = [](const fs::path& p) { return hostinfo::TreeSize(p); };
   z.openLink = [&z](const std::string& url) { z.openURL(url); };
   z.pickSave = [&z](const std::string& title, const std::string& name, std::function<void(const std::string&)> then) {
-    pickSaveFile(z, title, name, std::move(then));
+    z.pickFile(title, name, std::move(then));
   };
   z.previewStart = [](const runner::Runner&, std::function<void(const std::string&)>)
       -> base::Result<std::shared_ptr<preview>> { return base::fail(base::wrap("texture page", errNotBuiltYet)); };
@@ -129,6 +130,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   if (!z.settings.targets.empty()) z.st->SetTargets(z.settings.targets);
 
   z.latest = defaultLatest(z.opt);
+  z.scrub = std::make_shared<const report::scrubber>(report::hostScrubber());
 
   buildWindow(z);
   z.render(pWelcome);
