@@ -105,10 +105,12 @@ linkPlan linkAddresses(const std::vector<helpLink>& links, std::string_view titl
     all = all && a.full;
     plan.urls.push_back(std::move(a.url));
   }
+  // The log is not redacted: it is never offered as if it were the report.
+  const std::string_view share =
+      "Share the report, never the finished game or your game files. The wizard's log holds your home folder and "
+      "names: read it before you share it.";
   if (all) {
-    plan.hint =
-        "Opens the browser with the report filled in. Share the report or the log, never the finished game or "
-        "your game files.";
+    plan.hint = fmt::format("Opens the browser with the report filled in. {}", share);
     return plan;
   }
   plan.copyFirst = true;
@@ -116,8 +118,7 @@ linkPlan linkAddresses(const std::vector<helpLink>& links, std::string_view titl
   plan.warning =
       "This report is too long to fill in for you: choosing a page below copies it, and you paste it into the "
       "page that opens.";
-  plan.hint = "Opens the browser; paste the report there. Share the report or the log, never the finished game or "
-              "your game files.";
+  plan.hint = fmt::format("Opens the browser; paste the report there. {}", share);
   plan.copied = "The report is copied: paste it into the page that opened.";
   return plan;
 }

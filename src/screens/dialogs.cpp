@@ -1,5 +1,5 @@
-// The error dialog with its log help, the game-files risk question, the
-// newer-wizard notice and the save dialog's default.
+// The error dialog with its log help, the game-files risk question and the
+// newer-wizard notice.
 #include "screens/dialogs.h"
 
 #include <QApplication>
@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QLayout>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -303,16 +302,6 @@ void Wizard::newerNotice(const update::Release& r) {
   row->addWidget(box);
   lay->addLayout(row);
   showOver(d);
-}
-
-// ---- the save dialog's default ----------------------------------------------------------
-
-void pickSaveFile(Wizard& w, const std::string& title, const std::string& name,
-                  std::function<void(const std::string&)> then) {
-  QFileDialog::Options o;
-  if (w.opt.NoDialog) o |= QFileDialog::DontUseNativeDialog;
-  QString path = QFileDialog::getSaveFileName(w.win, qs(title), qs(name), QString(), nullptr, o);
-  if (!path.isEmpty() && then) then(path.toStdString());
 }
 
 }  // namespace screens

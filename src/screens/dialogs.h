@@ -37,11 +37,6 @@ struct riskQuestion {
 [[nodiscard]] std::function<std::pair<std::optional<update::Release>, std::string>()> defaultLatest(
     const Options& o);
 
-/// The default of the `pickSave` hook: a save dialog (Qt's own with
-/// --no-dialog) whose chosen path goes to `then`; a cancel does nothing.
-void pickSaveFile(Wizard& w, const std::string& title, const std::string& name,
-                  std::function<void(const std::string&)> then);
-
 /// Shows a dialog over the window it was made for (its parent's window).
 /// While it shows, the window's content takes no input, as under a modal
 /// dialog, but the window's own close request still reaches the window:

@@ -217,10 +217,9 @@ page Wizard::donePage() {
 
   done.diskLabel = para("");
   done.diskLabel->setObjectName("diskLabel");
-  // Freeing space is not part of this build yet: `freeSpace` connects it.
   done.freeBtn = new QPushButton("Free space");
   done.freeBtn->setObjectName("freeBtn");
-  done.freeBtn->hide();
+  QObject::connect(done.freeBtn, &QPushButton::clicked, this, [this] { freeSpace(); });
   done.diskRow = new QWidget(done.inner);
   {
     auto* l = new QHBoxLayout(done.diskRow);
@@ -401,12 +400,19 @@ void Wizard::fillDone() {
   }
   done.doneBox->addStretch(1);
   if (t.disk) showDisk();
-  // The row takes room only once the size line says something (`showDisk`
-  // writes "measuring" at once) or the button shows.
-  done.diskRow->setVisible(t.disk && (!done.diskLabel->text().isEmpty() || !done.freeBtn->isHidden()));
+  done.diskRow->setVisible(t.disk);
 
   pages[pDone].title = t.title;
   if (cur == pDone) setTitle(*this, t.title, false);
+
+  // A build has ended: an open help page follows the new state, once the
+  // end has been handled (the Done page may come to the front after this).
+  if (helpOpen)
+    onGui(QPointer<QObject>(this), [this] {
+      if (!helpOpen) return;
+      helpPage(helpV.helpErr);
+      helpChrome();
+    });
 }
 
 void Wizard::installNow(const std::string& target, const std::string& bundle) {

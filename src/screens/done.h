@@ -26,7 +26,7 @@ struct doneView {
   QVBoxLayout* doneBox = nullptr;  ///< everything `fillDone` puts on the page
   /// The build folder's size line, empty until it is measured (`showDisk`).
   QLabel* diskLabel = nullptr;
-  /// "Free space": hidden until freeing space lands (`freeSpace`).
+  /// "Free space" (`freeSpace`); disabled while a clean runs.
   QPushButton* freeBtn = nullptr;
   /// `diskLabel` and `freeBtn` in one row, kept across fills.
   QWidget* diskRow = nullptr;

@@ -36,19 +36,9 @@ page Wizard::changesPage() {
   return p;
 }
 
-void Wizard::showFolderFound() {}
 void Wizard::fillBase() {}
 void Wizard::enterBase() {}
-void Wizard::showHelp() { Logf("help: the help page is not part of this build yet"); }
-void Wizard::showHelpFor(const base::Error&, std::function<void()> back) {
-  showHelp();
-  if (back) back();
-}
-void Wizard::helpChrome() {}
-void Wizard::closeHelp() {}
 std::vector<QWidget*> Wizard::updateDone(const std::string&, const std::string&) { return {}; }
 std::vector<QWidget*> Wizard::updateRefused(const std::string&) { return {}; }
-QWidget* Wizard::helpCard() { return nullptr; }
-void Wizard::showDisk() {}
 
 }  // namespace screens

@@ -30,6 +30,7 @@
 #include "report/build.h"
 #include "report/failure.h"
 #include "kit/thinbar.h"
+#include "report/scrub.h"
 
 namespace screens {
 
@@ -106,7 +107,13 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
     errLines->Flush();
     return p;
   };
-  z.cleanRun = [](const runner::Runner& r) { return r.Clean(base::Scope().withTimeout(std::chrono::seconds(600)), {}); };
+  // The clean's own error lines go to the log as they come.
+  z.cleanRun = [lg = z.log](const runner::Runner& r) {
+    std::shared_ptr<ready::lineWriter> err = ready::LogWriter([lg](const std::string& l) { lg->write("free space: " + l); });
+    base::Result<int64_t> freed = r.Clean(base::Scope().withTimeout(std::chrono::seconds(600)), err->sink());
+    err->Flush();
+    return freed;
+  };
   z.fontCheck = [lg = z.log](const runner::Runner& r) {
     auto errLines = ready::LogWriter([lg](const std::string& l) { lg->write("font check: " + l); });
     auto got = r.Font(base::Scope().withTimeout(std::chrono::seconds(60)), errLines->sink());
@@ -118,7 +125,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.treeSize = [](const fs::path& p) { return hostinfo::TreeSize(p); };
   z.openLink = [&z](const std::string& url) { z.openURL(url); };
   z.pickSave = [&z](const std::string& title, const std::string& name, std::function<void(const std::string&)> then) {
-    pickSaveFile(z, title, name, std::move(then));
+    z.pickFile(title, name, std::move(then));
   };
   z.previewStart = [](const runner::Runner&, std::function<void(const std::string&)>)
       -> base::Result<std::shared_ptr<preview>> { return base::fail(base::wrap("texture page", errNotBuiltYet)); };
@@ -156,6 +163,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   if (!z.settings.targets.empty()) z.st->SetTargets(z.settings.targets);
 
   z.latest = defaultLatest(z.opt);
+  z.scrub = std::make_shared<const report::scrubber>(report::hostScrubber());
 
   {
     styleBatch batch;  // the finished window is styled in one pass

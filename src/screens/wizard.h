@@ -44,6 +44,7 @@
 #include "screens/applog.h"
 #include "screens/done.h"
 #include "screens/review.h"
+#include "screens/help.h"
 #include "screens/welcome.h"
 #include "screens/game.h"
 #include "screens/options.h"
@@ -58,6 +59,11 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
+
+namespace report {
+class scrubber;
+struct helpState;
+}  // namespace report
 
 namespace kit {
 class chip;
@@ -79,7 +85,6 @@ using namespace kit;
 
 class mainWindow;
 class preview;   // the running texture page (its own issue)
-class scrubber;  // the help report's scrubber (its own issue)
 
 /// Runs `fn` on the GUI thread later, without waiting, and only while
 /// `guard` is still alive. Safe to call from any thread; the one way a
@@ -251,10 +256,11 @@ class Wizard : public QObject {
   std::function<void(std::chrono::milliseconds, std::function<void()>)> partsAfter;
   /// Starts one build step; empty: a streamed run of the Env's runner.
   report::stepStarter stepStart;
-  std::shared_ptr<const scrubber> scrub;
+  std::shared_ptr<const report::scrubber> scrub;  ///< the help report's redaction, made once
 
-  // ---- help mode (its own issue) ----
+  // ---- help mode ----
   bool helpOpen = false;
+  screens::helpView helpV;  ///< the help page's home
 
   // ---- getting ready and checks ----
   std::optional<ready::Env> env;
@@ -352,10 +358,15 @@ class Wizard : public QObject {
   /// What the page says under a failed update's buttons for a refusal code
   /// other than "disk".
   std::vector<QWidget*> updateRefused(const std::string& code);
-  /// The card that offers a help report under a failure; none: no card.
+  /// The card that offers a help report under a failure.
   QWidget* helpCard();
   /// Measures the build folder in the background into `done.diskLabel`.
   void showDisk();
+  /// "Free space": asks first, then `runClean`.
+  void freeSpace();
+  /// Runs the clean of the build command line in the background and says
+  /// what it freed in `done.diskLabel`.
+  void runClean();
 
   // ---- log (any thread) ----
   /// Appends one entry to wizard.log ({fmt} formatting).
@@ -453,10 +464,14 @@ class Wizard : public QObject {
   /// stopped, or none when no texture page runs (its own issue).
   std::function<std::function<void()>()> stopPreview;
 
-  // ---- help (its own issue) ----
+  // ---- help ----
+  /// Opens help with no error: the header's "Get help" and the help card.
   void showHelp();
-  void showHelpFor(const base::Error& err, std::function<void()> back);
+  /// Opens help for an error (or none); `back` (or none) runs once help closes.
+  void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back);
+  /// Puts the frame into help mode; `render` runs it again while help is open.
   void helpChrome();
+  /// Leaves help mode: the page in front as it was, then the waiting actions.
   void closeHelp();
 
   // ---- the build and the Building page ----
@@ -475,6 +490,17 @@ class Wizard : public QObject {
   void tickClock(uint64_t run);
   void showTick(uint64_t run);
   void buildEnded(uint64_t run, report::buildOutcome end);
+  /// Builds the help page for the error (or none) into `helpView`.
+  QWidget* helpPage(const std::optional<base::Error>& err);
+  /// What the help report is made from, copied from the window now.
+  [[nodiscard]] report::helpState helpFacts(const std::optional<base::Error>& err) const;
+  /// Asks where to save the report and writes it; `say` tells how it went.
+  void saveReport(const std::string& text, std::function<void(const std::string&)> say);
+  /// The default `pickSave`: the system's save dialog (the toolkit's own with
+  /// --no-dialog); `done` gets the chosen path, or "" when cancelled.
+  void pickFile(const std::string& title, const std::string& name, std::function<void(const std::string&)> done);
+  /// The toolkit's own save dialog, starting in the home folder.
+  void toolkitSave(const std::string& name, std::function<void(const std::string&)> done);
 
   // ---- pages of later issues (placeholders until they land) ----
   page checksPage();

@@ -121,6 +121,11 @@ TEST(LinkAddresses, AllFitOrEveryOneCarriesTheNote) {
   ASSERT_EQ(big.urls.size(), 2u);
   for (const std::string& u : big.urls) EXPECT_NE(u.find("body=The+report+is+on+the+clipboard"), std::string::npos) << u;
   EXPECT_NE(small.hint, big.hint);
+  // Neither hint passes the log off as the report: it says what the log holds.
+  for (const std::string& h : {small.hint, big.hint}) {
+    EXPECT_EQ(h.find("the report or the log"), std::string::npos) << h;
+    EXPECT_NE(h.find("The wizard's log holds your home folder and names"), std::string::npos) << h;
+  }
 }
 
 TEST(SaveReport, WritesTheTextOrSaysWhy) {

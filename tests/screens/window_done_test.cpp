@@ -113,7 +113,7 @@ TEST_F(done, TwoPlatformsOneFailed) {
   EXPECT_EQ(texts<QTextEdit>("bundlePath"), std::vector<std::string>{"/out/Velocitune-1.4-setup"});
   EXPECT_EQ(onPage<QPushButton>("installNow").size(), 1u);
   EXPECT_GE(z.done.doneBox->indexOf(z.done.diskRow), 0);
-  EXPECT_FALSE(z.done.freeBtn->isVisibleTo(z.done.inner));
+  EXPECT_TRUE(z.done.freeBtn->isVisibleTo(z.done.inner));
 
   // The step's name is shown as it was printed, never read as markup.
   auto heads = onPage<QLabel>("stopHead");
@@ -173,8 +173,7 @@ TEST_F(done, EachFillReplacesThePage) {
   EXPECT_TRUE(onPage<QPushButton>("tryAgain").empty());
   EXPECT_EQ(z.done.diskRow, diskRow);
   EXPECT_GE(z.done.doneBox->indexOf(diskRow), 0);
-  EXPECT_FALSE(diskRow->isVisibleTo(z.done.inner));  // no room for an empty size line
-  z.done.diskLabel->setText("Build folder: 41.2 GB");
+  EXPECT_TRUE(diskRow->isVisibleTo(z.done.inner));  // its size line is measured at once
   fill(z);
   EXPECT_TRUE(diskRow->isVisibleTo(z.done.inner));
   EXPECT_EQ(onPage<notice>("closingNotice").size(), 1u);

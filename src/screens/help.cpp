@@ -1,0 +1,539 @@
+// Help mode: the help page with the redacted report, copying and saving it,
+// the cards that open an issue page with it, and the way back to the page
+// underneath; the Done page's help card.
+#include "screens/help.h"
+#include "screens/options.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+#include "base/files.h"
+#include "hostinfo/hostinfo.h"
+#include "kit/icons.h"
+#include "kit/palette.h"
+#include "kit/panel.h"
+#include "kit/pathlabel.h"
+#include "kit/quiet.h"
+#include "kit/text.h"
+#include "ready/host.h"
+#include "ready/sizes.h"
+#include "report/failure.h"
+#include "report/help.h"
+#include "report/links.h"
+#include "report/scrub.h"
+#include "screens/dialogs.h"
+#include "screens/frame.h"
+#include "screens/mainwindow.h"
+#include "screens/wizard.h"
+#include "screens/work.h"
+
+namespace screens {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr std::string_view copiedText = "Copied. Paste it wherever you ask for help.";
+
+// The last n lines of a log.
+std::vector<std::string> lastLines(std::vector<std::string> lines, std::size_t n) {
+  if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(n));
+  return lines;
+}
+
+// The report: selectable monospace text that wraps between words and, in a
+// word longer than the line (a path, an address), anywhere, so it never
+// widens the page; it scrolls within its own box.
+QTextEdit* reportText(const QString& body) {
+  auto* t = new QTextEdit;
+  t->setObjectName("helpReport");
+  t->setReadOnly(true);
+  t->setAcceptRichText(false);
+  t->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  t->setLineWrapMode(QTextEdit::WidgetWidth);
+  t->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  t->setFrameShape(QFrame::NoFrame);
+  t->setFocusPolicy(Qt::ClickFocus);
+  // Text on the card, not an input field.
+  t->setStyleSheet("QTextEdit { background: transparent; border: none; padding: 0; }");
+  t->viewport()->setAutoFillBackground(false);
+  t->document()->setDocumentMargin(0);
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (float px = themeSize(t, "wizSmall"); px > 0) f.setPixelSize(static_cast<int>(px));
+  t->setFont(f);
+  t->setPlainText(body);
+  t->setMinimumHeight(168);
+  t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  return t;
+}
+
+// The say line: small text in "placeholder" that wraps anywhere, since a
+// message may carry a long path. A text box takes its ink from the style
+// sheet, so the colour is set there, again at every change of theme.
+class sayLine : public pathLabel {
+ public:
+  sayLine() {
+    QFont f = font();
+    if (float px = themeSize(this, "wizSmall"); px > 0) f.setPixelSize(static_cast<int>(px));
+    setFont(f);
+    restyle();
+    QObject::connect(themeNotifier::instance(), &themeNotifier::changed, this, [this] { restyle(); });
+  }
+
+ private:
+  void restyle() {
+    setStyleSheet(QString("QTextEdit { background: transparent; border: none; padding: 0; color: %1; }")
+                      .arg(hexColor(themeColor(this, "placeholder"))));
+  }
+};
+
+QWidget* rowOf(std::initializer_list<std::pair<QWidget*, int>> items, Qt::Alignment align = Qt::AlignVCenter) {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(themeGap());
+  for (auto [x, stretch] : items) l->addWidget(x, stretch, align);
+  return w;
+}
+
+// A numbered step heading: the number in a plain badge, the text beside it.
+QWidget* helpStep(int n, const QString& text) {
+  panel* num = badge(pillPlain, QString::number(n));
+  quietText* head = heading(text);
+  head->setObjectName("helpStep");
+  return rowOf({{num, 0}, {head, 1}});
+}
+
+void toClipboard(const std::string& text) {
+  if (QClipboard* c = QGuiApplication::clipboard()) c->setText(qs(text));
+}
+
+}  // namespace
+
+// ---- the link card ------------------------------------------------------------------
+
+linkCard::linkCard(const QString& title, const QString& sub, bool suggested, std::function<void()> tapped,
+                   QWidget* parent)
+    : QWidget(parent), title(title), sub(sub), suggested(suggested), tapped(std::move(tapped)) {
+  setFocusPolicy(Qt::TabFocus);
+  setAttribute(Qt::WA_Hover);
+  setCursor(Qt::PointingHandCursor);
+
+  auto* text = new QWidget;
+  auto* tl = new QVBoxLayout(text);
+  tl->setContentsMargins(0, 0, 0, 0);
+  tl->setSpacing(0);
+  quietText* head = heading(title);
+  head->setObjectName("linkTitle");
+  tl->addWidget(head);
+  quietText* where = smallText(sub);
+  where->setObjectName("linkSub");
+  tl->addWidget(where);
+
+  auto* open = new iconView(inlineIcon("open-in-new.svg"), 24);
+  open->setFixedSize(24, 24);
+  auto* row = new QWidget;
+  auto* rl = new QHBoxLayout(row);
+  rl->setContentsMargins(0, 0, 0, 0);
+  rl->setSpacing(themeGap());
+  rl->addWidget(text, 1, Qt::AlignVCenter);
+  rl->addWidget(open, 0, Qt::AlignVCenter);
+
+  bg_ = newPanel(row, "wizChoice", "wizRing");
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(bg_);
+  refresh();
+}
+
+void linkCard::Tapped() {
+  if (tapped) tapped();
+}
+
+void linkCard::refresh() {
+  if (suggested)
+    bg_->setColors("wizChoice", "primary", 2);
+  else
+    bg_->setColors("wizChoice", "wizRing", 1);
+  bg_->setTint(focused_ ? "focus" : hovered_ ? "hover" : QString());
+  bg_->update();
+}
+
+QSize linkCard::sizeHint() const { return layout()->sizeHint(); }
+QSize linkCard::minimumSizeHint() const { return layout()->minimumSize(); }
+int linkCard::heightForWidth(int w) const { return layout()->totalHeightForWidth(w); }
+
+void linkCard::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton)
+    e->accept();
+  else
+    QWidget::mousePressEvent(e);
+}
+
+void linkCard::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+    e->accept();
+    Tapped();
+    return;
+  }
+  QWidget::mouseReleaseEvent(e);
+}
+
+void linkCard::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:  // keypad Enter
+      e->accept();
+      Tapped();
+      return;
+    default:
+      QWidget::keyPressEvent(e);
+  }
+}
+
+void linkCard::enterEvent(QEnterEvent* e) {
+  hovered_ = true;
+  refresh();
+  QWidget::enterEvent(e);
+}
+
+void linkCard::leaveEvent(QEvent* e) {
+  hovered_ = false;
+  refresh();
+  QWidget::leaveEvent(e);
+}
+
+void linkCard::focusInEvent(QFocusEvent* e) {
+  focused_ = true;
+  refresh();
+  QWidget::focusInEvent(e);
+}
+
+void linkCard::focusOutEvent(QFocusEvent* e) {
+  focused_ = false;
+  refresh();
+  QWidget::focusOutEvent(e);
+}
+
+// ---- help mode ------------------------------------------------------------------------
+
+void Wizard::showHelp() { showHelpFor(std::nullopt, {}); }
+
+void Wizard::showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) {
+  guiOnly();
+  if (back) helpV.helpBacks.push_back(std::move(back));
+  helpOpen = true;
+  helpPage(err);
+  helpChrome();
+}
+
+void Wizard::helpChrome() {
+  guiOnly();
+  hideTip(*this);
+  body->hide();
+  helpView->show();
+  navRow->hide();
+  helpNav->show();
+  help->setEnabled(false);
+  if (QWidget* f = win->focusWidget()) f->clearFocus();
+  bool plain = helpV.helpErr || (!building && !buildErr && cur != pBuild && cur != pDone);
+  setTitle(*this, plain ? "Get help" : "Get help with this build", false);
+  stepRow->hide();
+}
+
+void Wizard::closeHelp() {
+  guiOnly();
+  if (!helpOpen) return;
+  std::vector<std::function<void()>> backs = std::move(helpV.helpBacks);
+  helpV.helpBacks.clear();
+  helpOpen = false;
+  helpV.helpErr.reset();
+  helpV.helpText.clear();
+  helpV.helpSay = nullptr;
+  if (helpV.helpBody) {
+    helpView->removeWidget(helpV.helpBody);
+    helpV.helpBody->hide();
+    helpV.helpBody->deleteLater();
+    helpV.helpBody = nullptr;
+  }
+  helpView->hide();
+  helpNav->hide();
+  navRow->show();
+  body->show();
+  help->setEnabled(true);
+  render(cur);
+  for (const std::function<void()>& b : backs) b();
+}
+
+report::helpState Wizard::helpFacts(const std::optional<base::Error>& err) const {
+  report::helpState s;
+  s.game = opt.Cfg.game.name;
+  s.pins = pinsText();
+  int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  bool deck = hostTarget() == "steamos" && hostinfo::IsDeck();
+  s.computer = report::computerFacts(doctor, ready::thisHost().pinsKey, deck, cores, ready::sizeText);
+  s.path = report::pathLine(*st);
+  s.checked = env ? env->Checked : 0;
+  s.err = err;
+  s.page = pages[static_cast<size_t>(cur)].title;
+  s.onDone = cur == pDone;
+  s.building = building;
+  auto now = runner::Clock::now();
+  if (build.buildStart) s.sinceStart = now - *build.buildStart;
+  if (!building && build.buildStart && build.buildEnd) s.took = *build.buildEnd - *build.buildStart;
+  s.buildErr = buildErr;
+  s.results = results;
+  s.prog = prog;
+  s.primaryTarget = st->Target;
+  if (done.logTail) s.buildTail = lastLines(done.logTail(), report::tailLines);
+  s.readyErr = checksErr;
+  if (helpV.readyTail) s.readyTail = lastLines(helpV.readyTail(), report::tailLines);
+  return s;
+}
+
+QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
+  guiOnly();
+  const report::helpState facts = helpFacts(err);
+  const report::helpText rep = report::helpReport(facts, *scrub);
+  const std::string body = rep.body;
+
+  // The log folder: the failed build's logs when it left any, else the
+  // wizard's own log.
+  fs::path folder = logFile();
+  if (auto f = report::lastFailure(building, buildErr, prog, facts.buildTail)) {
+    std::optional<fs::path> game = env ? std::optional<fs::path>(env->Game) : std::nullopt;
+    if (fs::path d = report::failedLogDir(f, buildErr, prog, game); !d.empty()) folder = d;
+  }
+
+  auto* say = new sayLine;
+  say->setObjectName("helpSay");
+  say->hide();
+  QPointer<sayLine> sayP(say);
+  std::function<void(const std::string&)> sayFn = [sayP](const std::string& text) {
+    if (!sayP) return;
+    sayP->SetText(qs(text));
+    sayP->show();
+  };
+
+  QPushButton* copy = highButton("Copy report", stockIcon("contentCopy", "foreground"), [body, sayFn] {
+    toClipboard(body);
+    sayFn(std::string(copiedText));
+  });
+  copy->setObjectName("copyReport");
+  QPushButton* save = button(QString::fromUtf8("Save as a file\u2026"), stockIcon("documentSave", "foreground"),
+                             [this, body, sayFn] { saveReport(body, sayFn); });
+  save->setObjectName("saveReport");
+  QPushButton* logs =
+      button("Open the log folder", stockIcon("folderOpen", "foreground"), [this, folder] { openFolder(folder); });
+  logs->setObjectName("openLogs");
+  setImportance(logs, importance::low);
+  auto* buttons = new QWidget;
+  {
+    auto* l = new QHBoxLayout(buttons);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(themeGap());
+    l->addWidget(copy);
+    l->addWidget(save);
+    l->addWidget(logs);
+    l->addStretch(1);
+  }
+
+  panel* reportCard = card({reportText(qs(body))});
+  reportCard->setObjectName("reportCard");
+
+  auto* ok = new iconView(stockIcon("confirm", "success"), 20);
+  ok->setFixedSize(20, 20);
+  quietText* privacyText = smallText(
+      "No game files. Your home folder is shortened to ~ and your user and computer names are replaced. Read it "
+      "before you post: nothing is sent until you do.");
+  privacyText->setObjectName("privacy");
+  QWidget* privacy = rowOf({{ok, 0}, {privacyText, 1}});
+
+  std::vector<QWidget*> L;
+  QLabel* intro = para(
+      "Whoever helps you needs the technical side. This report has all of it, so you don't have to know what it "
+      "means.");
+  intro->setObjectName("helpIntro");
+  L.push_back(intro);
+  L.push_back(helpStep(1, "Copy the report"));
+  L.push_back(reportCard);
+  L.push_back(privacy);
+  L.push_back(buttons);
+  L.push_back(say);
+  L.push_back(helpStep(2, "Post it where it helps"));
+
+  const std::vector<report::helpLink> links = report::helpLinks(opt.Cfg, report::gameTrouble(facts));
+  if (links.empty()) {
+    QLabel* none = para(
+        "This game has no public page for reports: copy or save the report and send it to whoever helps you.");
+    none->setObjectName("noLinks");
+    L.push_back(none);
+  } else {
+    const report::linkPlan plan = report::linkAddresses(links, rep.title, body);
+    if (!plan.warning.empty()) {
+      QWidget* warn = blockedLine(qs(plan.warning));
+      warn->setObjectName("tooLong");
+      L.push_back(warn);
+    }
+    auto* grid = new QWidget;
+    auto* gl = new QGridLayout(grid);
+    gl->setContentsMargins(0, 0, 0, 0);
+    gl->setHorizontalSpacing(2 * themeGap());
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      std::string url = plan.urls[i];
+      std::function<void()> tap;
+      if (plan.copyFirst)
+        tap = [this, body, url, sayFn, copied = plan.copied] {
+          toClipboard(body);
+          sayFn(copied);
+          openLink(url);
+        };
+      else
+        tap = [this, url] { openLink(url); };
+      auto* c = new linkCard(qs(links[i].title), qs(links[i].sub), links[i].suggested, std::move(tap));
+      c->setObjectName("linkCard");
+      gl->addWidget(c, 0, static_cast<int>(i));
+      gl->setColumnStretch(static_cast<int>(i), 1);
+    }
+    L.push_back(grid);
+    quietText* hint = hintText(qs(plan.hint));
+    hint->setObjectName("linkHint");
+    L.push_back(hint);
+  }
+
+  auto* inner = new QWidget;
+  auto* col = new QVBoxLayout(inner);
+  // A little room between the content and the scroll bar.
+  col->setContentsMargins(0, 0, 10, 0);
+  col->setSpacing(themeGap());
+  for (QWidget* w : L) col->addWidget(w);
+
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName("helpPage");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(inner);
+
+  helpV.helpErr = err;
+  helpV.helpText = body;
+  helpV.helpSay = sayFn;
+  helpV.logDir = folder;
+  // The page is built anew each time; the old one goes once no signal of
+  // it runs.
+  if (QScrollArea* old = helpV.helpBody) {
+    helpView->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+  }
+  helpV.helpBody = scroll;
+  helpView->addWidget(scroll);
+  helpView->setCurrentWidget(scroll);
+  return scroll;
+}
+
+// ---- saving the report ------------------------------------------------------------------
+
+void Wizard::saveReport(const std::string& text, std::function<void(const std::string&)> say) {
+  guiOnly();
+  pickSave(std::string(report::saveTitle), report::saveName(opt.Cfg.game.slug),
+           [this, text, say = std::move(say)](const std::string& path) {
+             if (path.empty()) return;
+             // The report may have been built again while the dialog was
+             // open: an open help page's latest one is written and answers.
+             std::string written = helpOpen ? helpV.helpText : text;
+             std::function<void(const std::string&)> tell = helpOpen ? helpV.helpSay : say;
+             report::saveOutcome o = report::saveReport(path, written);
+             if (!o.ok) Logf("{}", o.log);
+             if (tell) tell(o.say);
+           });
+}
+
+namespace {
+
+// A save dialog over the window whose answer goes to `done` once: the path
+// chosen, in the system's spelling, or "" when the player cancelled.
+void askSave(QFileDialog* d, std::function<void(const std::string&)> done) {
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setAcceptMode(QFileDialog::AcceptSave);
+  d->setFileMode(QFileDialog::AnyFile);
+  QObject::connect(d, &QFileDialog::finished, d, [d, done = std::move(done)](int result) {
+    QString path = result == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
+    if (done) done(path.isEmpty() ? std::string() : QDir::toNativeSeparators(path).toStdString());
+  });
+  showOver(d);
+}
+
+}  // namespace
+
+void Wizard::pickFile(const std::string& title, const std::string& name, std::function<void(const std::string&)> done) {
+  guiOnly();
+  if (opt.NoDialog) {
+    toolkitSave(name, std::move(done));
+    return;
+  }
+  // The system's own dialog, shown without holding the window's loop: Qt
+  // runs a native dialog that is not modal on a thread of its own and
+  // answers here, and shows its own dialog where the system has none.
+  auto* d = new QFileDialog(win, qs(title));
+  d->selectFile(qs(name));
+  askSave(d, std::move(done));
+}
+
+void Wizard::toolkitSave(const std::string& name, std::function<void(const std::string&)> done) {
+  guiOnly();
+  auto* d = new QFileDialog(win);
+  d->setOption(QFileDialog::DontUseNativeDialog, true);
+  // The home folder to start in, when it can be listed.
+  fs::path home = base::pathFrom(hostinfo::homeDir());
+  std::error_code ec;
+  if (!home.empty() && (fs::directory_iterator(home, ec), !ec)) d->setDirectory(qs(base::pathText(home)));
+  d->selectFile(qs(name));
+  askSave(d, std::move(done));
+}
+
+// ---- the Done page's help card ------------------------------------------------------------
+
+QWidget* Wizard::helpCard() {
+  auto* icon = new iconView(stockIcon("help", "primary"), 24);
+  icon->setFixedSize(28, 28);
+  auto* text = new QWidget;
+  auto* tl = new QVBoxLayout(text);
+  tl->setContentsMargins(0, 0, 0, 0);
+  tl->setSpacing(0);
+  tl->addWidget(heading("Stuck? Send a help report"));
+  tl->addWidget(smallText("One report holds what went wrong and where. Never your game files."));
+  QPushButton* make = button("Make a help report", strokeIcon{}, [this] { showHelp(); });
+  make->setObjectName("makeHelpReport");
+  auto* row = new QWidget;
+  auto* rl = new QHBoxLayout(row);
+  rl->setContentsMargins(0, 0, 0, 0);
+  rl->setSpacing(10);
+  rl->addWidget(icon, 0, Qt::AlignVCenter);
+  rl->addWidget(text, 1, Qt::AlignVCenter);
+  rl->addWidget(make, 0, Qt::AlignVCenter);
+  panel* p = newPanel(row, "wizCard", "wizRing");
+  p->setObjectName("helpCard");
+  return p;
+}
+
+}  // namespace screens
