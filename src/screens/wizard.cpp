@@ -40,6 +40,14 @@ namespace {
 // task holds copies of what it needs and answers through onGui.
 void startTask(std::function<void()> fn) { std::thread(std::move(fn)).detach(); }
 
+// The last lines of a log pane, as the failure record and the help report keep them.
+std::vector<std::string> paneTail(const kit::logPane* pane) {
+  std::vector<std::string> tail;
+  if (pane)
+    for (const QString& l : pane->Tail(report::tailLines)) tail.push_back(l.toStdString());
+  return tail;
+}
+
 const base::Error errNotBuiltYet("this part of the wizard is not built yet");
 
 }  // namespace
@@ -133,14 +141,11 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
 
   if (!z.seeds) z.seeds = std::make_shared<ready::seedGate>();
-  // The Done page reads the ended build's parts and log from the Building page.
+  // The Done page reads the ended build's parts and log from the Building
+  // page; the help report reads the getting-ready log.
   z.done.parts = [w = &z] { return w->snapParts().parts; };
-  z.done.logTail = [w = &z] {
-    std::vector<std::string> tail;
-    if (w->build.buildLog)
-      for (const QString& l : w->build.buildLog->Tail(report::tailLines)) tail.push_back(l.toStdString());
-    return tail;
-  };
+  z.helpV.readyTail = [w = &z] { return paneTail(w->checks.checksLog); };
+  z.done.logTail = [w = &z] { return paneTail(w->build.buildLog); };
   if (!z.procRec) z.procRec = std::make_shared<report::procRecord>();
 
   // The output folder.
