@@ -51,14 +51,6 @@ page Wizard::buildPage() {
   return p;
 }
 
-page Wizard::basePage() { return placeholder("Which build is on the device?"); }
-
-page Wizard::changesPage() {
-  page p = placeholder("What should the update change?");
-  p.ready = [this] { return changesPlan.has_value(); };
-  return p;
-}
-
 bool Wizard::dumpNext() { return true; }
 void Wizard::fillSummary() {}
 void Wizard::showFolderFound() {}
@@ -71,8 +63,12 @@ void Wizard::showHelpFor(const base::Error&, std::function<void()> back) {
 void Wizard::helpChrome() {}
 void Wizard::closeHelp() {}
 void Wizard::stopDialog() {}
-std::vector<QWidget*> Wizard::updateDone(const std::string&, const std::string&) { return {}; }
-std::vector<QWidget*> Wizard::updateRefused(const std::string&) { return {}; }
+// The Device page shows the Platforms page's notice and "What was checked"
+// here, once the checks view has them:
+//   deviceNotice: readyNotice();
+//   deviceChecks: checkedAccordion() when checksErr, or doctor and fixFirst().
+QWidget* Wizard::deviceNotice() { return nullptr; }
+QWidget* Wizard::deviceChecks() { return nullptr; }
 QWidget* Wizard::helpCard() { return nullptr; }
 void Wizard::showDisk() {}
 

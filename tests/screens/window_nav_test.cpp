@@ -380,7 +380,7 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   bool cleared = false;
   z.dumpClear = [&cleared] { cleared = true; };
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t d = z.dumpRun, b = z.baseRun, c = z.changesRun, p = z.planRun, t = z.texRun;
+  uint64_t d = z.dumpRun, b = z.device.baseRun, c = z.changes.changesRun, p = z.planRun, t = z.texRun;
   model::State* same = z.st.get();
   z.show(7);
 
@@ -398,8 +398,8 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_EQ(s.no_update_check, false);
   EXPECT_TRUE(cleared);
   EXPECT_EQ(z.dumpRun, d + 1);
-  EXPECT_EQ(z.baseRun, b + 1);
-  EXPECT_EQ(z.changesRun, c + 1);
+  EXPECT_EQ(z.device.baseRun, b + 1);
+  EXPECT_EQ(z.changes.changesRun, c + 1);
   EXPECT_EQ(z.planRun, p + 1);
   EXPECT_EQ(z.texRun, t + 1);
   EXPECT_FALSE(z.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
