@@ -185,7 +185,9 @@ void Wizard::fillChanges() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     if (o.kind == "choice") {
-      col->addWidget(para(qs(o.label)));
+      QLabel* label = para(qs(o.label));
+      label->setEnabled(!st->Clear);
+      col->addWidget(label);
       auto* sel = new QComboBox;
       sel->setObjectName("tweakSelect");
       for (const std::string& v : o.values) sel->addItem(qs(ready::optionText(v, o)));
@@ -220,7 +222,9 @@ void Wizard::fillChanges() {
     else if (value != "off" && value != "false" && !st->Clear)
       hint = t.words->made;
     else
-      hint = marks(*st, t.tweak->Plan) ? t.words->keeps : t.words->none;
+      // While clearing, the device's pack does not stay: its keeps text
+      // would say it does.
+      hint = marks(*st, t.tweak->Plan) && !st->Clear ? t.words->keeps : t.words->none;
     quietText* h = quietHint(hint);
     h->setObjectName("tweakHint");
     col->addWidget(under(h));

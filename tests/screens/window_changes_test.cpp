@@ -9,10 +9,19 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include <stdlib.h>
+
+#include <atomic>
+#include <thread>
+
 #include "base/files.h"
+#include "base/process.h"
+#include "base/text.h"
+#include "kit/choice.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
 #include "kit/quiet.h"
+#include "report/build.h"
 #include "report/failure.h"
 #include "window_fixture.h"
 
@@ -188,7 +197,7 @@ TEST_F(changes, ClearAndKeepTheDevicesTweaks) {
   };
   const step steps[] = {
       {"Clear previous tweaks", [&] { shown<QPushButton>("clearTweaks")->click(); }, true, "Keep previous tweaks", false,
-       "off", false, {"--clear-hud-pack"}, "Unticked: the device's sharper HUD stays as it is."},
+       "off", false, {"--clear-hud-pack"}, "Unticked: no sharper HUD."},
       {"Keep previous tweaks", [&] { shown<QPushButton>("clearTweaks")->click(); }, false, "Clear previous tweaks",
        false, "off", true, {"--keep-hud-pack"}, "Unticked: the device's sharper HUD stays as it is."},
       {"the HUD made anew", [&] { shown<QCheckBox>("tweakCheck")->click(); }, false, "Clear previous tweaks", true,
@@ -202,7 +211,7 @@ TEST_F(changes, ClearAndKeepTheDevicesTweaks) {
        "The texture preset replaces the HUD pack: a build carries one pack, so this one is not made while a preset is "
        "chosen."},
       {"cleared again", [&] { shown<QPushButton>("clearTweaks")->click(); }, true, "Keep previous tweaks", false, "off",
-       false, {"--clear-hud-pack"}, "Unticked: the device's sharper HUD stays as it is."},
+       false, {"--clear-hud-pack"}, "Unticked: no sharper HUD."},
   };
   for (const step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -293,6 +302,14 @@ TEST_F(changes, TheDevicesSettingsFileCanOverrideTheChoice) {
   settle();
   EXPECT_EQ(textOf("overrideNote"),
             "If your config.toml on the device sets pack under [textures], it overrides this. The installer will say so.");
+
+  // A platform without a data folder in the game config: no settings line,
+  // and so no note under it.
+  z.st->Target = "macos";
+  z.show(pChanges);
+  settle();
+  EXPECT_FALSE(shown<QWidget>("settingsLine"));
+  EXPECT_FALSE(shown<QWidget>("overrideNote"));
 }
 
 // ---- the Done page's update card -------------------------------------------------------
@@ -397,6 +414,201 @@ TEST_F(updateDone, ARefusedUpdateOffersAFreshBuild) {
   fresh[0]->click();
   EXPECT_EQ(z.st->Path, "fresh");
   EXPECT_EQ(z.cur, pGame);
+}
+
+// ---- the whole road, through the build command line's stand-in -------------------------
+
+// Sets environment variables for one test and puts the old values back.
+class envScope {
+ public:
+  void set(const std::string& name, const std::string& value) {
+    const char* old = ::getenv(name.c_str());
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~envScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Pumps the GUI loop until `done` holds or a minute has passed: each request
+// starts Python through the fake uv.
+bool await(const std::function<bool()>& done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+class road : public window {
+ protected:
+  // The wizard on a developer checkout of the stand-in command line (the
+  // --game road), answering from the "update" scenario; only the release
+  // lookup and the file dialog are replaced.
+  Wizard& makeRoad() {
+    checkout = home / "checkout";
+    fs::copy(fs::path(WIZARD_FIXTURES) / "qln", checkout, fs::copy_options::recursive);
+    const fs::path bin = home / "bin";
+    fs::create_directories(bin);
+    fs::create_symlink(fs::path(WIZARD_FIXTURES) / "uv", bin / "uv");
+    // The system's Python itself, not a wrapper that needs more of the path.
+    auto python = fs::exists("/usr/bin/python3") ? base::Result<fs::path>(fs::path("/usr/bin/python3"))
+                                                  : base::lookPath("python3");
+    EXPECT_TRUE(python);
+    if (python) fs::create_symlink(*python, bin / "python3");
+    if (auto git = base::lookPath("git")) fs::create_symlink(*git, bin / "git");
+    env.set("PATH", bin.string());
+    env.set("QLN_SCENARIO", "update");
+    env.set("QLN_ARGS_LOG", (home / "args.log").string());
+
+    auto cfg = gamecfg::Parse(wtest::readText(checkout / "scenarios" / "update" / "config.json"));
+    EXPECT_TRUE(cfg) << cfg.error().message();
+    screens::Options o;
+    o.Cfg = cfg ? *cfg : gamecfg::Config{};
+    o.Version = "v2026.11.3";
+    o.DevGame = checkout.string();
+    make(o);
+    Wizard& z = *w;
+    auto thread = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
+    z.async = thread;
+    z.readyGo = thread;
+    z.pickOpen = [this](const std::string&, const std::string&, const std::string&,
+                        std::function<void(const std::string&)> then) { then(picked); };
+    z.win->resize(900, 700);
+    z.win->show();
+    return z;
+  }
+  // The package steps the fake command line was asked to run.
+  std::vector<std::string> packageCalls() const {
+    std::vector<std::string> out;
+    for (const std::string& l : base::split(wtest::readText(home / "args.log"), "\n"))
+      if (l.find("\"package\"") != std::string::npos && l.find("--plan") == std::string::npos) out.push_back(l);
+    return out;
+  }
+  // Runs the build of the state as the Building page does, and shows Done.
+  void build(Wizard& z) {
+    ASSERT_EQ(z.cur, pBuild);
+    report::buildHooks hooks;
+    std::atomic<bool> ended{false};
+    report::buildOutcome outcome;
+    hooks.end = [&](report::buildOutcome o) {
+      outcome = std::move(o);
+      ended = true;
+    };
+    auto b = std::make_shared<report::Build>(report::inputsFor(*z.st, z.env->Runner, z.root, base::pathText(z.out)),
+                                             hooks, std::make_shared<report::procRecord>());
+    b->start();
+    ASSERT_TRUE(await([&] { return ended.load(); }));
+    b->wait();
+    z.results = outcome.results;
+    z.buildErr = outcome.err;
+    z.prog = outcome.prog;
+    z.fillDone();
+    z.show(pDone);
+  }
+  void shot(Wizard& z, const std::string& name) {
+    const char* shots = std::getenv("UPDATE_SHOTS");
+    if (!shots) return;
+    QDir().mkpath(shots);
+    for (kit::variant v : {kit::variant::light, kit::variant::dark}) {
+      kit::forceVariant(v);
+      QCoreApplication::processEvents();
+      z.win->grab().save(QString::fromStdString(std::string(shots) + "/" + name +
+                                                (v == kit::variant::light ? "-light.png" : "-dark.png")));
+    }
+    kit::forceVariant(std::nullopt);
+  }
+  std::vector<choiceCard*> cards(Wizard& z, const char* name) const {
+    std::vector<choiceCard*> out;
+    for (choiceCard* c : z.device.inner->findChildren<choiceCard*>(name))
+      if (c->isVisibleTo(z.device.inner)) out.push_back(c);
+    return out;
+  }
+  std::string doneLine(Wizard& z, const char* name) const {
+    for (QLabel* l : z.done.inner->findChildren<QLabel*>(name))
+      if (l->isVisibleTo(z.done.inner)) return plain(l->text());
+    return "";
+  }
+
+  envScope env;
+  fs::path checkout;
+  std::string picked;
+};
+
+TEST_F(road, AnUpdateFromWelcomeToDoneWithABuildMadeHereOrADevicesManifest) {
+  Wizard& z = makeRoad();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "a build made here" : "the device's manifest.json");
+    ASSERT_EQ(z.cur, pWelcome);
+    z.win->findChild<choiceCard*>("path-update")->Tapped();
+    ASSERT_TRUE(z.next->isEnabled());
+    z.onNext();
+    ASSERT_EQ(z.cur, pDevice);
+    ASSERT_TRUE(await([&] { return !z.checking && z.device.baseAsked; })) << logText();
+    ASSERT_FALSE(z.checksErr) << z.checksErr->message();
+
+    std::vector<choiceCard*> builds = cards(z, "baseCard");
+    ASSERT_EQ(builds.size(), 2u);
+    EXPECT_FALSE(builds[0]->Disabled());
+    EXPECT_TRUE(builds[1]->Disabled()) << "made from other game files";
+    EXPECT_FALSE(z.next->isEnabled()) << "nothing is chosen for the player on this computer's platform";
+    if (round == 0) {
+      builds[0]->Tapped();
+      EXPECT_EQ(z.st->PatchFrom, "5e7a11c0ffee");
+    } else {
+      fs::create_directories(home / "device");
+      picked = (home / "device" / "manifest.json").string();
+      { std::ofstream(picked) << "{}\n"; }
+      cards(z, "manifestCard")[0]->Tapped();
+      EXPECT_EQ(z.st->PatchFrom, picked);
+    }
+    shot(z, round == 0 ? "walk-device" : "walk-device-manifest");
+    ASSERT_TRUE(z.next->isEnabled());
+
+    z.onNext();
+    ASSERT_EQ(z.cur, pChanges);
+    ASSERT_TRUE(await([&] { return z.changes.changesAsked; }));
+    EXPECT_TRUE(z.st->BaseHas && z.st->BaseHas->at("hud_pack")) << "the plan told the base's HUD pack";
+    EXPECT_FALSE(z.st->NeedDisc);
+    auto* pack = z.changes.inner->findChild<panel*>("basePack");
+    ASSERT_TRUE(pack);
+    EXPECT_EQ(static_cast<quietText*>(pack->content())->Text().toStdString(), "Sharper HUD 2\u00d7");
+    shot(z, round == 0 ? "walk-changes" : "walk-changes-manifest");
+
+    z.onNext();
+    ASSERT_EQ(z.cur, pReview) << "the build folder has the game files";
+    z.onNext();
+    build(z);
+    ASSERT_FALSE(z.buildErr) << z.buildErr->message();
+    EXPECT_EQ(z.title->text().toStdString(), "The update is ready");
+    EXPECT_EQ(doneLine(z, "updateFor"), "For the Steam Deck or Linux PC with update ID vt-2610-a1");
+    std::vector<std::string> steps;
+    for (QLabel* l : z.done.inner->findChildren<QLabel*>("updateStep"))
+      if (l->isVisibleTo(z.done.inner)) steps.push_back(l->text().toStdString());
+    EXPECT_EQ(steps.size(), 2u);
+    shot(z, round == 0 ? "walk-done" : "walk-done-manifest");
+
+    std::vector<std::string> calls = packageCalls();
+    ASSERT_EQ(calls.size(), static_cast<size_t>(round + 1));
+    EXPECT_NE(calls.back().find("\"--keep-hud-pack\""), std::string::npos) << calls.back();
+    EXPECT_NE(calls.back().find("\"--patch-from\", \"" + std::string(round == 0 ? "5e7a11c0ffee" : picked) + "\""),
+              std::string::npos)
+        << calls.back();
+    EXPECT_EQ(calls.back().find("\"--dump\""), std::string::npos) << "no game files for this update";
+
+    z.onBack();  // "Start over"
+  }
 }
 
 }  // namespace

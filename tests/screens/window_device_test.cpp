@@ -115,6 +115,20 @@ class device : public window {
     return "";
   }
 
+  // With UPDATE_SHOTS naming a folder, the window in both variants.
+  void shot(const std::string& name) {
+    const char* shots = std::getenv("UPDATE_SHOTS");
+    if (!shots) return;
+    QDir().mkpath(shots);
+    for (kit::variant v : {kit::variant::light, kit::variant::dark}) {
+      kit::forceVariant(v);
+      QCoreApplication::processEvents();
+      w->win->grab().save(QString::fromStdString(std::string(shots) + "/" + name +
+                                                 (v == kit::variant::light ? "-light.png" : "-dark.png")));
+    }
+    kit::forceVariant(std::nullopt);
+  }
+
   std::vector<std::function<void()>> tasks;
   std::vector<Args> asked;
   std::map<std::string, runner::Plan> answers;
@@ -177,6 +191,7 @@ TEST_F(device, LateAnswersForAnotherPlatformAreDropped) {
   EXPECT_EQ(z.device.baseRun, gen + 1);
   EXPECT_TRUE(stateText().starts_with("Waiting for the build tools to finish downloading"));
   EXPECT_TRUE(z.device.baseBar->isVisibleTo(z.device.inner));
+  shot("device-waiting");
   runTasks();  // the windows answer asked before the switch
   EXPECT_FALSE(z.basePlan) << "stale";
   EXPECT_FALSE(z.next->isEnabled());
@@ -264,6 +279,7 @@ TEST_F(device, EachBuildSaysWhatItCanDoAndTheObviousOneIsChosen) {
     // The manifest card is always there and always enabled.
     ASSERT_TRUE(manifestCard());
     EXPECT_FALSE(manifestCard()->Disabled());
+    if (c.cards.empty()) shot(c.answer ? "device-none" : "device-failed");
   }
   EXPECT_NE(logText().find("builds: no builds for windows"), std::string::npos);
 
@@ -343,7 +359,6 @@ TEST_F(device, OutsideValuesShowAsTheyAreAndNeverWidenTheWindow) {
   for (QLabel* l : z.device.inner->findChildren<QLabel*>())
     EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
 
-  const char* shots = std::getenv("UPDATE_SHOTS");
   for (kit::variant v : {kit::variant::light, kit::variant::dark}) {
     kit::forceVariant(v);
     z.fillBase();
@@ -355,12 +370,9 @@ TEST_F(device, OutsideValuesShowAsTheyAreAndNeverWidenTheWindow) {
       if (!x->isVisibleTo(z.device.inner)) continue;
       EXPECT_LE(x->mapTo(z.device.inner, QPoint(x->width(), 0)).x(), width) << x->objectName().toStdString();
     }
-    if (shots) {
-      QDir().mkpath(shots);
-      z.win->grab().save(QString(shots) + (v == kit::variant::light ? "/device-light.png" : "/device-dark.png"));
-    }
   }
   kit::forceVariant(std::nullopt);
+  shot("device-outside");
 }
 
 }  // namespace
