@@ -511,6 +511,7 @@ TEST_F(window, VersionSummary) {
             "v2.1.0");
   EXPECT_EQ(find<quietText>("versionLine")->Text(), "Build wizard v2026.11.3 (developer build)");
   EXPECT_EQ(short_(""), "");
+  EXPECT_EQ(short_("0123456789a\xc3\xa9z"), "0123456789a\xc3\xa9") << "twelve characters, none cut in two";
   EXPECT_EQ(z.win->windowTitle(), "Velocitune build wizard");
   EXPECT_EQ(z.win->size(), QSize(780, 640));
 }
