@@ -11,6 +11,49 @@
 
 namespace ready {
 
+std::string cutChars(std::string_view s, size_t n) {
+  size_t at = 0;
+  for (size_t count = 0; count < n && at < s.size(); ++count) {
+    const auto lead = static_cast<unsigned char>(s[at]);
+    size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 1;
+    if (at + len > s.size()) len = 1;
+    for (size_t i = 1; i < len; ++i)
+      if ((static_cast<unsigned char>(s[at + i]) & 0xc0) != 0x80) {
+        len = 1;
+        break;
+      }
+    at += len;
+  }
+  return std::string(s.substr(0, at));
+}
+
+std::string oneLine(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += fmt::format("\\x{:02x}", c);
+    } else if (c == 0xc2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) {
+      out += "\\u0085";  // next line
+      ++i;
+    } else if (c == 0xe2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(s[i + 2]) == 0xa8 || static_cast<unsigned char>(s[i + 2]) == 0xa9)) {
+      out += static_cast<unsigned char>(s[i + 2]) == 0xa8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 bool native(const model::State& st, std::string_view host) {
   const std::vector<std::string> builds = st.Builds();
   return std::ranges::find(builds, host) != builds.end();
@@ -21,7 +64,7 @@ std::string hereTarget(const model::State& st, std::string_view host) {
 }
 
 std::string cannotText(const std::vector<std::string>& codes, const std::vector<std::string>& why) {
-  const std::string cause = base::join(why, "; ");
+  const std::string cause = oneLine(base::join(why, "; "));
   for (const auto& code : codes) {
     if (code == "share") {
       static const RE2& share = runner::mustCompile(R"(would be (\d+%))");
@@ -54,6 +97,11 @@ std::string tweaksText(const runner::PlanTweaks& t, const packTable& words) {
   return text;
 }
 
+std::string basesWaiting(std::string_view what) {
+  return fmt::format("Waiting for {} to finish downloading; then the wizard lists the builds made here.",
+                     what.empty() ? std::string_view("the build tools") : what);
+}
+
 std::string sizedAbout(int64_t bytes) {
   return bytes > 0 ? " · update about " + sizeText(bytes) : std::string();
 }
@@ -68,10 +116,12 @@ baseRow rowOf(std::string label, const runner::PlanBase& base, std::string arg, 
     row.detail = "Its record cannot be read.";
   } else if (sameCode && !row.arg.empty()) {
     row.usable = true;
-    row.detail = fmt::format("Update ID {} · {} · the code is the same: an update to it changes its tweaks", base.ID,
+    row.detail = fmt::format("Update ID {} · {} · the code is the same: an update to it changes its tweaks",
+                             oneLine(base.ID),
                              tweaksText(base.Tweaks, words));
   } else if (base.Usable) {
-    row.detail = fmt::format("Update ID {} · {}{}", base.ID, tweaksText(base.Tweaks, words), sizedAbout(base.PatchSize));
+    row.detail =
+        fmt::format("Update ID {} · {}{}", oneLine(base.ID), tweaksText(base.Tweaks, words), sizedAbout(base.PatchSize));
   } else {
     row.detail = cannotText(base.WhyCodes, base.Why);
   }
@@ -83,17 +133,18 @@ std::vector<baseRow> baseRows(const runner::Plan* builds, bool native, const pac
   if (!builds) return rows;
   if (builds->Output && builds->Output->Installed && native) {
     const runner::PlanBase& in = *builds->Output->Installed;
-    baseRow row = rowOf(fmt::format("This computer's install · {}", verText(in.Version)), in, in.Path, words);
+    baseRow row =
+        rowOf(fmt::format("This computer's install · {}", oneLine(verText(in.Version))), in, in.Path, words);
     if (in.Path.empty()) {
       row.usable = false;
-      row.detail = fmt::format("It cannot take this update ({}).", in.Origin);
+      row.detail = fmt::format("It cannot take this update ({}).", oneLine(in.Origin));
     }
     row.install = true;
     rows.push_back(std::move(row));
   }
   for (const auto& b : builds->Bases)
-    rows.push_back(rowOf(fmt::format("{}, made {}", verText(b.Version), b.Made.substr(0, 10)), b,
-                         b.Sha256.substr(0, 12), words));
+    rows.push_back(rowOf(fmt::format("{}, made {}", oneLine(verText(b.Version)), oneLine(cutChars(b.Made, 10))), b,
+                         cutChars(b.Sha256, 12), words));
   return rows;
 }
 
@@ -109,6 +160,16 @@ std::optional<size_t> preselect(const std::vector<baseRow>& rows, bool native, s
 
 std::map<std::string, bool> baseHas(const runner::PlanBase& base) {
   return {{"hud_pack", base.Tweaks.HudPack.has_value()}, {"texture_pack", base.Tweaks.TexturePack.has_value()}};
+}
+
+packBadge basePack(const runner::PlanTweaks& t, const packTable& words) {
+  const char* key = t.TexturePack ? "texture_pack" : t.HudPack ? "hud_pack" : nullptr;
+  if (!key) return {"no tweaks", false};
+  const runner::PlanPack& pack = t.TexturePack ? *t.TexturePack : *t.HudPack;
+  auto w = words.find(key);
+  std::string text = w == words.end() ? std::string(key) : w->second.name;
+  if (pack.Scale > 0) text += fmt::format(" {}×", pack.Scale);
+  return {text, true};
 }
 
 bool hasPack(const std::optional<std::map<std::string, bool>>& has) {
@@ -136,14 +197,14 @@ std::string overrideNote(const model::State& st, const runner::Plan* plan, bool 
     const runner::PlanOverride& o = plan->ConfigOverrides.front();
     return fmt::format(
         "Your config.toml ({}) sets {} = {}, which overrides this build's choice. Remove that line to use it.",
-        configPath, o.Key, base::quote(o.Value));
+        configPath, oneLine(o.Key), base::quote(o.Value));
   }
   return {};
 }
 
 std::string updateDevice(std::string_view platform, const runner::PlanBase* base, std::string_view baseFile) {
-  if (base) return fmt::format("{} · {}, update ID {}", platform, verText(base->Version), base->ID);
-  if (!baseFile.empty()) return fmt::format("{} · from the device: {}", platform, baseFile);
+  if (base) return fmt::format("{} · {}, update ID {}", platform, oneLine(verText(base->Version)), oneLine(base->ID));
+  if (!baseFile.empty()) return fmt::format("{} · from the device: {}", platform, oneLine(baseFile));
   return std::string(platform);
 }
 
@@ -188,6 +249,18 @@ std::vector<planLine> updateLines(const runner::Plan* first, const runner::PlanB
     if (out.PatchSize > 0) lines.push_back({"Update size: about " + sizeText(out.PatchSize)});
   }
   return lines;
+}
+
+std::string updateFor(std::string_view device, const runner::PlanBase* base, const runner::Plan* plan) {
+  std::string id = base ? base->ID : std::string();
+  int64_t size = 0;
+  if (plan && plan->Output) {
+    if (plan->Output->Base && !plan->Output->Base->ID.empty()) id = plan->Output->Base->ID;
+    size = plan->Output->PatchSize;
+  }
+  std::string line = fmt::format("For {} with update ID {}", device, oneLine(id));
+  if (size >= 1) line += " · about " + sizeText(size);
+  return line;
 }
 
 std::string refusedCode(const std::vector<std::string>& lines) {

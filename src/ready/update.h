@@ -34,6 +34,15 @@ using packTable = std::map<std::string, packWords>;
 /// whose settings-file location the pages show.
 [[nodiscard]] std::string hereTarget(const model::State& st, std::string_view host);
 
+/// The first `n` characters of UTF-8 text; a character is never cut in two
+/// (a byte that starts no valid character counts as one).
+[[nodiscard]] std::string cutChars(std::string_view s, size_t n);
+
+/// Outside text made safe for one line of the page: control characters and
+/// the line and paragraph separators become escapes ("\n", "\x1b",
+/// "\u2028"), so a value can never start a line of its own.
+[[nodiscard]] std::string oneLine(std::string_view s);
+
 /// The player's sentence for a build that cannot take the update, from the
 /// first known why code (the why texts joined with "; " are the cause).
 [[nodiscard]] std::string cannotText(const std::vector<std::string>& codes, const std::vector<std::string>& why);
@@ -44,6 +53,10 @@ using packTable = std::map<std::string, packWords>;
 
 /// " · update about SIZE" for a count above 0, else "".
 [[nodiscard]] std::string sizedAbout(int64_t bytes);
+
+/// The Device page's line while getting ready runs, naming what it is busy
+/// with ("the build tools" while nothing was reported).
+[[nodiscard]] std::string basesWaiting(std::string_view what);
 
 /// One build listed on the Device page.
 struct baseRow {
@@ -81,6 +94,16 @@ struct baseRow {
 [[nodiscard]] const runner::PlanBase* changesBase(const runner::Plan* changesPlan, const std::vector<baseRow>& rows,
                                                   std::string_view patchFrom);
 
+/// The badge of the base's pack on the Changes page: its texture pack, else
+/// its HUD pack, as "Sharper HUD 2×" (the name alone without a scale);
+/// "no tweaks" and `pack` false when it has neither.
+struct packBadge {
+  std::string text;
+  bool pack = false;
+  bool operator==(const packBadge&) const = default;
+};
+[[nodiscard]] packBadge basePack(const runner::PlanTweaks& t, const packTable& words);
+
 /// The warning that the device's settings file overrides the pack choice,
 /// or "". `configPath` is where that file lies for `hereTarget`.
 [[nodiscard]] std::string overrideNote(const model::State& st, const runner::Plan* plan, bool native,
@@ -102,6 +125,12 @@ struct baseRow {
 /// The update's plan lines: a blocked line with the reason when nothing
 /// can be made; for a patch the removed game files and its size.
 [[nodiscard]] std::vector<planLine> updateLines(const runner::Plan* first, const runner::PlanBase* changesBase);
+
+/// The Done page's line over an update bundle: "For DEVICE with update ID
+/// ID", and " · about SIZE" for a size of 1 byte or more. The ID is the
+/// base's, replaced by that of the Review page's plan's base when that one
+/// has one; the size is that plan's.
+[[nodiscard]] std::string updateFor(std::string_view device, const runner::PlanBase* base, const runner::Plan* plan);
 
 /// The refusal code of a build step's output: the first line (without its
 /// trailing carriage returns) ending in ": refused: " and a lower-case code.

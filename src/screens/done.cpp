@@ -16,6 +16,8 @@
 #include <cmath>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "base/files.h"
 #include "base/scope.h"
 #include "base/text.h"
@@ -25,10 +27,12 @@
 #include "kit/panel.h"
 #include "kit/quiet.h"
 #include "kit/text.h"
+#include "ready/update.h"
 #include "report/done.h"
 #include "report/launch.h"
 #include "report/result.h"
 #include "screens/frame.h"
+#include "screens/updatebits.h"
 #include "screens/wizard.h"
 #include "screens/work.h"
 
@@ -440,6 +444,107 @@ void Wizard::installNow(const std::string& target, const std::string& bundle) {
       errorBox(err);
     });
   });
+}
+
+// ---- the update card ------------------------------------------------------------------
+
+std::vector<QWidget*> Wizard::updateDone(const std::string& target, const std::string& bundle) {
+  std::vector<QWidget*> L;
+  const std::optional<runner::PlanBase> base = changesBase();
+  const std::string device = wordFor(deviceNames(), target).toStdString();
+  {
+    auto* icon = new iconView(stockIcon("confirm", "success"), 44);
+    icon->setFixedSize(44, 44);
+    QLabel* line = para(qs(ready::updateFor(device, base ? &*base : nullptr, plan ? &*plan : nullptr)));
+    line->setObjectName("updateFor");
+    auto* text = new QWidget;
+    auto* tl = new QVBoxLayout(text);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->addStretch(1);
+    tl->addWidget(line);
+    tl->addStretch(1);
+    auto* head = new QWidget;
+    auto* hl = new QHBoxLayout(head);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->setSpacing(10);
+    hl->addWidget(icon, 0, Qt::AlignVCenter);
+    hl->addWidget(text, 1);
+    L.push_back(head);
+  }
+
+  std::vector<QWidget*> items;
+  quietText* title = heading("Put it on the device");
+  title->setObjectName("cardTitle");
+  items.push_back(title);
+  if (auto it = updateSteps().find(qs(target)); it != updateSteps().end()) {
+    int n = 0;
+    for (const QString& md : {it->second.first, it->second.second}) {
+      panel* num = badge(pillPlain, QString::number(++n));
+      num->setObjectName("stepNumber");
+      // The steps are the wizard's own Markdown.
+      auto* text = new QLabel;
+      text->setTextFormat(Qt::MarkdownText);
+      text->setText(md);
+      text->setWordWrap(true);
+      text->setObjectName("updateStep");
+      auto* step = new QWidget;
+      auto* sl = new QHBoxLayout(step);
+      sl->setContentsMargins(0, 0, 0, 0);
+      sl->setSpacing(10);
+      sl->addWidget(num, 0, Qt::AlignVCenter);
+      sl->addWidget(text, 1);
+      items.push_back(step);
+    }
+  }
+  auto* path = new monoWrap(qs(bundle));
+  path->setObjectName("bundlePath");
+  items.push_back(path);
+  {
+    auto* buttons = new QWidget;
+    auto* bl = new QHBoxLayout(buttons);
+    bl->setContentsMargins(0, 0, 0, 0);
+    if (target == "windows" && baseIsInstall()) {
+      QPushButton* apply = highButton("Apply on this computer", stockIcon("download", "foreground"),
+                                      [this, target, bundle] { installNow(target, bundle); });
+      apply->setObjectName("applyHere");
+      bl->addWidget(apply);
+    }
+    QPushButton* open = button("Open the folder", stockIcon("folderOpen", "foreground"), [this, bundle] {
+      fs::path b = base::pathFrom(bundle);
+      if (!b.has_filename()) b = b.parent_path();
+      openPath(b.parent_path());
+    });
+    open->setObjectName("openFolder");
+    bl->addWidget(open);
+    bl->addStretch(1);
+    items.push_back(buttons);
+  }
+  panel* c = card(items);
+  c->setObjectName("updateCard");
+  L.push_back(c);
+
+  QWidget* refuses =
+      stateRow(2, "If the device has another version, the update refuses and changes nothing. Make a Fresh build then.");
+  refuses->setObjectName("refusesNote");
+  L.push_back(refuses);
+  if (const std::string note = overrideNote(); !note.empty()) {
+    QWidget* n = stateRow(3, breakable(qs(note)));
+    n->setObjectName("overrideNote");
+    L.push_back(n);
+  }
+  if (auto d = cfg->data.find(target); d != cfg->data.end() && !d->second.empty()) {
+    quietText* s = hint(qs(fmt::format("Saves and settings live in {} on the computer you install it on.", d->second)));
+    s->setObjectName("savesHint");
+    L.push_back(s);
+  }
+  return L;
+}
+
+std::vector<QWidget*> Wizard::updateRefused(const std::string& code) {
+  if (code.empty() || code == "disk") return {};
+  QLabel* l = para("This update cannot be made for that build. A Fresh build makes the complete installer.");
+  l->setObjectName("refusedText");
+  return {l, row({freshButton(*this, true)})};
 }
 
 }  // namespace screens

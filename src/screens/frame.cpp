@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "model/banner.h"
+#include "ready/update.h"
 #include "kit/credits.h"
 #include "kit/icons.h"
 #include "screens/mainwindow.h"
@@ -51,7 +52,7 @@ int boxPadding(const QWidget* w) { return static_cast<int>(themeSize(w, "innerPa
 
 // ---- small widget functions ------------------------------------------------------------
 
-std::string short_(std::string_view commit) { return std::string(commit.substr(0, std::min<size_t>(12, commit.size()))); }
+std::string short_(std::string_view commit) { return ready::cutChars(commit, 12); }
 
 QWidget* blockedLine(const QString& text) {
   auto* w = new QWidget;

@@ -23,6 +23,7 @@
 #include "kit/logpane.h"
 #include "kit/palette.h"
 #include "screens/mainwindow.h"
+#include "screens/updatebits.h"
 #include "screens/work.h"
 #include "ready/dump.h"
 #include "ready/gate.h"
@@ -134,6 +135,10 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.openLink = [&z](const std::string& url) { z.openURL(url); };
   z.pickSave = [&z](const std::string& title, const std::string& name, std::function<void(const std::string&)> then) {
     z.pickFile(title, name, std::move(then));
+  };
+  z.pickOpen = [&z](const std::string& title, const std::string& filter, const std::string& pattern,
+                    std::function<void(const std::string&)> then) {
+    pickOpenFile(z, title, filter, pattern, std::move(then));
   };
   z.previewStart = [](const runner::Runner&, std::function<void(const std::string&)>)
       -> base::Result<std::shared_ptr<preview>> { return base::fail(base::wrap("texture page", errNotBuiltYet)); };
@@ -293,15 +298,15 @@ void Wizard::startOver() {
 
   forgetDump();
 
-  ++baseRun;
+  ++device.baseRun;
   basePlan.reset();
-  baseAsked.clear();
+  device.baseAsked = false;
   baseFile.clear();
-  baseTarget.clear();
+  device.baseTarget.clear();
 
-  ++changesRun;
+  ++changes.changesRun;
   changesPlan.reset();
-  changesAsked.clear();
+  changes.changesAsked = false;
 
   ++review.planRun;
   plan.reset();

@@ -32,6 +32,7 @@
 #include "ready/plans.h"
 #include "ready/prepare.h"
 #include "ready/seed.h"
+#include "ready/update.h"
 #include "report/result.h"
 #include "repo/local.h"
 #include "report/build.h"
@@ -42,6 +43,8 @@
 #include "ready/checks.h"
 #include "ready/targets.h"
 #include "screens/applog.h"
+#include "screens/changes.h"
+#include "screens/device.h"
 #include "screens/done.h"
 #include "screens/review.h"
 #include "screens/help.h"
@@ -324,14 +327,56 @@ class Wizard : public QObject {
   std::shared_ptr<ready::seedGate> seeds;
 
   // ---- Device and Changes ----
+  deviceView device;    ///< the Device page's widgets and counters
+  changesView changes;  ///< the Changes page's
+  /// The builds made here for the state's `Target` (the Device page's
+  /// query), or none; the Review and Done pages read the chosen row's record.
   std::optional<runner::Plan> basePlan;
-  std::string baseAsked;
-  uint64_t baseRun = 0;
-  std::string baseFile;
-  std::string baseTarget;
-  std::optional<runner::Plan> changesPlan;
-  std::string changesAsked;
-  uint64_t changesRun = 0;
+  std::string baseFile;  ///< a manifest.json the player picked, or empty
+  std::optional<runner::Plan> changesPlan;  ///< the update's plan (the Changes page), or none
+  /// Asks for a file to open: the dialog's title, its one filter's name and
+  /// pattern; `then` gets the chosen path, a cancel calls nothing.
+  std::function<void(const std::string& title, const std::string& filter, const std::string& pattern,
+                     std::function<void(const std::string&)> then)>
+      pickOpen;
+  /// The Device page's enter hook; the check run calls it again when it
+  /// ends while the page is shown.
+  void enterBase();
+  /// Rebuilds the Device page (also when a check run starts on it).
+  void fillBase();
+  void askBases();
+  /// The platform switch's pick.
+  void pickPlatform(const std::string& target);
+  /// The chosen platform can be built here: not while getting ready runs or
+  /// after it failed; with a host check answer, only a buildable platform.
+  [[nodiscard]] bool baseBuildable() const;
+  [[nodiscard]] std::vector<ready::baseRow> baseRows() const;
+  /// The chosen base is this computer's own install.
+  [[nodiscard]] bool baseIsInstall() const;
+  void chooseBase(const ready::baseRow& row);
+  void chooseFile(const std::string& path);
+  void dropBases();
+  /// A new base: the Changes page forgets what it asked.
+  void resetChanges(std::optional<std::map<std::string, bool>> has);
+  void pickManifest();
+  /// The Changes page's enter hook: asks the update's plan.
+  void askChanges();
+  void fillChanges();
+  void setClear(bool on);
+  /// A tweak option's control changed: the value is set and a new plan asked.
+  void setTweak(const gamecfg::Option& o, const std::string& value);
+  /// The build the update starts from: the plan's base, else the chosen
+  /// row's record, else none.
+  [[nodiscard]] std::optional<runner::PlanBase> changesBase() const;
+  /// The warning that the device's settings file overrides the pack choice,
+  /// or empty.
+  [[nodiscard]] std::string overrideNote() const;
+  /// The Device page's notice from getting ready ("One thing first",
+  /// "Getting ready stopped"), or none.
+  QWidget* deviceNotice();
+  /// The Device page's "What was checked" when it is due (getting ready
+  /// failed, or a fix comes first), or none.
+  QWidget* deviceChecks();
 
   // ---- build ----
   /// The process lock and what it guards (the running command, the
@@ -437,9 +482,6 @@ class Wizard : public QObject {
   QWidget* readyNotice();
   QWidget* checkedAccordion();
 
-  // ---- calls into pages of later issues (empty until they land) ----
-  void fillBase();
-  void enterBase();
 
   // ---- log, errors, dialogs ----
   void errorBox(const base::Error& err);

@@ -231,4 +231,93 @@ TEST(Update, UpdateLines) {
     EXPECT_EQ(ready::updateLines(c.first ? &*c.first : nullptr, c.fallback), c.want) << c.name;
 }
 
+TEST(Update, CutsAndOutsideText) {
+  struct {
+    const char* in;
+    size_t n;
+    const char* want;
+  } cuts[] = {
+      {"2026-01-02T10:00:00Z", 10, "2026-01-02"},
+      {"short", 10, "short"},
+      {"", 3, ""},
+      {"2026-01-0\xc3\xa9T", 10, "2026-01-0\xc3\xa9"},     // é is one character of two bytes
+      {"ab\xe2\x82\xac\xe2\x82\xac", 3, "ab\xe2\x82\xac"},  // € of three bytes stays whole
+      {"\xf0\x9f\x99\x82x", 1, "\xf0\x9f\x99\x82"},
+      {"a\xe2\x82", 2, "a\xe2"},  // a cut-off character: each stray byte is one
+      {"\xff\xfe", 1, "\xff"},
+  };
+  for (const auto& c : cuts) EXPECT_EQ(ready::cutChars(c.in, c.n), c.want) << c.in;
+
+  struct {
+    const char* in;
+    const char* want;
+  } lines[] = {
+      {"1.4 <b>bold</b> \"q\"", "1.4 <b>bold</b> \"q\""},
+      {"a\nb\r\tc", "a\\nb\\r\\tc"},
+      {"esc\x1b[2J", "esc\\x1b[2J"},
+      {"a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\xc2\x85" "d", "a\\u2028b\\u2029c\\u0085d"},
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+  };
+  for (const auto& c : lines) EXPECT_EQ(ready::oneLine(c.in), c.want) << c.in;
+
+  // Values of the builds answer never bring a line of their own.
+  runner::Plan builds;
+  runner::PlanBase b = record("id\n== forged", true);
+  b.Version = "1.0\n<b>x</b>";
+  b.Made = "2026\n01-02T";
+  b.Sha256 = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
+  builds.Bases = {b};
+  auto rows = ready::baseRows(&builds, false, kWords);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].label, "1.0\\n<b>x</b>, made 2026\\n01-02");
+  EXPECT_EQ(rows[0].detail, "Update ID id\\n== forged · no tweaks · update about 12 MB");
+  EXPECT_EQ(rows[0].arg, std::string(b.Sha256, 0, 24)) << "twelve characters, not bytes";
+  EXPECT_EQ(ready::cannotText({}, {"one\ntwo"}), "It cannot take this update (one\\ntwo).");
+  EXPECT_EQ(ready::updateDevice("Windows", nullptr, "/m/a\nb.json"), "Windows · from the device: /m/a\\nb.json");
+}
+
+TEST(Update, PackBadgeAndWaiting) {
+  runner::PlanTweaks none, hud, both, unscaled;
+  hud.HudPack = runner::PlanPack{.Scale = 2};
+  both = hud;
+  both.TexturePack = runner::PlanPack{.Scale = 4};
+  unscaled.TexturePack = runner::PlanPack{};
+  EXPECT_EQ(ready::basePack(none, kWords), (ready::packBadge{"no tweaks", false}));
+  EXPECT_EQ(ready::basePack(hud, kWords), (ready::packBadge{"Sharper HUD 2\u00d7", true}));
+  EXPECT_EQ(ready::basePack(both, kWords), (ready::packBadge{"Sharper textures 4\u00d7", true}));
+  EXPECT_EQ(ready::basePack(unscaled, kWords), (ready::packBadge{"Sharper textures", true}));
+
+  EXPECT_EQ(ready::basesWaiting(""),
+            "Waiting for the build tools to finish downloading; then the wizard lists the builds made here.");
+  EXPECT_EQ(ready::basesWaiting("the game's source code"),
+            "Waiting for the game's source code to finish downloading; then the wizard lists the builds made here.");
+}
+
+TEST(Update, UpdateForLine) {
+  const runner::PlanBase chosen = record("b1", true);
+  auto plan = [](const char* id, int64_t size) {
+    runner::Plan p;
+    p.Output = runner::PlanOutput{.Kind = "patch", .PatchSize = size};
+    if (id) p.Output->Base = record(id, true);
+    return p;
+  };
+  const runner::Plan noOutput;
+  struct {
+    const char* name;
+    const runner::PlanBase* base;
+    std::optional<runner::Plan> review;
+    const char* want;
+  } cases[] = {
+      {"the chosen build, no plan", &chosen, std::nullopt, "For the Windows PC with update ID b1"},
+      {"the plan's base wins, with its size", &chosen, plan("p7", 12000000),
+       "For the Windows PC with update ID p7 \u00b7 about 12 MB"},
+      {"a plan base without an ID keeps the chosen one", &chosen, plan("", 1), "For the Windows PC with update ID b1 \u00b7 about 1 MB"},
+      {"no base anywhere", nullptr, plan(nullptr, 0), "For the Windows PC with update ID "},
+      {"a plan without an output", nullptr, noOutput, "For the Windows PC with update ID "},
+      {"an ID with a line break", nullptr, plan("x\ny", 0), "For the Windows PC with update ID x\\ny"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ready::updateFor("the Windows PC", c.base, c.review ? &*c.review : nullptr), c.want) << c.name;
+}
+
 }  // namespace

@@ -383,7 +383,7 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
   z.game.dumpEntry->setText("/games/velocitune.iso");
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t d = z.game.dumpRun, b = z.baseRun, c = z.changesRun, p = z.review.planRun, t = z.texRun;
+  uint64_t d = z.game.dumpRun, b = z.device.baseRun, c = z.changes.changesRun, p = z.review.planRun, t = z.texRun;
   model::State* same = z.st.get();
   z.show(7);
 
@@ -401,8 +401,8 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_EQ(s.no_update_check, false);
   EXPECT_TRUE(z.game.dumpEntry->text().isEmpty());
   EXPECT_GT(z.game.dumpRun, d) << "a plan answer still under way is dropped";
-  EXPECT_EQ(z.baseRun, b + 1);
-  EXPECT_EQ(z.changesRun, c + 1);
+  EXPECT_EQ(z.device.baseRun, b + 1);
+  EXPECT_EQ(z.changes.changesRun, c + 1);
   EXPECT_EQ(z.review.planRun, p + 1);
   EXPECT_EQ(z.texRun, t + 1);
   EXPECT_FALSE(z.game.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
@@ -514,6 +514,7 @@ TEST_F(window, VersionSummary) {
             "v2.1.0");
   EXPECT_EQ(find<quietText>("versionLine")->Text(), "Build wizard v2026.11.3 (developer build)");
   EXPECT_EQ(short_(""), "");
+  EXPECT_EQ(short_("0123456789a\xc3\xa9z"), "0123456789a\xc3\xa9") << "twelve characters, none cut in two";
   EXPECT_EQ(z.win->windowTitle(), "Velocitune build wizard");
   EXPECT_EQ(z.win->size(), QSize(780, 640));
 }

@@ -1,0 +1,150 @@
+// Small widgets and words the update's pages share.
+#include "screens/updatebits.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "kit/icons.h"
+#include "kit/palette.h"
+#include "kit/panel.h"
+#include "kit/quiet.h"
+#include "kit/text.h"
+#include "screens/dialogs.h"
+#include "screens/mainwindow.h"
+#include "screens/wizard.h"
+#include "screens/work.h"
+
+namespace screens {
+
+QWidget* stateRow(int state, const QString& text) {
+  auto* w = new QWidget;
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* mark = new QWidget;
+  auto* col = new QVBoxLayout(mark);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addStretch(1);
+  col->addWidget(new iconView(stateIcon(state), static_cast<int>(themeSize(w, QStringLiteral("inlineIcon")))));
+  col->addStretch(1);
+  row->addWidget(mark);
+  QLabel* l = para(text);
+  l->setObjectName(QStringLiteral("stateText"));
+  row->addWidget(l, 1);
+  return w;
+}
+
+quietText* quietHint(const QString& text) {
+  quietText* q = newQuiet(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
+  q->setWrap(true);
+  q->SetText(text);
+  return q;
+}
+
+QPushButton* freshButton(Wizard& w, bool high) {
+  const QString text = QStringLiteral("Make a Fresh build instead");
+  auto go = [&w] { w.toFresh(); };
+  QPushButton* b = high ? highButton(text, strokeIcon{}, go) : button(text, strokeIcon{}, go);
+  b->setObjectName(QStringLiteral("freshButton"));
+  return b;
+}
+
+const ready::packTable& packWords() {
+  static const ready::packTable t = [] {
+    ready::packTable p;
+    for (const auto& [k, v] : tweakTexts())
+      p[k.toStdString()] = {v.name.toStdString(), v.renew.toStdString(), v.removes.toStdString()};
+    return p;
+  }();
+  return t;
+}
+
+QString wordFor(const kit::wording& table, const std::string& target) {
+  const QString key = QString::fromStdString(target);
+  auto it = table.find(key);
+  return it == table.end() ? key : it->second;
+}
+
+QString breakable(const QString& text) {
+  static constexpr int run = 16;
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  int since = 0;
+  for (QChar c : text) {
+    out += c;
+    if (c == u'/' || c == u'\\') {
+      out += QChar(0x200B);
+      since = 0;
+    } else if (c.isSpace()) {
+      since = 0;
+    } else if (++since >= run) {
+      out += QChar(0x200B);
+      since = 0;
+    }
+  }
+  return out;
+}
+
+void releaseKept(QWidget* owner, std::initializer_list<QWidget*> keep) {
+  for (QWidget* k : keep) {
+    if (!k) continue;
+    k->hide();
+    if (k->parentWidget() != owner) k->setParent(owner);
+  }
+}
+
+void refillBox(QVBoxLayout* box, std::initializer_list<QWidget*> keep, const std::vector<QWidget*>& items) {
+  auto kept = [&](QWidget* w) { return std::find(keep.begin(), keep.end(), w) != keep.end(); };
+  while (QLayoutItem* it = box->takeAt(0)) {
+    if (QWidget* w = it->widget(); w && !kept(w)) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+  for (QWidget* w : items) {
+    box->addWidget(w);
+    w->show();
+  }
+  box->addStretch(1);
+}
+
+void pickOpenFile(Wizard& w, const std::string& title, const std::string& filter, const std::string& pattern,
+                  std::function<void(const std::string&)> then) {
+  QString glob = QString::fromStdString(pattern);
+  QFileDialog::Options o;
+  if (hostTarget() != "windows" && hostTarget() != "macos") {
+    // Names are matched with their case here: spell each letter both ways,
+    // and keep that spelling out of the filter's name.
+    QString any;
+    for (QChar c : glob) any += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
+    glob = any;
+    o |= QFileDialog::HideNameFilterDetails;
+  }
+  const QString filterText = QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter), glob);
+  if (!w.opt.NoDialog) {
+    // The platform's dialog blocks the GUI thread until it closes; an
+    // empty answer is a cancel.
+    QString path = QFileDialog::getOpenFileName(w.win, QString::fromStdString(title), QString(), filterText, nullptr, o);
+    if (!path.isEmpty()) then(QDir::toNativeSeparators(path).toStdString());
+    return;
+  }
+  auto* d = new QFileDialog(w.win);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setFileMode(QFileDialog::ExistingFile);
+  d->setOptions(o | QFileDialog::DontUseNativeDialog);
+  d->setNameFilter(filterText);
+  d->setWindowTitle(QString::fromStdString(title));
+  QObject::connect(d, &QFileDialog::fileSelected, d, [then = std::move(then)](const QString& path) {
+    if (!path.isEmpty()) then(QDir::toNativeSeparators(path).toStdString());
+  });
+  showOver(d);
+}
+
+}  // namespace screens

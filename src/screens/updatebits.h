@@ -1,0 +1,69 @@
+// Small widgets and words the update's pages share (the Device and Changes
+// pages and the Done page's update card).
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "kit/copy.h"
+#include "ready/update.h"
+
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace kit {
+class quietText;
+}  // namespace kit
+
+namespace screens {
+
+class Wizard;
+
+/// A line of a state and a text: the state's icon (1 ready, 2 info, 3
+/// warning, any other failed) centred on the left of the text, which wraps
+/// and is plain.
+QWidget* stateRow(int state, const QString& text);
+
+/// A quiet hint line: "placeholder" in the helper text size, wrapped, plain.
+kit::quietText* quietHint(const QString& text);
+
+/// "Make a Fresh build instead": switches to a fresh build; of high
+/// importance when `high`, else an ordinary button. No icon.
+QPushButton* freshButton(Wizard& w, bool high);
+
+/// The asset packs' words from the kit's tweak wording, as the update texts
+/// take them.
+const ready::packTable& packWords();
+
+/// An entry of a wording table by target; the target itself when the table
+/// has none.
+QString wordFor(const kit::wording& table, const std::string& target);
+
+/// The text with a break opportunity (a zero-width space) after every path
+/// separator and inside long runs without one, so a long path wraps
+/// instead of widening the window.
+QString breakable(const QString& text);
+
+/// Takes the widgets a page keeps across its fills out of the containers
+/// they sit in, to `owner`, hidden, before the old content goes: call it
+/// first in a fill, before the kept widgets are placed again.
+void releaseKept(QWidget* owner, std::initializer_list<QWidget*> keep);
+
+/// Replaces the box's content by `items` and a closing stretch. The old
+/// widgets are hidden and deleted later (a click inside one may be what
+/// asked for the refill), except those in `keep`.
+void refillBox(QVBoxLayout* box, std::initializer_list<QWidget*> keep, const std::vector<QWidget*>& items);
+
+/// The default of the `pickOpen` hook: the platform's open dialog with one
+/// filter (its pattern matched without regard to case), or with
+/// --no-dialog the toolkit's own dialog over the window; `then` gets the
+/// chosen file's path, a cancel calls nothing.
+void pickOpenFile(Wizard& w, const std::string& title, const std::string& filter, const std::string& pattern,
+                  std::function<void(const std::string&)> then);
+
+}  // namespace screens
