@@ -233,6 +233,9 @@ page Wizard::dumpPage() {
   auto* col = new QVBoxLayout(inner);
   col->setContentsMargins(0, 0, 8, 8);
   col->setSpacing(themeGap() * 2);
+  // Handed to the scroll area while still empty: the area sizes its content
+  // when it gets it, and the full page is laid out once, styled, on show.
+  scroll->setWidget(inner);
 
   const QString name = qs(opt.Cfg.game.name);
   col->addWidget(para(dumpIntro(name)));
@@ -283,7 +286,6 @@ page Wizard::dumpPage() {
   game.dumpBar->setParent(game.dumpCard);
   game.dumpBar->hide();
 
-  scroll->setWidget(inner);
   fillDumpCard();
 
   page p;

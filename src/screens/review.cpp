@@ -383,6 +383,9 @@ page Wizard::summaryPage() {
   auto* inner = new QWidget;
   QVBoxLayout* col = column(inner, 12);
   col->setContentsMargins(0, 0, 8, 8);
+  // Handed to the scroll area while still empty: the area sizes its content
+  // when it gets it, and the full page is laid out once, styled, on show.
+  scroll->setWidget(inner);
 
   review.summaryBox = new QWidget;
   review.summaryBox->setObjectName("summaryBox");
@@ -401,7 +404,6 @@ page Wizard::summaryPage() {
   review.summaryAcc->setObjectName("summaryAcc");
   col->addWidget(review.summaryAcc);
   col->addStretch(1);
-  scroll->setWidget(inner);
 
   page p;
   p.title = "Review";

@@ -138,6 +138,9 @@ page Wizard::welcomePage() {
   auto* col = new QVBoxLayout(inner);
   col->setContentsMargins(0, 0, 8, 8);
   col->setSpacing(10);
+  // Handed to the scroll area while still empty: the area sizes its content
+  // when it gets it, and the full page is laid out once, styled, on show.
+  scroll->setWidget(inner);
 
   const QString game = qs(opt.Cfg.game.name);
   QLabel* head = bold(welcomeHeading(game));
@@ -221,7 +224,6 @@ page Wizard::welcomePage() {
   col->addWidget(v.folders);
   col->addWidget(v.foldersBody);
   col->addStretch(1);
-  scroll->setWidget(inner);
 
   showOutClash();
   showFolderFound();
