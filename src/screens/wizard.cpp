@@ -127,9 +127,9 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.pickSave = [&z](const std::string& title, const std::string& name, std::function<void(const std::string&)> then) {
     z.pickFile(title, name, std::move(then));
   };
-  z.previewStart = [](const runner::Runner&, std::function<void(const std::string&)>)
-      -> base::Result<std::shared_ptr<preview>> { return base::fail(base::wrap("texture page", errNotBuiltYet)); };
-  z.previewQuit = [](const std::string&) -> base::Status { return base::fail(base::wrap("quit", errNotBuiltYet)); };
+  z.previewStart = [](const runner::Runner& r, runner::LineFunc onLine) { return ready::startPreview(r, std::move(onLine)); };
+  z.previewQuit = [](const std::string& addr) { return ready::quitPreview(addr); };
+  z.stopPreview = [&z] { return z.stopTextures(); };
   z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
 
   if (!z.seeds) z.seeds = std::make_shared<ready::seedGate>();
