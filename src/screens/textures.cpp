@@ -61,6 +61,7 @@ void Wizard::texControls() {
   row->setSpacing(themeGap());
   textures.btn = button(QStringLiteral("Configure…"), externalLinkIcon(), [this] { configureTextures(); });
   textures.btn->setObjectName("texConfigure");
+  textures.btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // no wider than its text
   row->addWidget(textures.btn, 0, Qt::AlignTop);
   textures.need = hintText(QString());
   textures.need->setObjectName("texNeed");

@@ -12,6 +12,7 @@
 #include "base/files.h"
 #include "kit/quiet.h"
 #include "screens/options.h"
+#include "screens/review.h"
 #include "screens/textures.h"
 #include "window_fixture.h"
 
@@ -249,6 +250,23 @@ TEST_F(texturePage, ConfigureWaitsForTheChecksAndTheGameFiles) {
       EXPECT_EQ(text("texEstimate"), QString::fromUtf8(ready::kTexEstNoChecks.data()));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(texturePage, TheReviewPageNamesTheTexturePlan) {
+  Wizard& z = open();
+  ASSERT_TRUE(z.st->Set("textures", "2x"));
+  runner::Plan p = planWith(90);
+  p.Textures->Config = runner::PlanTexConfig{"config/enhance-textures.toml", "ab12"};
+  z.showPlan(p);
+  const std::string want = ready::texSummaryText(*z.st, &p);
+  ASSERT_FALSE(want.empty());
+  QStringList shown;
+  for (auto* q : z.review.summaryPlan->findChildren<wrapAny*>("planLine")) shown << q->text();
+  EXPECT_TRUE(shown.join("\n").contains(QString::fromStdString(want))) << shown.join("\n").toStdString();
 }
 
 }  // namespace
