@@ -387,8 +387,6 @@ void Wizard::showReplaced() {
   for (const auto& [key, note] : options.texReplaced) note->setVisible(st->Replaced(key));
 }
 
-void Wizard::fillTextures() {}
-
 // ---- the font check -----------------------------------------------------------------------
 
 void Wizard::checkFont() {

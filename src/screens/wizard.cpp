@@ -49,7 +49,6 @@ std::vector<std::string> paneTail(const kit::logPane* pane) {
   return tail;
 }
 
-const base::Error errNotBuiltYet("this part of the wizard is not built yet");
 
 }  // namespace
 
@@ -140,9 +139,9 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
                     std::function<void(const std::string&)> then) {
     pickOpenFile(z, title, filter, pattern, std::move(then));
   };
-  z.previewStart = [](const runner::Runner&, std::function<void(const std::string&)>)
-      -> base::Result<std::shared_ptr<preview>> { return base::fail(base::wrap("texture page", errNotBuiltYet)); };
-  z.previewQuit = [](const std::string&) -> base::Status { return base::fail(base::wrap("quit", errNotBuiltYet)); };
+  z.previewStart = [](const runner::Runner& r, runner::LineFunc onLine) { return ready::startPreview(r, std::move(onLine)); };
+  z.previewQuit = [](const std::string& addr) { return ready::quitPreview(addr); };
+  z.stopPreview = [&z] { return z.stopTextures(); };
   z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
 
   if (!z.seeds) z.seeds = std::make_shared<ready::seedGate>();

@@ -55,6 +55,7 @@
 #include "screens/fixes.h"
 #include "screens/platforms.h"
 #include "screens/building.h"
+#include "screens/textures.h"
 #include "update/update.h"
 
 class QDialog;
@@ -87,7 +88,6 @@ namespace fs = std::filesystem;
 using namespace kit;
 
 class mainWindow;
-class preview;   // the running texture page (its own issue)
 
 /// Runs `fn` on the GUI thread later, without waiting, and only while
 /// `guard` is still alive. Safe to call from any thread; the one way a
@@ -250,9 +250,8 @@ class Wizard : public QObject {
   std::function<void(const std::string&)> openLink;
   std::function<void(const std::string& title, const std::string& name, std::function<void(const std::string&)>)>
       pickSave;
-  std::function<base::Result<std::shared_ptr<preview>>(const runner::Runner&,
-                                                        std::function<void(const std::string&)>)>
-      previewStart;
+  /// Starts the local texture page; its output lines go to the action.
+  std::function<base::Result<ready::previewProc>(const runner::Runner&, runner::LineFunc)> previewStart;
   std::function<base::Status(const std::string& addr)> previewQuit;
   std::chrono::milliseconds previewGrace{3000};
   std::chrono::milliseconds previewPoll{1000};
@@ -312,9 +311,19 @@ class Wizard : public QObject {
   void resetOptions();
   void checkFont();
   void showReplaced();
-  /// The texture preset's own controls and estimates (their own issue).
+  /// The texture preset's own controls and estimates.
   void fillTextures();
   uint64_t texRun = 0;
+  textureView textures;  ///< the texture controls and the running page
+  void texControls();
+  /// Asks the estimates in the background.
+  void askTextures();
+  /// "Configure…": starts the texture page, or opens it again.
+  void configureTextures();
+  /// Stops the texture page: a wait that returns once it has stopped, or
+  /// none when no page runs.
+  std::function<void()> stopTextures();
+  [[nodiscard]] ready::previewState texState() const;
 
   // ---- Review ----
   reviewView review;
@@ -503,7 +512,7 @@ class Wizard : public QObject {
   void fitDialogs(QSize size);
   void onDrop(const std::vector<std::string>& paths);
   /// Asks the texture page to stop; gives a wait that returns once it has
-  /// stopped, or none when no texture page runs (its own issue).
+  /// stopped, or none when no texture page runs.
   std::function<std::function<void()>()> stopPreview;
 
   // ---- help ----

@@ -139,7 +139,9 @@ TEST_F(optionsPage, EachOptionGetsItsControlAndWritesTheState) {
 }
 
 TEST_F(optionsPage, TheFontLineFollowsTheNewestCheck) {
-  Wizard& z = open(configWith(kOptions));
+  // The HUD option alone: a texture preset would queue its estimates too.
+  Wizard& z = open(configWith(R"({"key": "hud", "label": "Sharper HUD", "kind": "bool", "default": false,
+    "flag": "--hud-pack", "font_hint": "The HUD needs the Eurostile font."})"));
   auto* need = find<QWidget>("fontNeed-hud");
   auto* found = find<quietText>("fontFound-hud");
   ASSERT_TRUE(need && found);
