@@ -281,7 +281,7 @@ void stopPage(const previewStop& s) {
     if (s.log) s.log(redactPreview(line, tokens));
   };
   if (!s.addr.empty() && s.quit)
-    if (auto st = s.quit(s.addr); !st) logf(fmt::format("texture page: quit: {}", st.error().message()));
+    if (auto st = s.quit(s.addr); !st) logf(fmt::format("texture page: {}", st.error().message()));
 
   // The waiter may outlive this call when the page outlives the kill; it
   // holds copies only.

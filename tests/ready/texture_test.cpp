@@ -265,7 +265,7 @@ TEST(TexturePage, StopOrderEndsAsSoonAsThePageHasEndedAndNeverHangs) {
   const Case cases[] = {
       {"the page quits", addr, "quit", false, false, {"quit"}, {}},
       {"the quit fails, a cancel ends it", addr, "cancel", true, false, {"quit", "cancel"},
-       {"texture page: quit: quit: 403 Forbidden from ***"}},
+       {"texture page: quit: 403 Forbidden from ***"}},
       {"still starting: no quit request", "", "cancel", false, false, {"cancel"}, {}},
       {"the cancel fails, the kill ends it", addr, "kill", false, true, {"quit", "cancel", "kill"},
        {"texture page: stop: cancel: no such process"}},
