@@ -63,19 +63,9 @@ std::vector<std::string> lastLines(std::vector<std::string> lines, std::size_t n
 QTextEdit* reportText(const QString& body) {
   auto* t = new QTextEdit;
   t->setObjectName("helpReport");
-  t->setReadOnly(true);
-  t->setAcceptRichText(false);
-  t->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  t->setLineWrapMode(QTextEdit::WidgetWidth);
+  dressAsText(t, true);
   t->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  t->setFrameShape(QFrame::NoFrame);
-  t->setFocusPolicy(Qt::ClickFocus);
-  // Text on the card, not an input field.
-  t->setStyleSheet("QTextEdit { background: transparent; border: none; padding: 0; }");
-  t->viewport()->setAutoFillBackground(false);
-  t->document()->setDocumentMargin(0);
   QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   if (float px = themeSize(t, "wizSmall"); px > 0) f.setPixelSize(static_cast<int>(px));
   t->setFont(f);
@@ -84,26 +74,6 @@ QTextEdit* reportText(const QString& body) {
   t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   return t;
 }
-
-// The say line: small text in "placeholder" that wraps anywhere, since a
-// message may carry a long path. A text box takes its ink from the style
-// sheet, so the colour is set there, again at every change of theme.
-class sayLine : public pathLabel {
- public:
-  sayLine() {
-    QFont f = font();
-    if (float px = themeSize(this, "wizSmall"); px > 0) f.setPixelSize(static_cast<int>(px));
-    setFont(f);
-    restyle();
-    QObject::connect(themeNotifier::instance(), &themeNotifier::changed, this, [this] { restyle(); });
-  }
-
- private:
-  void restyle() {
-    setStyleSheet(QString("QTextEdit { background: transparent; border: none; padding: 0; color: %1; }")
-                      .arg(hexColor(themeColor(this, "placeholder"))));
-  }
-};
 
 QWidget* rowOf(std::initializer_list<std::pair<QWidget*, int>> items, Qt::Alignment align = Qt::AlignVCenter) {
   auto* w = new QWidget;
@@ -324,10 +294,12 @@ QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
     if (fs::path d = report::failedLogDir(f, buildErr, prog, game); !d.empty()) folder = d;
   }
 
-  auto* say = new sayLine;
+  // Small text in "placeholder" that wraps anywhere, since a message may
+  // carry a long path.
+  auto* say = new pathLabel({.colorName = "placeholder", .sizeName = "wizSmall"});
   say->setObjectName("helpSay");
   say->hide();
-  QPointer<sayLine> sayP(say);
+  QPointer<pathLabel> sayP(say);
   std::function<void(const std::string&)> sayFn = [sayP](const std::string& text) {
     if (!sayP) return;
     sayP->SetText(qs(text));
