@@ -11,8 +11,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -102,10 +100,7 @@ void toClipboard(const std::string& text) {
 
 linkCard::linkCard(const QString& title, const QString& sub, bool suggested, std::function<void()> tapped,
                    QWidget* parent)
-    : QWidget(parent), title(title), sub(sub), suggested(suggested), tapped(std::move(tapped)) {
-  setFocusPolicy(Qt::TabFocus);
-  setAttribute(Qt::WA_Hover);
-  setCursor(Qt::PointingHandCursor);
+    : tapCard(parent), title(title), sub(sub), suggested(suggested), tapped(std::move(tapped)) {
 
   auto* text = new QWidget;
   auto* tl = new QVBoxLayout(text);
@@ -127,10 +122,7 @@ linkCard::linkCard(const QString& title, const QString& sub, bool suggested, std
   rl->addWidget(text, 1, Qt::AlignVCenter);
   rl->addWidget(open, 0, Qt::AlignVCenter);
 
-  bg_ = newPanel(row, "wizChoice", "wizRing");
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(bg_);
+  setContent(row);
   refresh();
 }
 
@@ -145,63 +137,6 @@ void linkCard::refresh() {
     bg_->setColors("wizChoice", "wizRing", 1);
   bg_->setTint(focused_ ? "focus" : hovered_ ? "hover" : QString());
   bg_->update();
-}
-
-QSize linkCard::sizeHint() const { return layout()->sizeHint(); }
-QSize linkCard::minimumSizeHint() const { return layout()->minimumSize(); }
-int linkCard::heightForWidth(int w) const { return layout()->totalHeightForWidth(w); }
-
-void linkCard::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton)
-    e->accept();
-  else
-    QWidget::mousePressEvent(e);
-}
-
-void linkCard::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
-    e->accept();
-    Tapped();
-    return;
-  }
-  QWidget::mouseReleaseEvent(e);
-}
-
-void linkCard::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:  // keypad Enter
-      e->accept();
-      Tapped();
-      return;
-    default:
-      QWidget::keyPressEvent(e);
-  }
-}
-
-void linkCard::enterEvent(QEnterEvent* e) {
-  hovered_ = true;
-  refresh();
-  QWidget::enterEvent(e);
-}
-
-void linkCard::leaveEvent(QEvent* e) {
-  hovered_ = false;
-  refresh();
-  QWidget::leaveEvent(e);
-}
-
-void linkCard::focusInEvent(QFocusEvent* e) {
-  focused_ = true;
-  refresh();
-  QWidget::focusInEvent(e);
-}
-
-void linkCard::focusOutEvent(QFocusEvent* e) {
-  focused_ = false;
-  refresh();
-  QWidget::focusOutEvent(e);
 }
 
 // ---- help mode ------------------------------------------------------------------------
