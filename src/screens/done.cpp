@@ -265,13 +265,7 @@ void Wizard::fillDone() {
       icon->setFixedSize(28, 28);
       quietText* title = heading(qs(c.title));
       title->setObjectName("cardTitle");
-      auto* head = new QWidget;
-      auto* hl = new QHBoxLayout(head);
-      hl->setContentsMargins(0, 0, 0, 0);
-      hl->setSpacing(10);
-      hl->addWidget(icon, 0, Qt::AlignVCenter);
-      hl->addWidget(title, 1, Qt::AlignVCenter);
-      items.push_back(head);
+      items.push_back(hrow({{icon, 0}, {title, 1}}, 10));
     }
     auto* path = monoWrap(qs(c.bundle));
     path->setObjectName("bundlePath");

@@ -73,21 +73,12 @@ QTextEdit* reportText(const QString& body) {
   return t;
 }
 
-QWidget* rowOf(std::initializer_list<std::pair<QWidget*, int>> items, Qt::Alignment align = Qt::AlignVCenter) {
-  auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(themeGap());
-  for (auto [x, stretch] : items) l->addWidget(x, stretch, align);
-  return w;
-}
-
 // A numbered step heading: the number in a plain badge, the text beside it.
 QWidget* helpStep(int n, const QString& text) {
   panel* num = badge(pillPlain, QString::number(n));
   quietText* head = heading(text);
   head->setObjectName("helpStep");
-  return rowOf({{num, 0}, {head, 1}});
+  return hrow({{num, 0}, {head, 1}});
 }
 
 void toClipboard(const std::string& text) {
@@ -102,27 +93,15 @@ linkCard::linkCard(const QString& title, const QString& sub, bool suggested, std
                    QWidget* parent)
     : tapCard(parent), title(title), sub(sub), suggested(suggested), tapped(std::move(tapped)) {
 
-  auto* text = new QWidget;
-  auto* tl = new QVBoxLayout(text);
-  tl->setContentsMargins(0, 0, 0, 0);
-  tl->setSpacing(0);
   quietText* head = heading(title);
   head->setObjectName("linkTitle");
-  tl->addWidget(head);
   quietText* where = smallText(sub);
   where->setObjectName("linkSub");
-  tl->addWidget(where);
+  QWidget* text = vbox({head, where}, 0);
 
   auto* open = new iconView(inlineIcon("open-in-new.svg"), 24);
   open->setFixedSize(24, 24);
-  auto* row = new QWidget;
-  auto* rl = new QHBoxLayout(row);
-  rl->setContentsMargins(0, 0, 0, 0);
-  rl->setSpacing(themeGap());
-  rl->addWidget(text, 1, Qt::AlignVCenter);
-  rl->addWidget(open, 0, Qt::AlignVCenter);
-
-  setContent(row);
+  setContent(hrow({{text, 1}, {open, 0}}));
   refresh();
 }
 
@@ -273,7 +252,7 @@ QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
       "No game files. Your home folder is shortened to ~ and your user and computer names are replaced. Read it "
       "before you post: nothing is sent until you do.");
   privacyText->setObjectName("privacy");
-  QWidget* privacy = rowOf({{ok, 0}, {privacyText, 1}});
+  QWidget* privacy = hrow({{ok, 0}, {privacyText, 1}});
 
   std::vector<QWidget*> L;
   QLabel* intro = para(
@@ -423,22 +402,12 @@ void Wizard::toolkitSave(const std::string& name, std::function<void(const std::
 QWidget* Wizard::helpCard() {
   auto* icon = new iconView(stockIcon("help", "primary"), 24);
   icon->setFixedSize(28, 28);
-  auto* text = new QWidget;
-  auto* tl = new QVBoxLayout(text);
-  tl->setContentsMargins(0, 0, 0, 0);
-  tl->setSpacing(0);
-  tl->addWidget(heading("Stuck? Send a help report"));
-  tl->addWidget(smallText("One report holds what went wrong and where. Never your game files."));
+  QWidget* text = vbox({heading("Stuck? Send a help report"),
+                        smallText("One report holds what went wrong and where. Never your game files.")},
+                       0);
   QPushButton* make = button("Make a help report", strokeIcon{}, [this] { showHelp(); });
   make->setObjectName("makeHelpReport");
-  auto* row = new QWidget;
-  auto* rl = new QHBoxLayout(row);
-  rl->setContentsMargins(0, 0, 0, 0);
-  rl->setSpacing(10);
-  rl->addWidget(icon, 0, Qt::AlignVCenter);
-  rl->addWidget(text, 1, Qt::AlignVCenter);
-  rl->addWidget(make, 0, Qt::AlignVCenter);
-  panel* p = newPanel(row, "wizCard", "wizRing");
+  panel* p = newPanel(hrow({{icon, 0}, {text, 1}, {make, 0}}, 10), "wizCard", "wizRing");
   p->setObjectName("helpCard");
   return p;
 }
