@@ -12,9 +12,7 @@ namespace kit {
 
 choiceCard::choiceCard(const strokeIcon& icon, const QString& title, const QString& sub, bool multi,
                        std::function<void()> tapped, QWidget* parent)
-    : QWidget(parent), tapped(std::move(tapped)), multi_(multi) {
-  setFocusPolicy(Qt::TabFocus);
-  setAttribute(Qt::WA_Hover);
+    : tapCard(parent), tapped(std::move(tapped)), multi_(multi) {
   const int gap = int(themeSize(this, QStringLiteral("padding")));
 
   mark_ = new iconView(markIcon(), 20);
@@ -61,11 +59,7 @@ choiceCard::choiceCard(const strokeIcon& icon, const QString& title, const QStri
   cl->addWidget(border);
   cl->addWidget(statusBox_);
 
-  bg_ = newPanel(col, QStringLiteral("wizChoice"), QStringLiteral("wizRing"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(bg_);
-  setCursor(Qt::PointingHandCursor);
+  setContent(col);
   refresh();
 }
 
@@ -130,48 +124,6 @@ void choiceCard::refresh() {
   bg_->update();
 }
 
-QSize choiceCard::sizeHint() const { return layout()->sizeHint(); }
-QSize choiceCard::minimumSizeHint() const { return layout()->minimumSize(); }
-int choiceCard::heightForWidth(int w) const { return layout()->totalHeightForWidth(w); }
-
-void choiceCard::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) e->accept();
-  else QWidget::mousePressEvent(e);
-}
-
-void choiceCard::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
-    e->accept();
-    Tapped();
-    return;
-  }
-  QWidget::mouseReleaseEvent(e);
-}
-
-void choiceCard::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-  case Qt::Key_Space:
-  case Qt::Key_Return:
-  case Qt::Key_Enter:  // keypad Enter
-    e->accept();
-    Tapped();
-    return;
-  default: QWidget::keyPressEvent(e);
-  }
-}
-
-void choiceCard::enterEvent(QEnterEvent* e) {
-  hovered_ = true;
-  refresh();
-  QWidget::enterEvent(e);
-}
-
-void choiceCard::leaveEvent(QEvent* e) {
-  hovered_ = false;
-  refresh();
-  QWidget::leaveEvent(e);
-}
-
 void choiceCard::focusInEvent(QFocusEvent* e) {
   // Qt hands a newly active window's focus to its first tab stop; a card
   // that took it that way would look focused before the player used a key.
@@ -184,15 +136,7 @@ void choiceCard::focusInEvent(QFocusEvent* e) {
     });
     return;
   }
-  focused_ = true;
-  refresh();
-  QWidget::focusInEvent(e);
-}
-
-void choiceCard::focusOutEvent(QFocusEvent* e) {
-  focused_ = false;
-  refresh();
-  QWidget::focusOutEvent(e);
+  tapCard::focusInEvent(e);
 }
 
 void choiceCard::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }

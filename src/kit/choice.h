@@ -3,6 +3,7 @@
 
 #include "kit/icons.h"
 #include "kit/panel.h"
+#include "kit/tapcard.h"
 
 #include <QHBoxLayout>
 #include <QString>
@@ -19,7 +20,7 @@ namespace kit {
 ///   auto* c = kit::newChoiceCard(kit::platformIcon("windows"),
 ///       "Windows", "Builds an installer", true, [&] { ... });
 ///   c->setOn(true);
-class choiceCard : public QWidget {
+class choiceCard : public tapCard {
   Q_OBJECT
 public:
   choiceCard(const strokeIcon& icon, const QString& title, const QString& sub, bool multi,
@@ -34,41 +35,26 @@ public:
   void Disable();
   bool Disabled() const { return disabled_; }
   /// Runs `tapped` unless disabled or without an action.
-  void Tapped();
+  void Tapped() override;
   /// The mark for the card's state: stock name and colour name ("disabled"
   /// while disabled, "primary" when on, else "placeholder").
   strokeIcon markIcon() const;
 
-  bool hovered() const { return hovered_; }
-  bool focused() const { return focused_; }
   std::function<void()> tapped;
 
   // Parts, for the owner's and tests' eyes.
-  panel* bg() const { return bg_; }
   quietText* titleText() const { return title_; }
   iconView* mark() const { return mark_; }
   iconView* img() const { return img_; }
   QHBoxLayout* status() const { return status_; }
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int w) const override;
-
 protected:
-  void mouseReleaseEvent(QMouseEvent*) override;
-  void mousePressEvent(QMouseEvent*) override;
-  void keyPressEvent(QKeyEvent*) override;
-  void enterEvent(QEnterEvent*) override;
-  void leaveEvent(QEvent*) override;
   void focusInEvent(QFocusEvent*) override;
-  void focusOutEvent(QFocusEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
 private:
-  void refresh();
-  bool multi_, on_ = false, disabled_ = false, hovered_ = false, focused_ = false;
-  panel* bg_;
+  void refresh() override;
+  bool multi_, on_ = false, disabled_ = false;
   iconView* mark_;
   iconView* img_ = nullptr;
   quietText* title_;

@@ -169,13 +169,7 @@ chip::chip(QWidget* parent) : panel(nullptr, parent) {
   st->setContentsMargins(0, 0, 0, 0);
   st->addWidget(iconCell, 0, 0, Qt::AlignCenter);
   st->addWidget(spinBox, 0, 0, Qt::AlignCenter);
-  auto* row = new QWidget;
-  auto* rl = new QHBoxLayout(row);
-  rl->setContentsMargins(0, 0, 0, 0);
-  rl->setSpacing(6);
-  rl->addWidget(stack, 0, Qt::AlignVCenter);
-  rl->addWidget(text, 0, Qt::AlignVCenter);
-  setContent(row);
+  setContent(hrow({{stack, 0}, {text, 0}}, 6));
   radius = -1;
   setPad(10, 2);
   text->setContentsMargins(0, 2, 0, 2);
@@ -380,5 +374,14 @@ QWidget* box(QBoxLayout::Direction d, std::initializer_list<QWidget*> widgets, i
 
 QWidget* vbox(std::initializer_list<QWidget*> widgets, int gap) { return box(QBoxLayout::TopToBottom, widgets, gap); }
 QWidget* hbox(std::initializer_list<QWidget*> widgets, int gap) { return box(QBoxLayout::LeftToRight, widgets, gap); }
+
+QWidget* hrow(std::initializer_list<std::pair<QWidget*, int>> items, int gap, Qt::Alignment align) {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(gap < 0 ? themeGap() : gap);
+  for (auto [x, stretch] : items) l->addWidget(x, stretch, align);
+  return w;
+}
 
 } // namespace kit

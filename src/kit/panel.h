@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -191,6 +192,11 @@ QWidget* inMinWidth(QWidget* child, float w);
 QWidget* vbox(std::initializer_list<QWidget*> widgets, int gap = -1);
 /// A horizontal box (theme gap) of the widgets, margins 0.
 QWidget* hbox(std::initializer_list<QWidget*> widgets, int gap = -1);
+/// A horizontal row of widgets with their stretch factors, margins 0, each
+/// aligned `align` (centred vertically by default); `gap` < 0: the theme gap.
+///   kit::hrow({{icon, 0}, {text, 1}, {button, 0}}, 10);
+QWidget* hrow(std::initializer_list<std::pair<QWidget*, int>> items, int gap = -1,
+              Qt::Alignment align = Qt::AlignVCenter);
 /// The theme's gap between items of a box ("padding").
 int themeGap();
 

@@ -3,30 +3,78 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QResizeEvent>
 #include <QTextDocument>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "kit/palette.h"
+
 namespace kit {
 
-pathLabel::pathLabel(QWidget* parent) : QTextEdit(parent) {
-  setReadOnly(true);
-  setAcceptRichText(false);
-  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  setWordWrapMode(QTextOption::WrapAnywhere);
-  setLineWrapMode(QTextEdit::WidgetWidth);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+namespace {
+
+// A label, not an input: the application's rules for text inputs (their
+// box, border and padding) do not apply; the text colour still does unless
+// a theme colour is named.
+void labelSheet(QTextEdit* t, const QString& colorName) {
+  if (colorName.isEmpty()) {
+    t->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
+    return;
+  }
+  t->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; color: %1; }")
+                       .arg(hexColor(themeColor(t, colorName))));
+}
+
+} // namespace
+
+void dressAsText(QTextEdit* t, bool selectable, const QString& colorName) {
+  t->setReadOnly(true);
+  t->setAcceptRichText(false);
+  t->setLineWrapMode(QTextEdit::WidgetWidth);
+  t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  t->setFrameShape(QFrame::NoFrame);
+  t->document()->setDocumentMargin(0);
+  labelSheet(t, colorName);
+  if (!colorName.isEmpty())
+    QObject::connect(themeNotifier::instance(), &themeNotifier::changed, t,
+                     [t, colorName] { labelSheet(t, colorName); });
+  t->viewport()->setAutoFillBackground(false);
+  if (selectable) {
+    t->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    t->setFocusPolicy(Qt::ClickFocus);
+  } else {
+    t->setTextInteractionFlags(Qt::NoTextInteraction);
+    t->setFocusPolicy(Qt::NoFocus);
+    t->setContextMenuPolicy(Qt::NoContextMenu);
+    t->viewport()->setCursor(Qt::ArrowCursor);
+  }
+}
+
+QFont monoFont(const QFont& like) {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (like.pointSizeF() > 0)
+    f.setPointSizeF(like.pointSizeF());
+  else if (like.pixelSize() > 0)
+    f.setPixelSize(like.pixelSize());
+  return f;
+}
+
+pathLabel::pathLabel(QWidget* parent) : pathLabel(look{}, parent) {}
+
+pathLabel::pathLabel(const look& l, QWidget* parent) : QTextEdit(parent), natural_(l.natural) {
+  dressAsText(this, l.selectable, l.colorName);
+  setWordWrapMode(l.wordsFirst ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFrameShape(QFrame::NoFrame);
   setViewportMargins(0, 0, 0, 0);
-  document()->setDocumentMargin(0);
-  // A label, not an input: the application's rules for text inputs (their
-  // box, border and padding) do not apply; the text colour still does.
-  setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
-  viewport()->setAutoFillBackground(false);
-  setFocusPolicy(Qt::ClickFocus);
+  QFont f = l.mono ? monoFont(font()) : font();
+  if (!l.sizeName.isEmpty())
+    if (float px = themeSize(this, l.sizeName); px > 0) f.setPixelSize(int(px));
+  if (l.mono || !l.sizeName.isEmpty()) setFont(f);
   QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Minimum);
   p.setHeightForWidth(true);
   setSizePolicy(p);
@@ -48,6 +96,13 @@ int pathLabel::heightForWidth(int w) const {
 }
 
 QSize pathLabel::sizeHint() const {
+  if (natural_) {
+    // The text's own width, within reason; the row may give less.
+    std::unique_ptr<QTextDocument> d(document()->clone());
+    d->setDefaultFont(font());
+    const int w = std::clamp(int(std::ceil(d->idealWidth())), 40, 360);
+    return {w, heightForWidth(width() > 0 ? width() : w)};
+  }
   // No width of its own: the row decides, and the text follows.
   return {minimumSizeHint().width(), heightForWidth(width() > 0 ? width() : 200)};
 }
@@ -66,5 +121,7 @@ void pathLabel::changeEvent(QEvent* e) {
   QTextEdit::changeEvent(e);
   if (e->type() == QEvent::FontChange) updateGeometry();
 }
+
+void pathLabel::wheelEvent(QWheelEvent* e) { e->ignore(); }
 
 } // namespace kit

@@ -2,20 +2,42 @@
 // folder name never widens the window, and that can be selected and copied.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QTextEdit>
 
 namespace kit {
 
+/// Dresses a text edit as text on the page rather than an input box:
+/// read-only plain text, no frame, box or padding, wrapped to the widget's
+/// width with no sideways scrolling. The application's text colour still
+/// applies (or `colorName`'s, re-read at every change of theme).
+/// `selectable`: the text can be selected and copied with mouse and keys;
+/// otherwise it takes no focus, no context menu and shows the arrow.
+void dressAsText(QTextEdit* t, bool selectable, const QString& colorName = QString());
+
+/// The system's monospace font at `like`'s size.
+QFont monoFont(const QFont& like);
+
 /// Shows outside text with no spaces to break at (a path, an address) in
 /// full: the text wraps at any character, the label is as tall as its lines
-/// at its width and asks for no width of its own. Selectable; never edited.
+/// at its width and asks for no width of its own. Never edited.
 ///   auto* l = new kit::pathLabel;
 ///   l->SetText("/home/player/games/...");
+///   auto* m = new kit::pathLabel({.wordsFirst = true, .mono = true});
 class pathLabel : public QTextEdit {
   Q_OBJECT
 public:
+  struct look {
+    bool selectable = true;  ///< the text can be selected and copied
+    bool wordsFirst = false; ///< break between words where one fits, else anywhere
+    bool mono = false;       ///< the system's monospace font
+    bool natural = false;    ///< ask for the text's own width (up to a limit) rather than none
+    QString colorName;       ///< a theme colour; empty: the application's text colour
+    QString sizeName;        ///< a theme text size; empty: the default size
+  };
   explicit pathLabel(QWidget* parent = nullptr);
+  explicit pathLabel(const look& l, QWidget* parent = nullptr);
 
   void SetText(const QString& text);
   QString Text() const { return toPlainText(); }
@@ -28,6 +50,11 @@ public:
 protected:
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
+  // Sized to fit, it never scrolls itself: the page does.
+  void wheelEvent(QWheelEvent* e) override;
+
+private:
+  bool natural_;
 };
 
 } // namespace kit

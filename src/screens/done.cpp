@@ -2,19 +2,15 @@
 // finished parts, and the way back or on.
 #include "screens/done.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <chrono>
-#include <cmath>
-#include <memory>
 
 #include <fmt/format.h>
 
@@ -25,6 +21,7 @@
 #include "kit/icons.h"
 #include "kit/notice.h"
 #include "kit/panel.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/text.h"
 #include "ready/update.h"
@@ -79,47 +76,15 @@ QWidget* row(std::initializer_list<QWidget*> widgets) {
 // Selectable monospace text that breaks a line anywhere once no blank is
 // left to break at, so a long path or compiler line never widens the page.
 // (A label breaks only between words.)
-class monoWrap : public QTextEdit {
- public:
-  explicit monoWrap(const QString& text) {
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setFocusPolicy(Qt::ClickFocus);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Text on the page, not an input field.
-    setStyleSheet("QTextEdit { background: transparent; border: none; padding: 0; }");
-    viewport()->setAutoFillBackground(false);
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    QFont base = font();
-    if (base.pointSizeF() > 0)
-      f.setPointSizeF(base.pointSizeF());
-    else if (base.pixelSize() > 0)
-      f.setPixelSize(base.pixelSize());
-    setFont(f);
-    document()->setDocumentMargin(0);
-    setPlainText(text);
-    QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    sp.setHeightForWidth(true);
-    setSizePolicy(sp);
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int w) const override {
-    std::unique_ptr<QTextDocument> d(document()->clone());
-    d->setDefaultFont(font());
-    d->setTextWidth(std::max(1, w - frameWidth() * 2));
-    return static_cast<int>(std::ceil(d->size().height())) + frameWidth() * 2;
-  }
-  QSize sizeHint() const override { return {240, heightForWidth(240)}; }
-  QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
-};
+pathLabel* monoWrap(const QString& text) {
+  auto* t = new pathLabel({.wordsFirst = true, .mono = true});
+  t->SetText(text);
+  return t;
+}
 
 // What the build said: the bold head and the excerpt's lines.
 QWidget* saidBlock(const std::vector<std::string>& lines) {
-  auto* text = new monoWrap(qs(base::join(lines, "\n")));
+  auto* text = monoWrap(qs(base::join(lines, "\n")));
   text->setObjectName("said");
   return vbox({bold(qs(report::saidHeadText)), text});
 }
@@ -304,15 +269,9 @@ void Wizard::fillDone() {
       icon->setFixedSize(28, 28);
       quietText* title = heading(qs(c.title));
       title->setObjectName("cardTitle");
-      auto* head = new QWidget;
-      auto* hl = new QHBoxLayout(head);
-      hl->setContentsMargins(0, 0, 0, 0);
-      hl->setSpacing(10);
-      hl->addWidget(icon, 0, Qt::AlignVCenter);
-      hl->addWidget(title, 1, Qt::AlignVCenter);
-      items.push_back(head);
+      items.push_back(hrow({{icon, 0}, {title, 1}}, 10));
     }
-    auto* path = new monoWrap(qs(c.bundle));
+    auto* path = monoWrap(qs(c.bundle));
     path->setObjectName("bundlePath");
     items.push_back(path);
     const kit::wording& how = c.patch ? updateHowTo() : installSteps();

@@ -7,14 +7,11 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -36,18 +33,6 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// The text as a text layout takes it: line feeds become line separators.
-QString layoutText(QString s) {
-  s.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  return s;
-}
-
-QTextOption wrapOption(Qt::Alignment a) {
-  QTextOption o(a & Qt::AlignHorizontal_Mask);
-  o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  return o;
-}
-
 // Empties a box that is being rebuilt. Its widgets go later, not now: the
 // rebuild may run inside a signal of one of them. `keep` (a widget reused
 // across rebuilds) is taken out first and parked, hidden, on the box.
@@ -67,77 +52,6 @@ void clearBox(QWidget* box, QWidget* keep) {
 }
 
 }  // namespace
-
-// ---- the label that wraps anywhere ----------------------------------------------------
-
-wrapText::wrapText(const QString& colorName, const QString& sizeName, bool bold, QWidget* parent)
-    : quietText(colorName, sizeName, bold, parent) {
-  setWordWrap(true);
-  QSizePolicy p = sizePolicy();
-  p.setHorizontalPolicy(QSizePolicy::Preferred);
-  p.setHeightForWidth(true);
-  setSizePolicy(p);
-}
-
-int wrapText::textHeight(int w) const {
-  if (text().isEmpty()) return 0;
-  QTextLayout tl(layoutText(text()), font());
-  tl.setTextOption(wrapOption(alignment()));
-  qreal h = 0;
-  tl.beginLayout();
-  for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
-    line.setLineWidth(std::max(1, w));
-    line.setPosition(QPointF(0, h));
-    h += line.height();
-  }
-  tl.endLayout();
-  return int(std::ceil(h));
-}
-
-int wrapText::heightForWidth(int w) const {
-  const QMargins m = contentsMargins();
-  return textHeight(w - m.left() - m.right()) + m.top() + m.bottom();
-}
-
-QSize wrapText::minimumSizeHint() const {
-  // A few characters wide: the text takes whatever width its row gives.
-  const QMargins m = contentsMargins();
-  const int w = fontMetrics().averageCharWidth() * 4 + m.left() + m.right();
-  return {w, text().isEmpty() ? 0 : fontMetrics().height() + m.top() + m.bottom()};
-}
-
-QSize wrapText::sizeHint() const {
-  const QMargins m = contentsMargins();
-  int natural = 0;
-  for (const QString& l : text().split(QLatin1Char('\n')))
-    natural = std::max(natural, fontMetrics().horizontalAdvance(l));
-  const int w = std::min(natural + 1, fontMetrics().averageCharWidth() * 60) + m.left() + m.right();
-  return {w, heightForWidth(w)};
-}
-
-void wrapText::paintEvent(QPaintEvent*) {
-  if (text().isEmpty()) return;
-  QPainter p(this);
-  p.setPen(resolvedColor());
-  const QRect r = contentsRect();
-  QTextLayout tl(layoutText(text()), font());
-  tl.setTextOption(wrapOption(alignment()));
-  qreal h = 0;
-  tl.beginLayout();
-  for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
-    line.setLineWidth(std::max(1, r.width()));
-    line.setPosition(QPointF(0, h));
-    h += line.height();
-  }
-  tl.endLayout();
-  tl.draw(&p, r.topLeft());
-}
-
-wrapText* wrapLine(const QString& text) {
-  auto* t = new wrapText(QStringLiteral("foreground"), QString(), false);
-  t->SetText(text);
-  return t;
-}
 
 // ---- small widgets ------------------------------------------------------------------
 

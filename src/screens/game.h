@@ -1,7 +1,7 @@
 // The Your game page: the drop zone, the choose buttons and the path entry,
 // the local test of the player's game, the plan of its first platform and
 // the card that says what was found; also the small widgets other pages
-// share with it (the state line, the label that wraps anywhere).
+// share with it (the state line).
 #pragma once
 
 #include <QLineEdit>
@@ -17,6 +17,7 @@
 #include "base/error.h"
 #include "kit/panel.h"
 #include "kit/quiet.h"
+#include "kit/wraptext.h"
 #include "runner/answers.h"
 
 class QPushButton;
@@ -27,33 +28,6 @@ class thinBar;
 }
 
 namespace screens {
-
-/// Plain text that breaks wherever a line must end: at a word boundary
-/// when one fits, else between any two characters, so a long path never
-/// widens the window. Colour and size are theme names, as for quietText.
-///
-///   auto* l = new screens::wrapText("foreground", "", false);
-///   l->SetText("Nothing was found at /a/very/long/path.");
-class wrapText : public kit::quietText {
-  Q_OBJECT
- public:
-  wrapText(const QString& colorName, const QString& sizeName, bool bold, QWidget* parent = nullptr);
-
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int w) const override;
-  QSize minimumSizeHint() const override;
-  QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  /// The text's height laid out `w` wide (inside the margins).
-  int textHeight(int w) const;
-};
-
-/// A wrapText in "foreground" at the default size holding `text`.
-wrapText* wrapLine(const QString& text);
 
 /// `stateLine`: the icon of a state (1 ready, 2 info, 3 warning, any other
 /// failed) centred on the left of a wrapped text.

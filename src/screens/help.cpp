@@ -11,8 +11,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -63,19 +61,9 @@ std::vector<std::string> lastLines(std::vector<std::string> lines, std::size_t n
 QTextEdit* reportText(const QString& body) {
   auto* t = new QTextEdit;
   t->setObjectName("helpReport");
-  t->setReadOnly(true);
-  t->setAcceptRichText(false);
-  t->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  t->setLineWrapMode(QTextEdit::WidgetWidth);
+  dressAsText(t, true);
   t->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  t->setFrameShape(QFrame::NoFrame);
-  t->setFocusPolicy(Qt::ClickFocus);
-  // Text on the card, not an input field.
-  t->setStyleSheet("QTextEdit { background: transparent; border: none; padding: 0; }");
-  t->viewport()->setAutoFillBackground(false);
-  t->document()->setDocumentMargin(0);
   QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   if (float px = themeSize(t, "wizSmall"); px > 0) f.setPixelSize(static_cast<int>(px));
   t->setFont(f);
@@ -85,41 +73,12 @@ QTextEdit* reportText(const QString& body) {
   return t;
 }
 
-// The say line: small text in "placeholder" that wraps anywhere, since a
-// message may carry a long path. A text box takes its ink from the style
-// sheet, so the colour is set there, again at every change of theme.
-class sayLine : public pathLabel {
- public:
-  sayLine() {
-    QFont f = font();
-    if (float px = themeSize(this, "wizSmall"); px > 0) f.setPixelSize(static_cast<int>(px));
-    setFont(f);
-    restyle();
-    QObject::connect(themeNotifier::instance(), &themeNotifier::changed, this, [this] { restyle(); });
-  }
-
- private:
-  void restyle() {
-    setStyleSheet(QString("QTextEdit { background: transparent; border: none; padding: 0; color: %1; }")
-                      .arg(hexColor(themeColor(this, "placeholder"))));
-  }
-};
-
-QWidget* rowOf(std::initializer_list<std::pair<QWidget*, int>> items, Qt::Alignment align = Qt::AlignVCenter) {
-  auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(themeGap());
-  for (auto [x, stretch] : items) l->addWidget(x, stretch, align);
-  return w;
-}
-
 // A numbered step heading: the number in a plain badge, the text beside it.
 QWidget* helpStep(int n, const QString& text) {
   panel* num = badge(pillPlain, QString::number(n));
   quietText* head = heading(text);
   head->setObjectName("helpStep");
-  return rowOf({{num, 0}, {head, 1}});
+  return hrow({{num, 0}, {head, 1}});
 }
 
 void toClipboard(const std::string& text) {
@@ -132,35 +91,17 @@ void toClipboard(const std::string& text) {
 
 linkCard::linkCard(const QString& title, const QString& sub, bool suggested, std::function<void()> tapped,
                    QWidget* parent)
-    : QWidget(parent), title(title), sub(sub), suggested(suggested), tapped(std::move(tapped)) {
-  setFocusPolicy(Qt::TabFocus);
-  setAttribute(Qt::WA_Hover);
-  setCursor(Qt::PointingHandCursor);
+    : tapCard(parent), title(title), sub(sub), suggested(suggested), tapped(std::move(tapped)) {
 
-  auto* text = new QWidget;
-  auto* tl = new QVBoxLayout(text);
-  tl->setContentsMargins(0, 0, 0, 0);
-  tl->setSpacing(0);
   quietText* head = heading(title);
   head->setObjectName("linkTitle");
-  tl->addWidget(head);
   quietText* where = smallText(sub);
   where->setObjectName("linkSub");
-  tl->addWidget(where);
+  QWidget* text = vbox({head, where}, 0);
 
   auto* open = new iconView(inlineIcon("open-in-new.svg"), 24);
   open->setFixedSize(24, 24);
-  auto* row = new QWidget;
-  auto* rl = new QHBoxLayout(row);
-  rl->setContentsMargins(0, 0, 0, 0);
-  rl->setSpacing(themeGap());
-  rl->addWidget(text, 1, Qt::AlignVCenter);
-  rl->addWidget(open, 0, Qt::AlignVCenter);
-
-  bg_ = newPanel(row, "wizChoice", "wizRing");
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(bg_);
+  setContent(hrow({{text, 1}, {open, 0}}));
   refresh();
 }
 
@@ -175,63 +116,6 @@ void linkCard::refresh() {
     bg_->setColors("wizChoice", "wizRing", 1);
   bg_->setTint(focused_ ? "focus" : hovered_ ? "hover" : QString());
   bg_->update();
-}
-
-QSize linkCard::sizeHint() const { return layout()->sizeHint(); }
-QSize linkCard::minimumSizeHint() const { return layout()->minimumSize(); }
-int linkCard::heightForWidth(int w) const { return layout()->totalHeightForWidth(w); }
-
-void linkCard::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton)
-    e->accept();
-  else
-    QWidget::mousePressEvent(e);
-}
-
-void linkCard::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
-    e->accept();
-    Tapped();
-    return;
-  }
-  QWidget::mouseReleaseEvent(e);
-}
-
-void linkCard::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:  // keypad Enter
-      e->accept();
-      Tapped();
-      return;
-    default:
-      QWidget::keyPressEvent(e);
-  }
-}
-
-void linkCard::enterEvent(QEnterEvent* e) {
-  hovered_ = true;
-  refresh();
-  QWidget::enterEvent(e);
-}
-
-void linkCard::leaveEvent(QEvent* e) {
-  hovered_ = false;
-  refresh();
-  QWidget::leaveEvent(e);
-}
-
-void linkCard::focusInEvent(QFocusEvent* e) {
-  focused_ = true;
-  refresh();
-  QWidget::focusInEvent(e);
-}
-
-void linkCard::focusOutEvent(QFocusEvent* e) {
-  focused_ = false;
-  refresh();
-  QWidget::focusOutEvent(e);
 }
 
 // ---- help mode ------------------------------------------------------------------------
@@ -324,10 +208,12 @@ QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
     if (fs::path d = report::failedLogDir(f, buildErr, prog, game); !d.empty()) folder = d;
   }
 
-  auto* say = new sayLine;
+  // Small text in "placeholder" that wraps anywhere, since a message may
+  // carry a long path.
+  auto* say = new pathLabel({.colorName = "placeholder", .sizeName = "wizSmall"});
   say->setObjectName("helpSay");
   say->hide();
-  QPointer<sayLine> sayP(say);
+  QPointer<pathLabel> sayP(say);
   std::function<void(const std::string&)> sayFn = [sayP](const std::string& text) {
     if (!sayP) return;
     sayP->SetText(qs(text));
@@ -366,7 +252,7 @@ QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
       "No game files. Your home folder is shortened to ~ and your user and computer names are replaced. Read it "
       "before you post: nothing is sent until you do.");
   privacyText->setObjectName("privacy");
-  QWidget* privacy = rowOf({{ok, 0}, {privacyText, 1}});
+  QWidget* privacy = hrow({{ok, 0}, {privacyText, 1}});
 
   std::vector<QWidget*> L;
   QLabel* intro = para(
@@ -516,22 +402,12 @@ void Wizard::toolkitSave(const std::string& name, std::function<void(const std::
 QWidget* Wizard::helpCard() {
   auto* icon = new iconView(stockIcon("help", "primary"), 24);
   icon->setFixedSize(28, 28);
-  auto* text = new QWidget;
-  auto* tl = new QVBoxLayout(text);
-  tl->setContentsMargins(0, 0, 0, 0);
-  tl->setSpacing(0);
-  tl->addWidget(heading("Stuck? Send a help report"));
-  tl->addWidget(smallText("One report holds what went wrong and where. Never your game files."));
+  QWidget* text = vbox({heading("Stuck? Send a help report"),
+                        smallText("One report holds what went wrong and where. Never your game files.")},
+                       0);
   QPushButton* make = button("Make a help report", strokeIcon{}, [this] { showHelp(); });
   make->setObjectName("makeHelpReport");
-  auto* row = new QWidget;
-  auto* rl = new QHBoxLayout(row);
-  rl->setContentsMargins(0, 0, 0, 0);
-  rl->setSpacing(10);
-  rl->addWidget(icon, 0, Qt::AlignVCenter);
-  rl->addWidget(text, 1, Qt::AlignVCenter);
-  rl->addWidget(make, 0, Qt::AlignVCenter);
-  panel* p = newPanel(row, "wizCard", "wizRing");
+  panel* p = newPanel(hrow({{icon, 0}, {text, 1}, {make, 0}}, 10), "wizCard", "wizRing");
   p->setObjectName("helpCard");
   return p;
 }

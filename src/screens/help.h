@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "kit/tapcard.h"
 
 class QScrollArea;
 
@@ -25,7 +26,7 @@ namespace screens {
 /// it lives, and the open-in-new mark. A tap, Space, Return or keypad Enter
 /// runs `tapped`; the suggested card has the primary ring.
 ///   auto* c = new linkCard("Compiling or playing the game", "velocitune, on GitHub", true, [&] { ... });
-class linkCard : public QWidget {
+class linkCard : public kit::tapCard {
   Q_OBJECT
  public:
   linkCard(const QString& title, const QString& sub, bool suggested, std::function<void()> tapped,
@@ -35,31 +36,11 @@ class linkCard : public QWidget {
   const bool suggested;
   std::function<void()> tapped;
 
-  [[nodiscard]] bool hovered() const { return hovered_; }
-  [[nodiscard]] bool focused() const { return focused_; }
   /// Runs `tapped` when there is one.
-  void Tapped();
-  /// The card's box, for the owner's and tests' eyes.
-  [[nodiscard]] kit::panel* bg() const { return bg_; }
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int w) const override;
-
- protected:
-  void mousePressEvent(QMouseEvent*) override;
-  void mouseReleaseEvent(QMouseEvent*) override;
-  void keyPressEvent(QKeyEvent*) override;
-  void enterEvent(QEnterEvent*) override;
-  void leaveEvent(QEvent*) override;
-  void focusInEvent(QFocusEvent*) override;
-  void focusOutEvent(QFocusEvent*) override;
+  void Tapped() override;
 
  private:
-  void refresh();
-  bool hovered_ = false, focused_ = false;
-  kit::panel* bg_;
+  void refresh() override;
 };
 
 /// Help mode's own state and the help page it shows (GUI thread only). Help

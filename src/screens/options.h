@@ -17,9 +17,11 @@
 #include "kit/quiet.h"
 #include "runner/answers.h"
 
-namespace screens {
-
+namespace kit {
 class wrapText;
+}
+
+namespace screens {
 
 /// `hintText`: a quiet, wrapped hint in "placeholder" at "helperText".
 kit::quietText* hintText(const QString& text);
@@ -59,7 +61,7 @@ struct optionsView {
   std::vector<std::function<void()>> optionsSync;  ///< one per option, config order
   std::vector<fontLines> fonts;
   uint64_t fontRun = 0;                            ///< the font check's generation
-  wrapText* optionsNote = nullptr;                 ///< the foot note, outside the scroll
+  kit::wrapText* optionsNote = nullptr;                 ///< the foot note, outside the scroll
   std::map<std::string, QWidget*> texReplaced;     ///< option key -> "the preset replaces this pack"
   /// The place under the texture preset option for that option's own
   /// controls (empty until they are built); none without a preset option.

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -15,20 +14,18 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
 
 #include "base/files.h"
 #include "kit/copy.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "ready/plans.h"
 #include "ready/review.h"
@@ -42,93 +39,13 @@
 
 namespace screens {
 
-// ---- wrapAny ---------------------------------------------------------------------
-
-wrapAny::wrapAny(bool selectable, QWidget* parent) : QTextEdit(parent) {
-  setReadOnly(true);
-  setAcceptRichText(false);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setLineWrapMode(QTextEdit::WidgetWidth);
-  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  document()->setDocumentMargin(0);
-  // The application's style sheet draws text edits as input boxes; this one
-  // reads as a label. Its colour still comes from that sheet, so it follows
-  // the light and dark variants.
-  setStyleSheet("QTextEdit { background: transparent; border: none; padding: 0; margin: 0; }");
-  viewport()->setAutoFillBackground(false);
-  if (selectable) {
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setFocusPolicy(Qt::ClickFocus);
-  } else {
-    setTextInteractionFlags(Qt::NoTextInteraction);
-    setFocusPolicy(Qt::NoFocus);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    viewport()->setCursor(Qt::ArrowCursor);
-  }
-  QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  sp.setHeightForWidth(true);
-  setSizePolicy(sp);
-}
-
-void wrapAny::setText(const QString& text) {
-  if (text == toPlainText()) return;
-  setPlainText(text);
-  updateGeometry();
-}
-
-void wrapAny::setMono() {
-  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  if (font().pointSizeF() > 0)
-    f.setPointSizeF(font().pointSizeF());
-  else if (font().pixelSize() > 0)
-    f.setPixelSize(font().pixelSize());
-  setFont(f);
-  updateGeometry();
-}
-
-bool wrapAny::hasHeightForWidth() const { return true; }
-
-int wrapAny::heightForWidth(int w) const {
-  // What the frame and the style sheet take around the text.
-  const int padX = width() > 0 ? width() - viewport()->width() : 0;
-  const int padY = height() > 0 ? height() - viewport()->height() : 0;
-  std::unique_ptr<QTextDocument> d(document()->clone());
-  d->setDefaultFont(font());
-  d->setTextWidth(std::max(1, w - padX));
-  return static_cast<int>(std::ceil(d->size().height())) + padY;
-}
-
-QSize wrapAny::sizeHint() const {
-  std::unique_ptr<QTextDocument> d(document()->clone());
-  d->setDefaultFont(font());
-  int natural = static_cast<int>(std::ceil(d->idealWidth()));
-  int w = std::clamp(natural, 40, 360);
-  return {w, heightForWidth(width() > 0 ? width() : w)};
-}
-
-QSize wrapAny::minimumSizeHint() const {
-  // Any width: the text wraps to it.
-  return {fontMetrics().averageCharWidth() * 4, heightForWidth(width() > 0 ? width() : 360)};
-}
-
-void wrapAny::resizeEvent(QResizeEvent* e) {
-  QTextEdit::resizeEvent(e);
-  if (e->size().width() != lastWidth_) {
-    lastWidth_ = e->size().width();
-    updateGeometry();
-  }
-}
-
-void wrapAny::wheelEvent(QWheelEvent* e) {
-  // The text is sized to fit and never scrolls itself: the page scrolls.
-  e->ignore();
-}
-
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A value or plan line: words first, then anywhere, so one long path never
+// asks for more width than the window has (a QLabel keeps it whole).
+const pathLabel::look valueLook{.selectable = false, .wordsFirst = true, .natural = true};
 
 // The platforms' short names, as the engine's texts take them.
 const ready::nameTable& shortNames() {
@@ -261,9 +178,9 @@ QWidget* defList(Wizard& w, const std::vector<ready::defRow>& rows) {
     term->SetText(qs(r.term));
     term->setObjectName("term");
     h->addWidget(inFixedWidth(term, 120), 0, Qt::AlignTop);
-    auto* value = new wrapAny(false);
+    auto* value = new pathLabel(valueLook);
     value->setObjectName("value");
-    value->setText(qs(r.value));
+    value->SetText(qs(r.value));
     h->addWidget(value, 1);
     std::function<void()> action;
     if (r.how == ready::change::page) action = changeTo(w, r.changePage);
@@ -301,9 +218,9 @@ void setPlanLines(Wizard& w, const std::vector<ready::planLine>& lines) {
       col->addWidget(row);
       continue;
     }
-    auto* label = new wrapAny(false);
+    auto* label = new pathLabel(valueLook);
     label->setObjectName("planLine");
-    label->setText(qs(l.text));
+    label->SetText(qs(l.text));
     col->addWidget(label);
   }
   box->updateGeometry();
@@ -333,7 +250,7 @@ QWidget* jobsSelect(Wizard& w) {
     w.saveSettings();
     // The commands shown name the jobs; the plans do not depend on them.
     w.review.techBase = techNow(w);
-    w.review.summaryTech->setText(
+    w.review.summaryTech->SetText(
         qs(ready::planTech(w.review.techBase, w.st->Builds(), w.plans, shortNames())));
   });
   auto* c = new QWidget;
@@ -396,9 +313,8 @@ page Wizard::summaryPage() {
   review.summaryPlan->setObjectName("summaryPlan");
   column(review.summaryPlan, 6);
 
-  review.summaryTech = new wrapAny(true);
+  review.summaryTech = new pathLabel({.wordsFirst = true, .mono = true, .natural = true});
   review.summaryTech->setObjectName("summaryTech");
-  review.summaryTech->setMono();
   fold tech = accordion("Technical details", review.summaryTech, false);
   review.summaryAcc = tech.obj;
   review.summaryAcc->setObjectName("summaryAcc");
@@ -451,7 +367,7 @@ void Wizard::fillSummary() {
   v.summaryBox->updateGeometry();
 
   v.techBase = techNow(*this);
-  v.summaryTech->setText(qs(v.techBase));
+  v.summaryTech->SetText(qs(v.techBase));
   askPlan();
 }
 
@@ -516,7 +432,7 @@ void Wizard::showPlans(ready::planList list) {
     };
   s.texSummary = ready::texSummaryText(*st, first);
   setPlanLines(*this, ready::planLines(s));
-  review.summaryTech->setText(qs(ready::planTech(review.techBase, s.targets, plans, s.names)));
+  review.summaryTech->SetText(qs(ready::planTech(review.techBase, s.targets, plans, s.names)));
   refreshNav();
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../fixtures/http/loopback.h"
+#include "../fixtures/envguard.h"
 #include "../fixtures/tempdir.h"
 #include "base/credentials.h"
 #include "base/http.h"
@@ -27,22 +28,7 @@ struct TempDir : testfs::TempDir {
   TempDir() : testfs::TempDir("http-test") {}
 };
 
-// Sets environment variables for one test and puts the old values back.
-struct EnvGuard {
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-  void set(const std::string& k, const char* v) {
-    const char* old = getenv(k.c_str());
-    saved.emplace_back(k, old ? std::optional<std::string>(old) : std::nullopt);
-    if (v) setenv(k.c_str(), v, 1);
-    else unsetenv(k.c_str());
-  }
-  ~EnvGuard() {
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
-    }
-  }
-};
+using testenv::EnvGuard;
 
 class Http : public ::testing::Test {
  protected:

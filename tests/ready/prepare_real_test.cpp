@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "../fixtures/http/loopback.h"
+#include "../fixtures/envguard.h"
+#include "../fixtures/shell.h"
 #include "../fixtures/tempdir.h"
 #include "base/files.h"
 #include "base/process.h"
@@ -25,38 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string sh(const fs::path& dir, const std::string& cmd) {
-  std::string full = "cd '" + dir.string() + "' && " + cmd;
-  FILE* p = ::popen(full.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(::pclose(p), 0) << cmd;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
-// Sets environment variables for one test and puts the old values back.
-class envScope {
- public:
-  void set(const std::string& name, const std::string& value) {
-    const char* old = ::getenv(name.c_str());
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~envScope() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        ::unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using testenv::EnvGuard;
+using testsh::sh;
 
 bool has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -64,7 +36,7 @@ bool has(const std::vector<std::string>& lines, const std::string& line) {
 
 TEST(PrepareForReal, ReleaseCloneDownloadAndHostCheck) {
   testfs::TempDir d("ready-real");
-  envScope env;
+  EnvGuard env;
   // Commits need an author; the user's own git configuration stays out.
   fs::create_directories(d.dir / "home");
   env.set("HOME", (d.dir / "home").string());

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "../fixtures/http/loopback.h"
+#include "../fixtures/envguard.h"
 #include "../fixtures/tempdir.h"
 #include "../runner/fixture.h"
 #include "base/json.h"
@@ -314,22 +315,7 @@ TEST(TexturePage, StopOrderEndsAsSoonAsThePageHasEndedAndNeverHangs) {
   for (auto& p : pages) p->ended.cancel();  // lets the last waiter go
 }
 
-// Sets environment variables for one test and puts the old values back.
-struct EnvGuard {
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-  void set(const std::string& k, const char* v) {
-    const char* old = getenv(k.c_str());
-    saved.emplace_back(k, old ? std::optional<std::string>(old) : std::nullopt);
-    if (v) setenv(k.c_str(), v, 1);
-    else unsetenv(k.c_str());
-  }
-  ~EnvGuard() {
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
-    }
-  }
-};
+using testenv::EnvGuard;
 
 // A stand-in page that records every request it gets.
 struct QuitPage {

@@ -7,12 +7,15 @@
 #include <fstream>
 #include <mutex>
 
+#include "../fixtures/shell.h"
 #include "base/files.h"
 #include "repo/git.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsh::sh;
 
 std::string slurp(const fs::path& p) {
   auto r = base::readFile(p);
@@ -47,21 +50,6 @@ class GitTest : public ::testing::Test {
     };
   }
   void TearDown() override { fs::remove_all(root_); }
-
-  // Runs a shell command in `dir`; its standard output, trimmed of the final
-  // newline. A failing command fails the test.
-  std::string sh(const fs::path& dir, const std::string& cmd) {
-    std::string full = "cd '" + dir.string() + "' && " + cmd;
-    FILE* p = ::popen(full.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = ::pclose(p);
-    EXPECT_EQ(rc, 0) << cmd;
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
 
   // An origin repository with a tagged first commit; answers its commit.
   std::string makeOrigin(const std::string& tag = "v1") {

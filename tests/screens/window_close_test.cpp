@@ -20,26 +20,10 @@
 namespace {
 
 using namespace screens;
+using wtest::gate;
 using wtest::window;
 namespace fs = std::filesystem;
 
-// A gate a background task waits at until the test opens it.
-struct gate {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool open = false;
-  void wait() {
-    std::unique_lock l(mu);
-    cv.wait(l, [this] { return open; });
-  }
-  void release() {
-    {
-      std::lock_guard l(mu);
-      open = true;
-    }
-    cv.notify_all();
-  }
-};
 
 runner::Doctor doctorWith(std::map<std::string, std::vector<std::string>> blockers) {
   runner::Doctor d;

@@ -17,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -59,6 +61,24 @@ inline std::string readText(const fs::path& p) {
   s << f.rdbuf();
   return s.str();
 }
+
+/// A gate a background task waits at until the test opens it.
+struct gate {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool open = false;
+  void wait() {
+    std::unique_lock l(mu);
+    cv.wait(l, [this] { return open; });
+  }
+  void release() {
+    {
+      std::lock_guard l(mu);
+      open = true;
+    }
+    cv.notify_all();
+  }
+};
 
 /// Pumps the GUI loop until `done` holds or two seconds have passed.
 inline bool waitFor(const std::function<bool()>& done) {

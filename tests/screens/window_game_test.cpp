@@ -227,20 +227,14 @@ TEST_F(gamePage, NextWaitsForThePlanThenAsksTheRisk) {
 TEST_F(gamePage, TheCardWaitsForGettingReadyThenAsks) {
   touch(games() / "disc.iso");
   Wizard& z = open();
-  struct gate {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool open = false;
-  };
-  auto g = std::make_shared<gate>();
+  auto g = std::make_shared<wtest::gate>();
   std::thread run;
   z.readyGo = [&run](std::function<void()> fn) { run = std::thread(std::move(fn)); };
   z.getReady = [g](const fs::path&, std::function<void(const std::string&)> line,
                    std::function<void(int64_t, int64_t)> step) -> ready::readyResult {
     line("game: cloning the source");
     step(2, 3);
-    std::unique_lock l(g->mu);
-    g->cv.wait(l, [&] { return g->open; });
+    g->wait();
     return {ready::Env{}, runner::Doctor{}, std::nullopt};
   };
   type(z, (games() / "disc.iso").string());
@@ -250,11 +244,7 @@ TEST_F(gamePage, TheCardWaitsForGettingReadyThenAsks) {
   EXPECT_TRUE(wtest::waitFor([&] { return z.game.dumpBar->Value() == 0.5; }));
   EXPECT_TRUE(z.game.dumpBar->isVisibleTo(z.game.dumpCard));
   EXPECT_TRUE(tasks.empty());
-  {
-    std::lock_guard l(g->mu);
-    g->open = true;
-  }
-  g->cv.notify_all();
+  g->release();
   run.join();
   ASSERT_TRUE(wtest::waitFor([&] { return !z.checking; }));
   ASSERT_EQ(tasks.size(), 1u) << "the plan is asked once getting ready is done";

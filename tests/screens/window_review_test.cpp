@@ -15,6 +15,7 @@
 #include "../runner/fixture.h"
 #include "base/files.h"
 #include "kit/copy.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "report/build.h"
 #include "screens/review.h"
@@ -96,17 +97,17 @@ class review : public wtest::window {
 
   std::vector<std::string> planLines() const {
     std::vector<std::string> out;
-    for (auto* l : w->review.summaryPlan->findChildren<wrapAny*>("planLine"))
-      out.push_back(l->text().toStdString());
+    for (auto* l : w->review.summaryPlan->findChildren<pathLabel*>("planLine"))
+      out.push_back(l->Text().toStdString());
     for (auto* q : w->review.summaryPlan->findChildren<quietText*>()) out.push_back(q->Text().toStdString());
     return out;
   }
   std::string rowValue(const std::string& term) const {
     auto* r = w->review.summaryBox->findChild<QWidget*>(QString::fromStdString("row-" + term));
     if (!r) return "<no row>";
-    return r->findChild<wrapAny*>("value")->text().toStdString();
+    return r->findChild<pathLabel*>("value")->Text().toStdString();
   }
-  std::string tech() const { return w->review.summaryTech->text().toStdString(); }
+  std::string tech() const { return w->review.summaryTech->Text().toStdString(); }
 
   std::vector<std::function<void()>> tasks;
 };
@@ -425,7 +426,7 @@ TEST_F(review, LongPathsWrapAndSavesLinesNameKnownFolders) {
     // Nothing is pushed out of the page's sight on the right either.
     QWidget* view = qobject_cast<QScrollArea*>(z.pages[pReview].obj)->viewport();
     QWidget* gameRow = z.review.summaryBox->findChild<QWidget*>("row-Game");
-    auto* game = gameRow->findChild<wrapAny*>("value");
+    auto* game = gameRow->findChild<pathLabel*>("value");
     auto* change = gameRow->findChild<QPushButton*>("change");
     for (QWidget* part : {static_cast<QWidget*>(game), static_cast<QWidget*>(change)})
       EXPECT_LE(part->mapTo(view, QPoint(part->width(), 0)).x(), view->width());

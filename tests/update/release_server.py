@@ -6,18 +6,16 @@ under --root as JSON, but only to a request whose Accept header is the
 service's JSON type (406 otherwise); /status/CODE answers that status;
 /slow waits 30 s before answering.
 """
-import argparse
-import http.server
 import os
+import sys
 import time
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "http"))
+import loopback  # noqa: E402
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
 
-    def log_message(self, *args):
-        pass
-
+class Handler(loopback.Handler):
     def answer(self, code, data):
         self.send_response(code)
         self.send_header("Content-Type", "application/json")
@@ -44,14 +42,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--root", default=".")
-    args = ap.parse_args()
-    srv = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    srv.daemon_threads = True
-    srv.root = args.root
-    print(srv.server_address[1], flush=True)
-    srv.serve_forever()
+    loopback.serve(Handler)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,86 @@
+// The text that wraps at words first, else anywhere.
+#include "kit/wraptext.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+// Lays `text` out `w` wide in lines, one under the other, and returns
+// their height. Line feeds become line separators, as a layout takes them.
+qreal layOut(QTextLayout& tl, QString text, Qt::Alignment a, int w) {
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  tl.setText(text);
+  QTextOption o(a & Qt::AlignHorizontal_Mask);
+  o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  tl.setTextOption(o);
+  qreal h = 0;
+  tl.beginLayout();
+  for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
+    line.setLineWidth(std::max(1, w));
+    line.setPosition(QPointF(0, h));
+    h += line.height();
+  }
+  tl.endLayout();
+  return h;
+}
+
+} // namespace
+
+wrapText::wrapText(const QString& colorName, const QString& sizeName, bool bold, QWidget* parent)
+    : quietText(colorName, sizeName, bold, parent) {
+  setWordWrap(true);
+  QSizePolicy p = sizePolicy();
+  p.setHorizontalPolicy(QSizePolicy::Preferred);
+  p.setHeightForWidth(true);
+  setSizePolicy(p);
+}
+
+int wrapText::heightForWidth(int w) const {
+  const QMargins m = contentsMargins();
+  int h = 0;
+  if (!text().isEmpty()) {
+    QTextLayout tl(QString(), font());
+    h = int(std::ceil(layOut(tl, text(), alignment(), w - m.left() - m.right())));
+  }
+  return h + m.top() + m.bottom();
+}
+
+QSize wrapText::minimumSizeHint() const {
+  // A few characters wide: the text takes whatever width its row gives.
+  const QMargins m = contentsMargins();
+  const int w = fontMetrics().averageCharWidth() * 4 + m.left() + m.right();
+  return {w, text().isEmpty() ? 0 : fontMetrics().height() + m.top() + m.bottom()};
+}
+
+QSize wrapText::sizeHint() const {
+  const QMargins m = contentsMargins();
+  int natural = 0;
+  for (const QString& l : text().split(QLatin1Char('\n')))
+    natural = std::max(natural, fontMetrics().horizontalAdvance(l));
+  const int w = std::min(natural + 1, fontMetrics().averageCharWidth() * 60) + m.left() + m.right();
+  return {w, heightForWidth(w)};
+}
+
+void wrapText::paintEvent(QPaintEvent*) {
+  if (text().isEmpty()) return;
+  QPainter p(this);
+  p.setPen(resolvedColor());
+  const QRect r = contentsRect();
+  QTextLayout tl(QString(), font());
+  layOut(tl, text(), alignment(), r.width());
+  tl.draw(&p, r.topLeft());
+}
+
+wrapText* wrapLine(const QString& text) {
+  auto* t = new wrapText(QStringLiteral("foreground"), QString(), false);
+  t->SetText(text);
+  return t;
+}
+
+} // namespace kit
