@@ -455,7 +455,7 @@ std::vector<QWidget*> Wizard::updateDone(const std::string& target, const std::s
       items.push_back(step);
     }
   }
-  auto* path = new monoWrap(qs(bundle));
+  auto* path = monoWrap(qs(bundle));
   path->setObjectName("bundlePath");
   items.push_back(path);
   {

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "base/files.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "screens/options.h"
 #include "screens/review.h"
@@ -265,7 +266,7 @@ TEST_F(texturePage, TheReviewPageNamesTheTexturePlan) {
   const std::string want = ready::texSummaryText(*z.st, &p);
   ASSERT_FALSE(want.empty());
   QStringList shown;
-  for (auto* q : z.review.summaryPlan->findChildren<wrapAny*>("planLine")) shown << q->text();
+  for (auto* q : z.review.summaryPlan->findChildren<pathLabel*>("planLine")) shown << q->Text();
   EXPECT_TRUE(shown.join("\n").contains(QString::fromStdString(want))) << shown.join("\n").toStdString();
 }
 
