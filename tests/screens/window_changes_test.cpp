@@ -571,6 +571,7 @@ TEST_F(road, AnUpdateFromWelcomeToDoneWithABuildMadeHereOrADevicesManifest) {
 
     z.onNext();
     ASSERT_EQ(z.cur, pReview) << "the build folder has the game files";
+    ASSERT_TRUE(await([&] { return z.plan.has_value(); })) << "the player sees the update's plan first";
     z.onNext();  // Build
     build(z);
     ASSERT_FALSE(z.buildErr) << z.buildErr->message();
