@@ -8,7 +8,9 @@
 
 #include "kit/icons.h"
 #include "kit/palette.h"
+#include "kit/panel.h"
 #include "kit/text.h"
+#include "kit/wraptext.h"
 
 namespace kit {
 
@@ -38,17 +40,20 @@ QWidget* stateLine(int state, const QString& text) {
   auto* w = new QWidget;
   auto* row = new QHBoxLayout(w);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* mark = new QWidget;
-  auto* col = new QVBoxLayout(mark);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  col->addStretch(1);
-  col->addWidget(new iconView(stateIcon(state), int(themeSize(w, QStringLiteral("inlineIcon")))));
-  col->addStretch(1);
-  row->addWidget(mark);
-  QLabel* l = para(text);
-  l->setObjectName(QStringLiteral("stateText"));
-  row->addWidget(l, 1);
+  row->setSpacing(themeGap());
+  const int side = int(themeSize(w, QStringLiteral("inlineIcon")));
+  auto* iconCol = new QVBoxLayout;
+  iconCol->setContentsMargins(0, 0, 0, 0);
+  iconCol->addStretch(1);
+  auto* icon = new iconView(stateIcon(state), side);
+  icon->setFixedSize(side, side);
+  iconCol->addWidget(icon);
+  iconCol->addStretch(1);
+  row->addLayout(iconCol);
+  // Outside text (paths above all) wraps anywhere rather than widen the page.
+  wrapText* t = wrapLine(text);
+  t->setObjectName(QStringLiteral("stateText"));
+  row->addWidget(t, 1);
   return w;
 }
 

@@ -25,6 +25,8 @@
 #include "ready/plans.h"
 #include "ready/review.h"
 #include "screens/updatebits.h"
+#include "screens/options.h"
+#include "kit/taprow.h"
 #include "screens/wizard.h"
 #include "screens/work.h"
 
@@ -225,7 +227,7 @@ void Wizard::fillChanges() {
       // While clearing, the device's pack does not stay: its keeps text
       // would say it does.
       hint = marks(*st, t.tweak->Plan) && !st->Clear ? t.words->keeps : t.words->none;
-    quietText* h = quietHint(hint);
+    quietText* h = hintText(hint);
     h->setObjectName("tweakHint");
     col->addWidget(under(h));
     items.push_back(box);
@@ -248,7 +250,7 @@ void Wizard::fillChanges() {
     if (clear) {
       auto w = tweakTexts().find(qs(kind));
       if (w != tweakTexts().end()) {
-        quietText* h = quietHint(w->second.clear);
+        quietText* h = hintText(w->second.clear);
         h->setObjectName("clearHint");
         items.push_back(h);
       }
@@ -260,24 +262,24 @@ void Wizard::fillChanges() {
     L.push_back(p);
   }
 
-  QWidget* state = !c.changesAsked ? stateRow(2, "Checking what the update needs\u2026")
-                   : st->NeedDisc  ? stateRow(3,
+  QWidget* state = !c.changesAsked ? stateLine(2, "Checking what the update needs\u2026")
+                   : st->NeedDisc  ? stateLine(3,
                                               "The game files in the build folder are missing or changed: the next "
                                                "page asks for your game.")
-                                   : stateRow(1, "Your game is not needed: the build folder has its files.");
+                                   : stateLine(1, "Your game is not needed: the build folder has its files.");
   state->setObjectName("changesState");
   L.push_back(state);
 
   const std::string path = ready::configPath(*cfg, ready::hereTarget(*st, hostTarget()));
   if (!path.empty() && cfg->ReadsConfig()) {
-    QWidget* s = stateRow(2, breakable(qs(fmt::format(
+    QWidget* s = stateLine(2, breakable(qs(fmt::format(
                                  "The game's settings are in config.toml on the device ({}). An update never changes "
                                  "them.",
                                  path))));
     s->setObjectName("settingsLine");
     L.push_back(s);
     if (const std::string note = overrideNote(); !note.empty()) {
-      QWidget* n = stateRow(3, breakable(qs(note)));
+      QWidget* n = stateLine(3, breakable(qs(note)));
       n->setObjectName("overrideNote");
       L.push_back(n);
     }

@@ -25,6 +25,8 @@
 #include "kit/text.h"
 #include "kit/thinbar.h"
 #include "screens/updatebits.h"
+#include "screens/options.h"
+#include "kit/taprow.h"
 #include "screens/wizard.h"
 #include "screens/work.h"
 
@@ -239,14 +241,14 @@ void Wizard::fillBase() {
   if (checking) {
     // The kind of work getting ready is busy with comes from its progress
     // lines; "the build tools" until one is told.
-    QWidget* wait = stateRow(2, qs(ready::basesWaiting("")));
+    QWidget* wait = stateLine(2, qs(ready::basesWaiting("")));
     wait->setObjectName("baseState");
     L.push_back(vbox({wait, d.baseBar}));
     d.baseBar->show();
   } else if (!checksErr) {
     QWidget* s = nullptr;
     if (!d.baseAsked)
-      s = stateRow(2, "Looking for the builds made here\u2026");
+      s = stateLine(2, "Looking for the builds made here\u2026");
     else if (!basePlan)
       s = para("The builds made here could not be listed. Pick a file from the device, or make a Fresh build.");
     else if (rows.empty())
@@ -296,7 +298,7 @@ void Wizard::fillBase() {
 
   if (st->Target == "steamos" && !here) {
     quietText* h =
-        quietHint("On the Steam Deck or Linux PC, run ./install.sh status in the game's folder: it shows the update ID.");
+        hintText("On the Steam Deck or Linux PC, run ./install.sh status in the game's folder: it shows the update ID.");
     h->setObjectName("statusHint");
     L.push_back(h);
   }

@@ -30,6 +30,7 @@
 #include "report/result.h"
 #include "screens/frame.h"
 #include "screens/updatebits.h"
+#include "kit/taprow.h"
 #include "screens/wizard.h"
 #include "screens/work.h"
 
@@ -483,11 +484,11 @@ std::vector<QWidget*> Wizard::updateDone(const std::string& target, const std::s
   L.push_back(c);
 
   QWidget* refuses =
-      stateRow(2, "If the device has another version, the update refuses and changes nothing. Make a Fresh build then.");
+      stateLine(2, "If the device has another version, the update refuses and changes nothing. Make a Fresh build then.");
   refuses->setObjectName("refusesNote");
   L.push_back(refuses);
   if (const std::string note = overrideNote(); !note.empty()) {
-    QWidget* n = stateRow(3, breakable(qs(note)));
+    QWidget* n = stateLine(3, breakable(qs(note)));
     n->setObjectName("overrideNote");
     L.push_back(n);
   }

@@ -24,6 +24,7 @@
 #include "screens/dialogs.h"
 #include "screens/frame.h"
 #include "screens/mainwindow.h"
+#include "kit/taprow.h"
 #include "screens/wizard.h"
 #include "screens/work.h"
 
@@ -55,25 +56,6 @@ void clearBox(QWidget* box, QWidget* keep) {
 
 // ---- small widgets ------------------------------------------------------------------
 
-QWidget* stateLine(int state, const QString& text) {
-  auto* w = new QWidget;
-  auto* row = new QHBoxLayout(w);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(themeGap());
-  const int side = int(themeSize(w, QStringLiteral("inlineIcon")));
-  auto* iconCol = new QVBoxLayout;
-  iconCol->setContentsMargins(0, 0, 0, 0);
-  iconCol->addStretch(1);
-  auto* icon = new iconView(stateIcon(state), side);
-  icon->setFixedSize(side, side);
-  iconCol->addWidget(icon);
-  iconCol->addStretch(1);
-  row->addLayout(iconCol);
-  wrapText* t = wrapLine(text);
-  t->setObjectName("stateText");
-  row->addWidget(t, 1);
-  return w;
-}
 
 void pathEntry::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);

@@ -29,9 +29,6 @@ class thinBar;
 
 namespace screens {
 
-/// `stateLine`: the icon of a state (1 ready, 2 info, 3 warning, any other
-/// failed) centred on the left of a wrapped text.
-QWidget* stateLine(int state, const QString& text);
 
 /// `pathEntry`: a one-line entry that runs `onBlur` once it has handled
 /// the loss of keyboard focus.

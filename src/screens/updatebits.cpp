@@ -22,30 +22,7 @@
 
 namespace screens {
 
-QWidget* stateRow(int state, const QString& text) {
-  auto* w = new QWidget;
-  auto* row = new QHBoxLayout(w);
-  row->setContentsMargins(0, 0, 0, 0);
-  auto* mark = new QWidget;
-  auto* col = new QVBoxLayout(mark);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  col->addStretch(1);
-  col->addWidget(new iconView(stateIcon(state), static_cast<int>(themeSize(w, QStringLiteral("inlineIcon")))));
-  col->addStretch(1);
-  row->addWidget(mark);
-  QLabel* l = para(text);
-  l->setObjectName(QStringLiteral("stateText"));
-  row->addWidget(l, 1);
-  return w;
-}
 
-quietText* quietHint(const QString& text) {
-  quietText* q = newQuiet(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
-  q->setWrap(true);
-  q->SetText(text);
-  return q;
-}
 
 QPushButton* freshButton(Wizard& w, bool high) {
   const QString text = QStringLiteral("Make a Fresh build instead");

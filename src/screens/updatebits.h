@@ -24,13 +24,6 @@ namespace screens {
 
 class Wizard;
 
-/// A line of a state and a text: the state's icon (1 ready, 2 info, 3
-/// warning, any other failed) centred on the left of the text, which wraps
-/// and is plain.
-QWidget* stateRow(int state, const QString& text);
-
-/// A quiet hint line: "placeholder" in the helper text size, wrapped, plain.
-kit::quietText* quietHint(const QString& text);
 
 /// "Make a Fresh build instead": switches to a fresh build; of high
 /// importance when `high`, else an ordinary button. No icon.
