@@ -28,6 +28,7 @@
 #include "kit/stepper.h"
 #include "kit/tip.h"
 #include "screens/dialogs.h"
+#include "ready/targets.h"
 #include "screens/wizard.h"
 
 namespace screens {
@@ -103,13 +104,8 @@ std::string Wizard::pinsText() const {
 size_t Wizard::wantedTargets() const { return st->Builds().size(); }
 
 std::vector<std::string> Wizard::okTargets() const {
-  std::vector<std::string> ok;
-  if (!doctor) return ok;
-  for (const std::string& t : opt.Cfg.targets) {
-    auto it = doctor->Blockers.find(t);
-    if (it != doctor->Blockers.end() && it->second.empty()) ok.push_back(t);
-  }
-  return ok;
+  if (!doctor) return {};
+  return ready::okTargets(opt.Cfg.targets, *doctor);
 }
 
 QWidget* Wizard::header() {

@@ -439,17 +439,6 @@ class envScope {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-// Pumps the GUI loop until `done` holds or a minute has passed: each request
-// starts Python through the fake uv.
-bool await(const std::function<bool()>& done) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QTest::qWait(10);
-  }
-  return true;
-}
 
 class road : public window {
  protected:
@@ -498,7 +487,7 @@ class road : public window {
   }
   // The Building page runs the build of the state; it ends on the Done page.
   void build(Wizard& z) {
-    ASSERT_TRUE(await([&] { return !z.building && z.cur == pDone; }));
+    ASSERT_TRUE(wtest::waitLong([&] { return !z.building && z.cur == pDone; }));
   }
   void shot(Wizard& z, const std::string& name) {
     const char* shots = std::getenv("UPDATE_SHOTS");
@@ -538,7 +527,7 @@ TEST_F(road, AnUpdateFromWelcomeToDoneWithABuildMadeHereOrADevicesManifest) {
     ASSERT_TRUE(z.next->isEnabled());
     z.onNext();
     ASSERT_EQ(z.cur, pDevice);
-    ASSERT_TRUE(await([&] { return !z.checking && z.device.baseAsked; })) << logText();
+    ASSERT_TRUE(wtest::waitLong([&] { return !z.checking && z.device.baseAsked; })) << logText();
     ASSERT_FALSE(z.checksErr) << z.checksErr->message();
 
     std::vector<choiceCard*> builds = cards(z, "baseCard");
@@ -561,7 +550,7 @@ TEST_F(road, AnUpdateFromWelcomeToDoneWithABuildMadeHereOrADevicesManifest) {
 
     z.onNext();
     ASSERT_EQ(z.cur, pChanges);
-    ASSERT_TRUE(await([&] { return z.changes.changesAsked; }));
+    ASSERT_TRUE(wtest::waitLong([&] { return z.changes.changesAsked; }));
     EXPECT_TRUE(z.st->BaseHas && z.st->BaseHas->at("hud_pack")) << "the plan told the base's HUD pack";
     EXPECT_FALSE(z.st->NeedDisc);
     auto* pack = z.changes.inner->findChild<panel*>("basePack");
@@ -571,7 +560,7 @@ TEST_F(road, AnUpdateFromWelcomeToDoneWithABuildMadeHereOrADevicesManifest) {
 
     z.onNext();
     ASSERT_EQ(z.cur, pReview) << "the build folder has the game files";
-    ASSERT_TRUE(await([&] { return z.plan.has_value(); })) << "the player sees the update's plan first";
+    ASSERT_TRUE(wtest::waitLong([&] { return z.plan.has_value(); })) << "the player sees the update's plan first";
     z.onNext();  // Build
     build(z);
     ASSERT_FALSE(z.buildErr) << z.buildErr->message();

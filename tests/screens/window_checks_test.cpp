@@ -429,15 +429,7 @@ class walk : public window {
     z.readyGo = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
     return z;
   }
-  static bool waitLong(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      QTest::qWait(10);
-    }
-    return true;
-  }
+  static bool waitLong(const std::function<bool()>& done) { return wtest::waitLong(done); }
   std::string oldPath;
   fs::path checkout;
 };

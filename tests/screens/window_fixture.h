@@ -81,8 +81,9 @@ struct gate {
 };
 
 /// Pumps the GUI loop until `done` holds or two seconds have passed.
-inline bool waitFor(const std::function<bool()>& done) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+inline bool waitFor(const std::function<bool()>& done,
+                    std::chrono::steady_clock::duration limit = std::chrono::seconds(2)) {
+  auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -90,6 +91,9 @@ inline bool waitFor(const std::function<bool()>& done) {
   }
   return true;
 }
+
+/// Waits up to a minute: for requests that start Python through the fake uv.
+inline bool waitLong(const std::function<bool()>& done) { return waitFor(done, std::chrono::seconds(60)); }
 
 /// Each test gets its own home, configuration and data folders, so the
 /// settings file and the log are the test's alone.

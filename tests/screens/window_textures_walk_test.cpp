@@ -22,16 +22,6 @@ using namespace screens;
 using wtest::window;
 namespace fs = std::filesystem;
 
-// Each request starts Python through the fake uv: a minute at most.
-bool await(const std::function<bool()>& done) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QTest::qWait(10);
-  }
-  return true;
-}
 
 class textureWalk : public window {
  protected:
@@ -96,7 +86,7 @@ TEST_F(textureWalk, ConfigureOpensThePageASaveAsksAgainAndLeavingEndsIt) {
 
   z.setPath("fresh");
   z.onNext();  // Welcome: getting ready starts
-  ASSERT_TRUE(await([&] { return !z.checking; })) << wtest::readText(z.log->file());
+  ASSERT_TRUE(wtest::waitLong([&] { return !z.checking; })) << wtest::readText(z.log->file());
   ASSERT_FALSE(z.checksErr) << z.checksErr->message();
   ASSERT_TRUE(z.env);
   const fs::path dump = home / "velocitune.iso";
@@ -105,7 +95,7 @@ TEST_F(textureWalk, ConfigureOpensThePageASaveAsksAgainAndLeavingEndsIt) {
   z.show(pOptions);
 
   auto estimate = [&] { return z.textures.est->Text().toStdString(); };
-  ASSERT_TRUE(await([&] { return *asks >= 1 && estimate() != ready::kTexEstCounting; }));
+  ASSERT_TRUE(wtest::waitLong([&] { return *asks >= 1 && estimate() != ready::kTexEstCounting; }));
   const std::string first = estimate();
   EXPECT_NE(first, ready::kTexNotMeasured) << "the plan prices the presets\n" << wtest::readText(z.log->file());
   ASSERT_TRUE(z.textures.btn->isEnabled()) << z.textures.need->Text().toStdString();
@@ -113,7 +103,7 @@ TEST_F(textureWalk, ConfigureOpensThePageASaveAsksAgainAndLeavingEndsIt) {
 
   const int before = *asks;
   z.textures.btn->click();
-  ASSERT_TRUE(await([&] { return !opened->empty(); })) << wtest::readText(z.log->file());
+  ASSERT_TRUE(wtest::waitLong([&] { return !opened->empty(); })) << wtest::readText(z.log->file());
   EXPECT_EQ(*opened, std::vector<std::string>{"http://127.0.0.1:9/?t=s3cret-tok"});
   EXPECT_EQ(z.texState(), ready::previewState::open);
   const std::vector<long> pids = qlnPids();
@@ -125,15 +115,15 @@ TEST_F(textureWalk, ConfigureOpensThePageASaveAsksAgainAndLeavingEndsIt) {
   const fs::path conf = ready::texConfigPath(checkout);
   fs::create_directories(conf.parent_path());
   { std::ofstream(conf) << "preset = \"balanced\"\n"; }
-  ASSERT_TRUE(await([&] { return !z.textures.saved->isHidden(); }));
+  ASSERT_TRUE(wtest::waitLong([&] { return !z.textures.saved->isHidden(); }));
   EXPECT_EQ(z.textures.saved->Text().toStdString(), ready::texSavedText());
-  ASSERT_TRUE(await([&] { return *asks > before && estimate() != ready::kTexEstCounting; }))
+  ASSERT_TRUE(wtest::waitLong([&] { return *asks > before && estimate() != ready::kTexEstCounting; }))
       << "a save asks the estimates again";
   EXPECT_EQ(estimate(), first);
 
   z.show(pPlatforms);  // the player moves on
   EXPECT_NE(z.texState(), ready::previewState::open);
-  ASSERT_TRUE(await([&] {
+  ASSERT_TRUE(wtest::waitLong([&] {
     return !fs::exists("/proc/" + std::to_string(page)) && z.texState() == ready::previewState::none;
   })) << "the texture page's process still runs\n"
       << wtest::readText(z.log->file());
