@@ -10,19 +10,15 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "ready/host.h"
 
 namespace screens {
 
 namespace fs = std::filesystem;
 
 std::string_view hostTarget() {
-#if defined(_WIN32)
-  return "windows";
-#elif defined(__APPLE__)
-  return "macos";
-#else
-  return "steamos";
-#endif
+  static const std::string target = ready::thisHost().target;  // one answer for the whole program
+  return target;
 }
 
 base::Status startDetached(const opener& o) {
