@@ -93,8 +93,9 @@ dropZone::dropZone(const QString& title, const QString& hint, const std::vector<
   br->setContentsMargins(0, 0, 0, 0);
   for (QPushButton* b : list) br->addWidget(b);
   br->addStretch(1);
-  buttons->setVisible(!list.empty());
   col->addWidget(buttons);
+  // Only once it has a parent: shown before, it would be a window of its own.
+  buttons->setVisible(!list.empty());
   row->addWidget(middle, 1);
 
   box = newPanel(inner, QStringLiteral("wizDrop"), QStringLiteral("inputBorder"));

@@ -163,6 +163,26 @@ TEST_F(window, FirstStartAndTheWelcomePage) {
   EXPECT_TRUE(find<choiceCard>("path-update")->On());
 }
 
+// Building and showing the window shows one window: a widget shown before
+// it has a parent would flash up as a window of its own.
+TEST_F(window, BuildingTheWindowShowsNoStrayWindows) {
+  struct showSpy : QObject {
+    QStringList shown;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* wid = qobject_cast<QWidget*>(o);
+      if (e->type() == QEvent::Show && wid && wid->isWindow())
+        shown << QString::fromLatin1(wid->metaObject()->className()) + " " + wid->objectName();
+      return false;
+    }
+  } spy;
+  QCoreApplication::instance()->installEventFilter(&spy);
+  Wizard& z = make();
+  z.win->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  QCoreApplication::instance()->removeEventFilter(&spy);
+  EXPECT_EQ(spy.shown.join(", ").toStdString(), "screens::mainWindow ");
+}
+
 TEST_F(window, AnUnreadableSettingsFileGivesEmptySettings) {
   // settings.json as a folder: reading it fails, and so does every write.
   fs::create_directories(settingsFile());
