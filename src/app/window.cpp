@@ -33,6 +33,7 @@ int showWindow(const StartOptions& s, std::ostream&) {
   if (s.Source) o.Source = screens::Source{s.Source->Local, s.Source->Commit, s.Source->Dirty};
   o.Update = s.Update;
   o.PatchFrom = s.PatchFrom;
+  o.LatePages = true;
 
   std::unique_ptr<screens::Wizard> w = screens::New(&qapp, std::move(o));
   w->Show();

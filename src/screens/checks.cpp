@@ -165,6 +165,7 @@ void Wizard::parkChecks() {
 // ---- the run ----------------------------------------------------------------------------
 
 void Wizard::runChecks() {
+  laterPages();  // the run reports into the checks page
   if (checking) return;
   // The new run's number and the emptied log come together, so no line of
   // an older run can slip in between.

@@ -317,6 +317,22 @@ void hideTip(Wizard& w) {
   if (w.tips) w.tips->hide(nullptr);
 }
 
+void Wizard::laterPages() {
+  guiOnly();
+  if (pages.size() != 1) return;
+  pages.push_back(checksPage());
+  pages.push_back(dumpPage());
+  pages.push_back(targetPage());
+  pages.push_back(optionsPage());
+  pages.push_back(summaryPage());
+  pages.push_back(buildPage());
+  pages.push_back(donePage());
+  pages.push_back(basePage());
+  pages.push_back(changesPage());
+  for (size_t i = 1; i < pages.size(); ++i)
+    if (pages[i].obj) body->addWidget(pages[i].obj);
+}
+
 void buildWindow(Wizard& w) {
   w.win = new mainWindow;
   w.win->setWindowTitle(QString::fromStdString(w.opt.Cfg.game.name + " build wizard"));
@@ -339,17 +355,11 @@ void buildWindow(Wizard& w) {
 
   w.pages.clear();
   w.pages.push_back(w.welcomePage());
-  w.pages.push_back(w.checksPage());
-  w.pages.push_back(w.dumpPage());
-  w.pages.push_back(w.targetPage());
-  w.pages.push_back(w.optionsPage());
-  w.pages.push_back(w.summaryPage());
-  w.pages.push_back(w.buildPage());
-  w.pages.push_back(w.donePage());
-  w.pages.push_back(w.basePage());
-  w.pages.push_back(w.changesPage());
-  for (page& p : w.pages)
-    if (p.obj) w.body->addWidget(p.obj);
+  if (w.pages.front().obj) w.body->addWidget(w.pages.front().obj);
+  if (w.opt.LatePages)
+    w.win->painted = [&w] { w.laterPages(); };
+  else
+    w.laterPages();
 
   // The page area: the pages and the help page in one place, padded.
   auto* area = new QWidget;

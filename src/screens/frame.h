@@ -23,8 +23,9 @@ class Wizard;
 /// A warning line: the warning icon at the left of wrapped text in "warning".
 QWidget* blockedLine(const QString& text);
 
-/// Steps 10 to 19 of building the window: the body, the buttons, the pages,
-/// the frame, the tip layer, the size watch, drops and the close handler.
+/// Builds the window: the body, the buttons, the pages (only Welcome with
+/// `LatePages`), the frame, the tip layer, the size watch, drops and the
+/// close handler.
 void buildWindow(Wizard& w);
 /// Sets the page title in the size of page 0 or of every other page.
 void setTitle(Wizard& w, const std::string& text, bool big);

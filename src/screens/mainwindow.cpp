@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <QUrl>
 
+#include <utility>
+
 namespace screens {
 
 mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent) { setAcceptDrops(true); }
@@ -58,6 +60,13 @@ void mainWindow::dropEvent(QDropEvent* e) {
 void mainWindow::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   if (resized) resized(e->size());
+}
+
+void mainWindow::paintEvent(QPaintEvent* e) {
+  QMainWindow::paintEvent(e);
+  // Posted, so the whole window is drawn and on screen before it runs.
+  if (std::function<void()> f = std::exchange(painted, nullptr))
+    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
 }
 
 }  // namespace screens

@@ -20,6 +20,8 @@ class mainWindow : public QMainWindow {
   std::function<void()> closeRequested;
   std::function<void(const std::vector<std::string>&)> dropped;
   std::function<void(QSize)> resized;
+  /// Called once, as soon as the first paint of the window is done.
+  std::function<void()> painted;
 
   /// Closes the window for real (the controller has agreed).
   void closeNow();
@@ -30,6 +32,7 @@ class mainWindow : public QMainWindow {
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   bool allowClose_ = false;

@@ -214,6 +214,7 @@ void Wizard::render(int i) {
 
 void Wizard::show(int i) {
   guiOnly();
+  if (i != pWelcome) laterPages();
   if (i < 0 || i >= static_cast<int>(pages.size())) return;
   if (i != cur && pages[cur].leave) pages[cur].leave();
   render(i);
@@ -251,6 +252,7 @@ void Wizard::onBack() {
 }
 
 void Wizard::onNext() {
+  laterPages();
   switch (cur) {
     case pWelcome:
       leaveWelcome();

@@ -131,6 +131,10 @@ struct Options {
   std::optional<screens::Source> Source;
   std::optional<gamecfg::Release> Update;  ///< the built-in config's release (only with Source)
   std::string PatchFrom;
+  /// Builds only the Welcome page before the window first shows and the
+  /// other pages right after its first paint (or when one is asked for
+  /// sooner), so the window comes up sooner. Off, `New` builds them all.
+  bool LatePages = false;
 };
 
 /// One page of the wizard: its title, its content and the hooks navigation
@@ -434,6 +438,8 @@ class Wizard : public QObject {
   [[nodiscard]] std::vector<int> order() const;
   void render(int i);
   void show(int i);
+  /// Builds the pages after Welcome if they are not built yet.
+  void laterPages();
   void move(int step);
   void refreshNav();
   void onBack();

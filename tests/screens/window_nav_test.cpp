@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include "kit/choice.h"
@@ -181,6 +182,36 @@ TEST_F(window, BuildingTheWindowShowsNoStrayWindows) {
   EXPECT_TRUE(QTest::qWaitForWindowExposed(z.win));
   QCoreApplication::instance()->removeEventFilter(&spy);
   EXPECT_EQ(spy.shown.join(", ").toStdString(), "screens::mainWindow ");
+}
+
+// With late pages the window first shows Welcome alone; the other pages
+// follow its first paint, or come at once when one is asked for sooner,
+// and the window ends up as it would have been built whole.
+TEST_F(window, LatePagesFollowTheFirstPaint) {
+  Wizard& eager = make();
+  const QSize eagerMin = eager.win->minimumSizeHint();
+  ASSERT_EQ(eager.pages.size(), size_t(pageCount));
+
+  screens::Options o = wtest::options();
+  o.LatePages = true;
+  Wizard& z = make(o);
+  EXPECT_EQ(z.pages.size(), 1u);
+  EXPECT_EQ(z.title->text(), "Welcome");
+  z.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  EXPECT_TRUE(wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); }));
+  EXPECT_EQ(z.body->count(), pageCount);
+  EXPECT_EQ(z.win->minimumSizeHint(), eagerMin);
+  EXPECT_EQ(z.win->size(), QSize(780, 640));
+  EXPECT_EQ(z.cur, int(pWelcome));
+
+  // Start pressed before any paint: the pages are built on the spot.
+  Wizard& soon = make(o);
+  find<choiceCard>("path-fresh")->Tapped();
+  soon.onNext();
+  EXPECT_EQ(soon.pages.size(), size_t(pageCount));
+  EXPECT_EQ(soon.cur, int(pGame));
+  EXPECT_EQ(soon.body->currentWidget(), soon.pages[pGame].obj);
 }
 
 TEST_F(window, AnUnreadableSettingsFileGivesEmptySettings) {
