@@ -179,7 +179,7 @@ void WindowShown(benchmark::State& state) {
   state.counters["x_bare"] = b > 0 ? w / b : 0;
   state.counters["x_bare_cpu"] = bc > 0 ? wc / bc : 0;
 }
-BENCHMARK(WindowShown)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WindowShown)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // In a window child: the first paint of a top-level window is the moment it
 // shows; the child says so and ends at once.
