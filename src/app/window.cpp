@@ -1,7 +1,9 @@
 // The window part of start-up: the GUI application and the wizard's window.
 #include <ostream>
+#include <thread>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 
 #include "app/startup.h"
@@ -19,6 +21,10 @@ int showWindow(const StartOptions& s, std::ostream&) {
   static char name[] = "wizard";
   static char* argv[] = {name, nullptr};
   QApplication qapp(argc, argv);
+  // The system's fonts are read on a thread of their own while the icon is
+  // decoded and the window built: Qt's font database serves any thread, and
+  // the window's first text then finds it ready.
+  std::jthread fonts([] { (void)QFontDatabase::families(); });
   initIcon();
   qapp.setWindowIcon(QIcon(":/icon.png"));
 
