@@ -423,8 +423,9 @@ class walk : public window {
     unsetenv("QLN_SCENARIO");
     unsetenv("https_proxy");
   }
-  // Real tasks, as the program runs them.
+  // Real tasks and late pages, as the program runs them.
   Wizard& start(Options o) {
+    o.LatePages = true;
     Wizard& z = make(std::move(o));
     z.readyGo = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
     return z;
