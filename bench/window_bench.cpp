@@ -164,6 +164,10 @@ shownTimes timeToShown(const char* mode) {
 }
 
 void WindowShown(benchmark::State& state) {
+  // This program stays connected to the display meanwhile, as a desktop's
+  // other programs do: a display server left with no client resets itself,
+  // which would add its start-up to every window here.
+  app();
   std::vector<double> bare, wizard, bareCpu, wizardCpu;
   for (auto _ : state) {
     shownTimes b = timeToShown("bare"), w = timeToShown("wizard");

@@ -7,6 +7,7 @@
 #include <QIcon>
 
 #include "app/startup.h"
+#include "kit/icons.h"
 #include "screens/wizard.h"
 
 // The icon's resource lives in a static library, so it is pulled in by hand
@@ -26,7 +27,7 @@ int showWindow(const StartOptions& s, std::ostream&) {
   // the window's first text then finds it ready.
   std::jthread fonts([] { (void)QFontDatabase::families(); });
   initIcon();
-  qapp.setWindowIcon(QIcon(":/icon.png"));
+  qapp.setWindowIcon(kit::lateIcon(QStringLiteral(":/icon.png"), "png"));
 
   screens::Options o;
   o.Cfg = s.Cfg;

@@ -319,6 +319,7 @@ void hideTip(Wizard& w) {
 
 void Wizard::laterPages() {
   guiOnly();
+  folderRows();
   if (pages.size() != 1) return;
   pages.push_back(checksPage());
   pages.push_back(dumpPage());

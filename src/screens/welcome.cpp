@@ -185,10 +185,34 @@ page Wizard::welcomePage() {
   v.folders->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   v.foldersBody = new QWidget;
   v.foldersBody->hide();
-  QObject::connect(v.folders, &QToolButton::clicked, this, [this] { welcome.setFoldersOpen(!welcome.foldersOpen()); });
+  QObject::connect(v.folders, &QToolButton::clicked, this, [this] {
+    folderRows();
+    welcome.setFoldersOpen(!welcome.foldersOpen());
+  });
   auto* fold = new QVBoxLayout(v.foldersBody);
   fold->setContentsMargins(18, 0, 0, 0);
 
+  col->addWidget(v.folders);
+  col->addWidget(v.foldersBody);
+  col->addStretch(1);
+
+  // Folded away, the rows can wait for the window's first paint, unless a
+  // clash is to be shown in them now.
+  if (!opt.LatePages || !outClash().empty()) folderRows();
+
+  page p;
+  p.title = "Welcome";
+  p.obj = scroll;
+  p.enter = [this] { showOutClash(); };
+  p.ready = [this] { return !st->Path.empty() && !root.empty() && !out.empty() && outClash().empty(); };
+  return p;
+}
+
+void Wizard::folderRows() {
+  guiOnly();
+  welcomeView& v = welcome;
+  if (v.rootLabel || !v.foldersBody) return;
+  auto* fold = static_cast<QVBoxLayout*>(v.foldersBody->layout());
   v.rootLabel = folderRow(fold, "Build folder",
                           qs(fmt::format("The tools, the source code and the build go here. About {} GB.", 15)),
                           "root", this, [this] { pickRoot(); });
@@ -221,19 +245,8 @@ page Wizard::welcomePage() {
     fold->addWidget(unsigned_);
   }
 
-  col->addWidget(v.folders);
-  col->addWidget(v.foldersBody);
-  col->addStretch(1);
-
   showOutClash();
   showFolderFound();
-
-  page p;
-  p.title = "Welcome";
-  p.obj = scroll;
-  p.enter = [this] { showOutClash(); };
-  p.ready = [this] { return !st->Path.empty() && !root.empty() && !out.empty() && outClash().empty(); };
-  return p;
 }
 
 QWidget* Wizard::pathChoice() {

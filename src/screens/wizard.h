@@ -440,6 +440,8 @@ class Wizard : public QObject {
   void show(int i);
   /// Builds the pages after Welcome if they are not built yet.
   void laterPages();
+  /// Builds the rows of Welcome's "Folders and updates" if they are not built yet.
+  void folderRows();
   void move(int step);
   void refreshNav();
   void onBack();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 
 using namespace kit;
 
@@ -92,4 +93,32 @@ TEST(KitIcons, PlatformIconsAreOurSingleFilledPaths) {
     EXPECT_TRUE(inked) << r;
   }
   forceVariant(std::nullopt);
+}
+
+// An icon decoded on its own thread answers as the same icon read at once;
+// a file that cannot be read, or is not in the named format, gives a null
+// icon rather than a wait or a crash.
+TEST(KitIcons, LateIconAnswersLikeTheFileItself) {
+  ensureApp();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QImage img(64, 64, QImage::Format_ARGB32);
+  img.fill(QColor(40, 90, 200, 180));
+  for (int i = 0; i < 64; ++i) img.setPixelColor(i, i, Qt::red);
+  const QString file = dir.filePath("icon.png");
+  ASSERT_TRUE(img.save(file, "PNG"));
+
+  QIcon now(file);
+  QIcon late = lateIcon(file, "png");
+  EXPECT_FALSE(late.isNull());
+  EXPECT_EQ(late.availableSizes(), now.availableSizes());
+  for (int px : {16, 32, 64, 128})
+    EXPECT_EQ(late.pixmap(px).toImage(), now.pixmap(px).toImage()) << px;
+  QIcon copy = late;
+  EXPECT_EQ(copy.pixmap(32).toImage(), now.pixmap(32).toImage());
+
+  for (QIcon bad : {lateIcon(dir.filePath("none.png"), "png"), lateIcon(file, "jpeg")}) {
+    EXPECT_TRUE(bad.isNull());
+    EXPECT_TRUE(bad.pixmap(32).isNull());
+  }
 }

@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "base/files.h"
 #include "kit/choice.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
@@ -189,21 +190,37 @@ TEST_F(window, BuildingTheWindowShowsNoStrayWindows) {
 // and the window ends up as it would have been built whole.
 TEST_F(window, LatePagesFollowTheFirstPaint) {
   Wizard& eager = make();
-  const QSize eagerMin = eager.win->minimumSizeHint();
   ASSERT_EQ(eager.pages.size(), size_t(pageCount));
+  eager.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(eager.win));
+  QCoreApplication::processEvents();
+  const QSize eagerMin = eager.win->minimumSizeHint();
 
   screens::Options o = wtest::options();
   o.LatePages = true;
   Wizard& z = make(o);
   EXPECT_EQ(z.pages.size(), 1u);
   EXPECT_EQ(z.title->text(), "Welcome");
+  EXPECT_EQ(z.welcome.rootLabel, nullptr) << "the folded rows wait too";
   z.win->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
   EXPECT_TRUE(wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); }));
+  QCoreApplication::processEvents();
+  ASSERT_NE(z.welcome.rootLabel, nullptr);
+  EXPECT_EQ(z.welcome.rootLabel->Text().toStdString(), base::pathText(z.root));
+  EXPECT_TRUE(z.welcome.updateBox->isChecked());
+  EXPECT_TRUE(fs::exists(settingsFile())) << "the ticked box is saved as before";
   EXPECT_EQ(z.body->count(), pageCount);
   EXPECT_EQ(z.win->minimumSizeHint(), eagerMin);
   EXPECT_EQ(z.win->size(), QSize(780, 640));
   EXPECT_EQ(z.cur, int(pWelcome));
+
+  // The fold opened before any paint shows its rows at once.
+  Wizard& fold = make(o);
+  find<QToolButton>("folders")->click();
+  EXPECT_TRUE(fold.welcome.foldersOpen());
+  ASSERT_NE(fold.welcome.outLabel, nullptr);
+  EXPECT_EQ(fold.welcome.outLabel->Text().toStdString(), base::pathText(fold.out));
 
   // Start pressed before any paint: the pages are built on the spot.
   Wizard& soon = make(o);
@@ -392,20 +409,26 @@ TEST_F(window, AStartWithAClashOpensThePageAtItsTop) {
   fs::create_directories(root / "src" / "out");
   std::ofstream(settingsFile()) << R"({"root": ")" + root.string() + R"(", "out": ")" + (root / "src" / "out").string() +
                                        R"("})";
-  Wizard& z = make();
-  ASSERT_FALSE(z.welcome.outNote->Text().isEmpty());
-  EXPECT_TRUE(z.welcome.foldersOpen());
-  z.win->resize(780, 480);
-  z.win->show();
-  ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
-  QTest::qWait(100);
-  EXPECT_EQ(z.welcome.scroll->verticalScrollBar()->value(), 0);
-  // Coming back to the page with the clash still there shows the warning.
-  z.setPath("fresh");
-  z.show(pGame);
-  z.show(pWelcome);
-  QTest::qWait(100);
-  EXPECT_EQ(z.welcome.outNote->visibleRegion().boundingRect(), z.welcome.outNote->rect());
+  for (bool late : {false, true}) {
+    SCOPED_TRACE(late ? "late pages" : "all pages at once");
+    Options o = wtest::options();
+    o.LatePages = late;
+    Wizard& z = make(o);
+    ASSERT_NE(z.welcome.outNote, nullptr) << "a clash builds the folder rows at once";
+    ASSERT_FALSE(z.welcome.outNote->Text().isEmpty());
+    EXPECT_TRUE(z.welcome.foldersOpen());
+    z.win->resize(780, 480);
+    z.win->show();
+    ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(z.welcome.scroll->verticalScrollBar()->value(), 0);
+    // Coming back to the page with the clash still there shows the warning.
+    z.setPath("fresh");
+    z.show(pGame);
+    z.show(pWelcome);
+    QTest::qWait(100);
+    EXPECT_EQ(z.welcome.outNote->visibleRegion().boundingRect(), z.welcome.outNote->rect());
+  }
 }
 
 TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
