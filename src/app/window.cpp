@@ -23,11 +23,11 @@ int showWindow(const StartOptions& s, std::ostream&) {
   static char* argv[] = {name, nullptr};
   QApplication qapp(argc, argv);
   // The system's fonts are read on a thread of their own while the icon is
-  // decoded and the window built: Qt's font database serves any thread, and
+  // read and the window built: Qt's font database serves any thread, and
   // the window's first text then finds it ready.
   std::jthread fonts([] { (void)QFontDatabase::families(); });
   initIcon();
-  qapp.setWindowIcon(kit::lateIcon(QStringLiteral(":/icon.png"), "png"));
+  qapp.setWindowIcon(kit::pngIcon(QStringLiteral(":/icon.png")));
 
   screens::Options o;
   o.Cfg = s.Cfg;

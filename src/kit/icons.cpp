@@ -14,7 +14,6 @@
 #include <QVariantAnimation>
 
 #include <cstdio>
-#include <future>
 #include <cstdlib>
 #include <mutex>
 
@@ -26,51 +25,12 @@ static void initKitResources() {
 
 namespace kit {
 
-namespace {
-
-// Stands for the decoded icon: the first question waits for the image, and
-// every question is answered by a plain icon made from it.
-class lateEngine : public QIconEngine {
- public:
-  explicit lateEngine(std::shared_future<QImage> image) : image_(std::move(image)) {}
-  void paint(QPainter* p, const QRect& r, QIcon::Mode m, QIcon::State s) override {
-    icon().paint(p, r, Qt::AlignCenter, m, s);
-  }
-  QSize actualSize(const QSize& size, QIcon::Mode m, QIcon::State s) override { return icon().actualSize(size, m, s); }
-  QPixmap pixmap(const QSize& size, QIcon::Mode m, QIcon::State s) override { return icon().pixmap(size, m, s); }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode m, QIcon::State s, qreal scale) override {
-    return icon().pixmap(size, scale, m, s);
-  }
-  QList<QSize> availableSizes(QIcon::Mode m, QIcon::State s) override { return icon().availableSizes(m, s); }
-  bool isNull() override { return icon().isNull(); }
-  QString key() const override { return QStringLiteral("kit.lateIcon"); }
-  QIconEngine* clone() const override { return new lateEngine(*this); }
-
- private:
-  const QIcon& icon() {
-    if (!made_) {
-      QImage image = image_.get();
-      if (!image.isNull()) icon_ = QIcon(QPixmap::fromImage(std::move(image)));
-      made_ = true;
-    }
-    return icon_;
-  }
-  std::shared_future<QImage> image_;
-  QIcon icon_;
-  bool made_ = false;
-};
-
-}  // namespace
-
-QIcon lateIcon(const QString& file, const QByteArray& format) {
-  // QImage, unlike QPixmap, may be made away from the GUI thread. The format
-  // is given: left to guess it, Qt would load every image plugin to ask.
-  std::shared_future<QImage> image = std::async(std::launch::async, [file, format] {
-                                       QImageReader r(file, format);
-                                       r.setAutoDetectImageFormat(false);
-                                       return r.read();
-                                     }).share();
-  return QIcon(new lateEngine(std::move(image)));
+QIcon pngIcon(const QString& file) {
+  // Left to guess the format, Qt would load every image plugin to ask it.
+  QImageReader r(file, "png");
+  r.setAutoDetectImageFormat(false);
+  QImage image = r.read();
+  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(std::move(image)));
 }
 
 namespace {

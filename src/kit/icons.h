@@ -13,12 +13,10 @@ class QVariantAnimation;
 
 namespace kit {
 
-/// An icon from an image file (a resource, say) in the given format, decoded
-/// on a thread of its own: start-up goes on meanwhile and waits only if the
-/// icon is drawn or measured before the decoding is done. A file that cannot
-/// be read gives a null icon. GUI thread only, like any QIcon.
-///   app.setWindowIcon(kit::lateIcon(":/icon.png", "png"));
-QIcon lateIcon(const QString& file, const QByteArray& format);
+/// An icon read from a PNG file (a resource, say) as the PNG it is; a file
+/// that cannot be read as one gives a null icon.
+///   app.setWindowIcon(kit::pngIcon(":/icon.png"));
+QIcon pngIcon(const QString& file);
 
 /// An icon made from one built-in SVG: drawn in the colour of `color` (a
 /// theme colour name) by replacing `mark` in the bytes with that colour.

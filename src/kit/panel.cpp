@@ -375,6 +375,12 @@ QWidget* box(QBoxLayout::Direction d, std::initializer_list<QWidget*> widgets, i
 QWidget* vbox(std::initializer_list<QWidget*> widgets, int gap) { return box(QBoxLayout::TopToBottom, widgets, gap); }
 QWidget* hbox(std::initializer_list<QWidget*> widgets, int gap) { return box(QBoxLayout::LeftToRight, widgets, gap); }
 
+QWidget* leftRow(std::initializer_list<QWidget*> widgets, int gap) {
+  QWidget* w = hbox(widgets, gap);
+  static_cast<QBoxLayout*>(w->layout())->addStretch(1);
+  return w;
+}
+
 QWidget* hrow(std::initializer_list<std::pair<QWidget*, int>> items, int gap, Qt::Alignment align) {
   auto* w = new QWidget;
   auto* l = new QHBoxLayout(w);

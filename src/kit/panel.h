@@ -192,6 +192,9 @@ QWidget* inMinWidth(QWidget* child, float w);
 QWidget* vbox(std::initializer_list<QWidget*> widgets, int gap = -1);
 /// A horizontal box (theme gap) of the widgets, margins 0.
 QWidget* hbox(std::initializer_list<QWidget*> widgets, int gap = -1);
+/// The same, held at the start of the line: the rest of the row stays empty.
+///   col->addWidget(kit::leftRow({back, again}));
+QWidget* leftRow(std::initializer_list<QWidget*> widgets, int gap = -1);
 /// A horizontal row of widgets with their stretch factors, margins 0, each
 /// aligned `align` (centred vertically by default); `gap` < 0: the theme gap.
 ///   kit::hrow({{icon, 0}, {text, 1}, {button, 0}}, 10);

@@ -203,12 +203,7 @@ void Wizard::fillChanges() {
         if (v == st->Value(opt->key)) return;
         setTweak(*opt, v);
       });
-      auto* selRow = new QWidget;
-      auto* sl = new QHBoxLayout(selRow);
-      sl->setContentsMargins(0, 0, 0, 0);
-      sl->addWidget(sel);
-      sl->addStretch(1);
-      col->addWidget(selRow);
+      col->addWidget(leftRow({sel}));
     } else {
       auto* check = new QCheckBox(qs(o.label));
       check->setObjectName("tweakCheck");

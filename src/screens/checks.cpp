@@ -324,12 +324,7 @@ QWidget* Wizard::rowView(int nameWidth, const ready::checkRow& row) {
   dl->setContentsMargins(icon + 2 * pad, 0, 0, pad);
   if (!row.Detail.empty()) dl->addWidget(para(qs(row.Detail)));
   for (const runner::Action& a : row.Actions) {
-    auto* box = new QWidget;
-    auto* bl = new QHBoxLayout(box);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->addWidget(actionButton(a.Kind, a.Command));
-    bl->addStretch(1);
-    dl->addWidget(box);
+    dl->addWidget(leftRow({actionButton(a.Kind, a.Command)}));
   }
   if (!row.Raw.empty()) dl->addWidget(mono(qs(base::join(row.Raw, "\n"))));
   if (row.Err) dl->addWidget(errorHelp(row.Err, logFile()));

@@ -51,15 +51,6 @@ QScrollArea* pageScroll(const char* name, QWidget*& inner, QVBoxLayout*& box) {
   return scroll;
 }
 
-QWidget* leftRow(QWidget* w) {
-  auto* r = new QWidget;
-  auto* l = new QHBoxLayout(r);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(w);
-  l->addStretch(1);
-  return r;
-}
-
 }  // namespace
 
 page Wizard::basePage() {
@@ -79,7 +70,7 @@ page Wizard::basePage() {
   }
   d.platformSeg = newSegmented(keys, labels, icons, [this](const QString& key) { pickPlatform(key.toStdString()); });
   d.platformSeg->setObjectName("platformSwitch");
-  d.switchRow = leftRow(d.platformSeg);
+  d.switchRow = leftRow({d.platformSeg});
   d.switchRow->setParent(d.inner);
   d.switchRow->hide();
 
@@ -303,7 +294,7 @@ void Wizard::fillBase() {
     L.push_back(h);
   }
 
-  L.push_back(leftRow(freshButton(*this, d.baseAsked && rows.empty() && !checking)));
+  L.push_back(leftRow({freshButton(*this, d.baseAsked && rows.empty() && !checking)}));
 
   if (QWidget* c = deviceChecks()) L.push_back(c);
 

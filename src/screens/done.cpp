@@ -64,16 +64,6 @@ QLabel* boldPara(const QString& text) {
   return l;
 }
 
-QWidget* row(std::initializer_list<QWidget*> widgets) {
-  auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(themeGap());
-  for (QWidget* x : widgets) l->addWidget(x);
-  l->addStretch(1);
-  return w;
-}
-
 // Selectable monospace text that breaks a line anywhere once no blank is
 // left to break at, so a long path or compiler line never widens the page.
 // (A label breaks only between words.)
@@ -146,7 +136,7 @@ QWidget* finishedParts(const std::vector<runner::Part>& parts, runner::Time at) 
       auto it = platformNames().find(qs(p.Group));
       QString name = it == platformNames().end() ? qs(p.Group) : it->second;
       auto* icon = new iconView(platformIcon(qs(p.Group)), 18);
-      QWidget* head = row({icon, bold(name)});
+      QWidget* head = leftRow({icon, bold(name)});
       head->setContentsMargins(0, r == 0 ? 0 : themeGap(), 0, 0);
       grid->addWidget(head, r++, 0, 1, 3);
     }
@@ -236,7 +226,7 @@ void Wizard::fillDone() {
     backB->setObjectName("backToReview");
     QPushButton* again = highButton("Try again", stockIcon("viewRefresh", "foreground"), [this] { show(pBuild); });
     again->setObjectName("tryAgain");
-    return row({backB, again});
+    return leftRow({backB, again});
   };
   auto parts = [&] {
     if (!snap.empty()) L.push_back(finishedParts(snap, at));
@@ -504,7 +494,7 @@ std::vector<QWidget*> Wizard::updateRefused(const std::string& code) {
   if (code.empty() || code == "disk") return {};
   QLabel* l = para("This update cannot be made for that build. A Fresh build makes the complete installer.");
   l->setObjectName("refusedText");
-  return {l, row({freshButton(*this, true)})};
+  return {l, leftRow({freshButton(*this, true)})};
 }
 
 }  // namespace screens

@@ -216,12 +216,7 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
       QObject::connect(select, &QComboBox::activated, this, [this, op](int i) {
         if (i >= 0 && size_t(i) < op->values.size()) setOptionValue(*op, op->values[size_t(i)]);
       });
-      auto* row = new QWidget;
-      auto* rl = new QHBoxLayout(row);
-      rl->setContentsMargins(0, 0, 0, 0);
-      rl->addWidget(select);
-      rl->addStretch(1);
-      parts.objs = {plainLabel(o.label), row};
+      parts.objs = {plainLabel(o.label), leftRow({select})};
       parts.sync = [this, op, select] {
         const auto& vs = op->values;
         auto it = std::find(vs.begin(), vs.end(), st->Value(op->key));

@@ -36,16 +36,6 @@ bool holds(const std::vector<std::string>& list, const std::string& t) {
   return std::find(list.begin(), list.end(), t) != list.end();
 }
 
-// A row of widgets at the start of the line.
-QWidget* leading(std::initializer_list<QWidget*> widgets) {
-  auto* w = new QWidget;
-  auto* row = new QHBoxLayout(w);
-  row->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* x : widgets) row->addWidget(x);
-  row->addStretch(1);
-  return w;
-}
-
 }  // namespace
 
 std::optional<ready::fixStep> Wizard::fixFirst() const {
@@ -191,7 +181,7 @@ QWidget* Wizard::readyNotice() {
   if (std::optional<ready::fixStep> f = fixFirst()) {
     quietText* title = heading("One thing first: " + lowerFirst(qs(f->text)));
     title->setObjectName("noticeTitle");
-    panel* c = card({title, leading({actionButton(f->action.Kind, f->action.Command)})});
+    panel* c = card({title, leftRow({actionButton(f->action.Kind, f->action.Command)})});
     c->setObjectName("readyNotice");
     return c;
   }
@@ -204,7 +194,7 @@ QWidget* Wizard::readyNotice() {
     again->setObjectName("noticeRetry");
     QPushButton* help = button("Get help", stockIcon("help", "foreground"), [this] { showHelp(); });
     help->setObjectName("noticeHelp");
-    panel* c = card({title, text, leading({again, help})});
+    panel* c = card({title, text, leftRow({again, help})});
     c->setObjectName("readyNotice");
     return c;
   }

@@ -210,12 +210,7 @@ void setPlanLines(Wizard& w, const std::vector<ready::planLine>& lines) {
       col->addWidget(blockedLine(qs(l.text)));
       QPushButton* fresh = highButton("Make a Fresh build instead", strokeIcon{}, [&w] { w.toFresh(); });
       fresh->setObjectName("freshInstead");
-      auto* row = new QWidget;
-      auto* h = new QHBoxLayout(row);
-      h->setContentsMargins(0, 0, 0, 0);
-      h->addWidget(fresh);
-      h->addStretch(1);
-      col->addWidget(row);
+      col->addWidget(leftRow({fresh}));
       continue;
     }
     auto* label = new pathLabel(valueLook);

@@ -252,7 +252,6 @@ void Wizard::onBack() {
 }
 
 void Wizard::onNext() {
-  laterPages();
   switch (cur) {
     case pWelcome:
       leaveWelcome();

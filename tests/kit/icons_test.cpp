@@ -95,10 +95,9 @@ TEST(KitIcons, PlatformIconsAreOurSingleFilledPaths) {
   forceVariant(std::nullopt);
 }
 
-// An icon decoded on its own thread answers as the same icon read at once;
-// a file that cannot be read, or is not in the named format, gives a null
-// icon rather than a wait or a crash.
-TEST(KitIcons, LateIconAnswersLikeTheFileItself) {
+// A PNG read as one answers as the same icon Qt reads by itself; a file
+// that cannot be read, or is no PNG, gives a null icon.
+TEST(KitIcons, PngIconAnswersLikeTheFileItself) {
   ensureApp();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -109,15 +108,15 @@ TEST(KitIcons, LateIconAnswersLikeTheFileItself) {
   ASSERT_TRUE(img.save(file, "PNG"));
 
   QIcon now(file);
-  QIcon late = lateIcon(file, "png");
-  EXPECT_FALSE(late.isNull());
-  EXPECT_EQ(late.availableSizes(), now.availableSizes());
+  QIcon read = pngIcon(file);
+  EXPECT_FALSE(read.isNull());
+  EXPECT_EQ(read.availableSizes(), now.availableSizes());
   for (int px : {16, 32, 64, 128})
-    EXPECT_EQ(late.pixmap(px).toImage(), now.pixmap(px).toImage()) << px;
-  QIcon copy = late;
-  EXPECT_EQ(copy.pixmap(32).toImage(), now.pixmap(32).toImage());
+    EXPECT_EQ(read.pixmap(px).toImage(), now.pixmap(px).toImage()) << px;
 
-  for (QIcon bad : {lateIcon(dir.filePath("none.png"), "png"), lateIcon(file, "jpeg")}) {
+  const QString bmp = dir.filePath("icon.bmp");
+  ASSERT_TRUE(img.save(bmp, "BMP"));
+  for (QIcon bad : {pngIcon(dir.filePath("none.png")), pngIcon(bmp)}) {
     EXPECT_TRUE(bad.isNull());
     EXPECT_TRUE(bad.pixmap(32).isNull());
   }

@@ -74,8 +74,6 @@ std::string plain(const QString& s) {
   return t.toStdString();
 }
 
-bool has(const Args& a, const std::string& word) { return std::find(a.begin(), a.end(), word) != a.end(); }
-
 class changes : public window {
  protected:
   Wizard& makeUpdate() {

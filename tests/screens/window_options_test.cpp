@@ -174,7 +174,7 @@ TEST_F(optionsPage, TheFontLineFollowsTheNewestCheck) {
 }
 
 TEST_F(optionsPage, TheReplacedNoteFollowsThePreset) {
-  Wizard& z = open(configWith(kOptions));
+  open(configWith(kOptions));
   auto* note = find<quietText>("replaced-hud");
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(find<QWidget>("replaced-textures"), nullptr) << "the preset itself has no note";
