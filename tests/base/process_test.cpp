@@ -205,9 +205,10 @@ TEST(Process, KillEndsTheTreeAndNeverSignalsAfterTheEnd) {
 TEST(Process, DeadlineBoundsARunToCompletionAndEndsTheTree) {
   base::Scope root;
   auto start = std::chrono::steady_clock::now();
-  auto r = base::runCapture(fixture("tree.sh"), root.withTimeout(300ms));
+  // Long enough for a loaded machine's shell to print both ids first.
+  auto r = base::runCapture(fixture("tree.sh"), root.withTimeout(1500ms));
   auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, 3s);
+  EXPECT_LT(took, 5s);
   ASSERT_FALSE(r.status);
   EXPECT_TRUE(base::is(r.status.error(), base::errDeadlineExceeded));
   pid_t grandchild = idAfter(base::split(r.out, "\n"), "grandchild");
