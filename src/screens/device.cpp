@@ -89,10 +89,6 @@ bool Wizard::baseBuildable() const {
   return std::find(ok.begin(), ok.end(), st->Target) != ok.end();
 }
 
-std::vector<ready::baseRow> Wizard::baseRows() const {
-  return ready::baseRows(basePlan ? &*basePlan : nullptr, ready::native(*st, hostTarget()), packWords());
-}
-
 bool Wizard::baseIsInstall() const {
   if (!basePlan || !basePlan->Output || !basePlan->Output->Installed) return false;
   const std::string& path = basePlan->Output->Installed->Path;
