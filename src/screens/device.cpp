@@ -95,30 +95,22 @@ bool Wizard::baseIsInstall() const {
   return !path.empty() && st->PatchFrom == path && ready::native(*st, hostTarget());
 }
 
-void Wizard::resetChanges(std::optional<std::map<std::string, bool>> has) {
-  st->BaseHas = std::move(has);
-  ++changes.changesRun;
-  st->NeedDisc = false;
-  changesPlan.reset();
-  if (!ready::hasPack(st->BaseHas)) st->Clear = false;
-}
-
 void Wizard::chooseBase(const ready::baseRow& row) {
   st->PatchFrom = row.arg;
   baseFile.clear();
-  resetChanges(ready::baseHas(row.base));
+  changes.resetChanges(ready::baseHas(row.base));
 }
 
 void Wizard::chooseFile(const std::string& path) {
   st->PatchFrom = path;
   baseFile = path;
-  resetChanges(std::nullopt);
+  changes.resetChanges(std::nullopt);
 }
 
 void Wizard::dropBases() {
   st->PatchFrom.clear();
   baseFile.clear();
-  resetChanges(std::nullopt);
+  changes.resetChanges(std::nullopt);
 }
 
 void Wizard::enterBase() {

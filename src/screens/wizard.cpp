@@ -298,9 +298,7 @@ void Wizard::startOver() {
   baseFile.clear();
   device.baseTarget.clear();
 
-  ++changes.changesRun;
-  changesPlan.reset();
-  changes.changesAsked = false;
+  changes.reset();
 
   ++review.planRun;
   plan.reset();

@@ -207,7 +207,7 @@ class Wizard : public QObject, public core {
 
   // ---- Device and Changes ----
   deviceView device;    ///< the Device page's widgets and counters
-  changesView changes;  ///< the Changes page's
+  changesView changes{*this};  ///< the Changes page
   /// The Device page's enter hook; the check run calls it again when it
   /// ends while the page is shown.
   void enterBase();
@@ -224,21 +224,7 @@ class Wizard : public QObject, public core {
   void chooseBase(const ready::baseRow& row);
   void chooseFile(const std::string& path);
   void dropBases();
-  /// A new base: the Changes page forgets what it asked.
-  void resetChanges(std::optional<std::map<std::string, bool>> has);
   void pickManifest();
-  /// The Changes page's enter hook: asks the update's plan.
-  void askChanges();
-  void fillChanges();
-  void setClear(bool on);
-  /// A tweak option's control changed: the value is set and a new plan asked.
-  void setTweak(const gamecfg::Option& o, const std::string& value);
-  /// The build the update starts from: the plan's base, else the chosen
-  /// row's record, else none.
-  [[nodiscard]] std::optional<runner::PlanBase> changesBase() const;
-  /// The warning that the device's settings file overrides the pack choice,
-  /// or empty.
-  [[nodiscard]] std::string overrideNote() const;
   /// The Device page's notice from getting ready ("One thing first",
   /// "Getting ready stopped"), or none.
   QWidget* deviceNotice();
@@ -413,7 +399,6 @@ class Wizard : public QObject, public core {
   page buildPage();
   page donePage();
   page basePage();
-  page changesPage();
   [[nodiscard]] bool dumpNext();
   void fillSummary();
   /// Asks the plans of the Review page in the background.
