@@ -1,7 +1,15 @@
-// The Changes page's home: what the update keeps, makes anew or clears.
+// The Changes page: what the update keeps, makes anew or clears, and
+// whether it needs the game files again, as the update's plan tells.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "gamecfg/gamecfg.h"
+#include "runner/answers.h"
+#include "screens/core.h"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -9,16 +17,55 @@ class QWidget;
 
 namespace screens {
 
-/// Page 9's own widgets and counters, made once by `changesPage`. The
-/// update's plan stays on the window (`changesPlan`): the Review and Done
-/// pages read it.
-struct changesView {
-  QScrollArea* scroll = nullptr;     ///< the page: a vertical scroll of `inner`
-  QWidget* inner = nullptr;          ///< holds `changesBox`
+/// Page 9, "What should the update change?": asks the build command line
+/// for the update's plan, shows the asset tweaks with what each choice
+/// does, and says where the game's settings live on the device. The plan
+/// itself is kept in the core (`changesPlan`): the Review and Done pages
+/// read it. GUI thread only.
+///
+///   changesView changes{core};
+///   pages.push_back(changes.changesPage());  // enter: askChanges
+class changesView {
+ public:
+  explicit changesView(core& w) : w(w) {}
+  changesView(const changesView&) = delete;
+  changesView& operator=(const changesView&) = delete;
+
+  /// Builds the page once: its scroll, the enter hook `askChanges`, ready
+  /// once the plan has answered.
+  page changesPage();
+  /// Asks the update's plan (again) and redraws; a plan that tells the
+  /// base's packs for the first time is asked once more with them.
+  void askChanges();
+  /// Rebuilds the page from the state and the plan.
+  void fillChanges();
+  /// "Clear previous tweaks" (on) or "Keep previous tweaks" (off); turning
+  /// it on sets every tweak option off. A new plan is asked.
+  void setClear(bool on);
+  /// A tweak option's control changed: the value is set and a new plan asked.
+  void setTweak(const gamecfg::Option& o, const std::string& value);
+  /// A new base (the Device page's choice): its packs when known, and what
+  /// the page asked is forgotten, a late answer dropped.
+  void resetChanges(std::optional<std::map<std::string, bool>> has);
+  /// Start over: the plan forgotten, a late answer dropped.
+  void reset();
+
+  /// The build the update starts from: the plan's base, else the chosen
+  /// row's record, else none.
+  [[nodiscard]] std::optional<runner::PlanBase> changesBase() const;
+  /// The warning that the device's settings file overrides the pack choice,
+  /// or empty.
+  [[nodiscard]] std::string overrideNote() const;
+
+  QScrollArea* scroll = nullptr;      ///< the page: a vertical scroll of `inner`
+  QWidget* inner = nullptr;           ///< holds `changesBox`
   QVBoxLayout* changesBox = nullptr;  ///< rebuilt by every fill
   /// The update's plan has answered, or was not asked for lack of tools.
   bool changesAsked = false;
-  uint64_t changesRun = 0;  ///< the plan request's generation (GUI thread only)
+  uint64_t changesRun = 0;  ///< the plan request's generation
+
+ private:
+  core& w;
 };
 
 }  // namespace screens

@@ -89,40 +89,28 @@ bool Wizard::baseBuildable() const {
   return std::find(ok.begin(), ok.end(), st->Target) != ok.end();
 }
 
-std::vector<ready::baseRow> Wizard::baseRows() const {
-  return ready::baseRows(basePlan ? &*basePlan : nullptr, ready::native(*st, hostTarget()), packWords());
-}
-
 bool Wizard::baseIsInstall() const {
   if (!basePlan || !basePlan->Output || !basePlan->Output->Installed) return false;
   const std::string& path = basePlan->Output->Installed->Path;
   return !path.empty() && st->PatchFrom == path && ready::native(*st, hostTarget());
 }
 
-void Wizard::resetChanges(std::optional<std::map<std::string, bool>> has) {
-  st->BaseHas = std::move(has);
-  ++changes.changesRun;
-  st->NeedDisc = false;
-  changesPlan.reset();
-  if (!ready::hasPack(st->BaseHas)) st->Clear = false;
-}
-
 void Wizard::chooseBase(const ready::baseRow& row) {
   st->PatchFrom = row.arg;
   baseFile.clear();
-  resetChanges(ready::baseHas(row.base));
+  changes.resetChanges(ready::baseHas(row.base));
 }
 
 void Wizard::chooseFile(const std::string& path) {
   st->PatchFrom = path;
   baseFile = path;
-  resetChanges(std::nullopt);
+  changes.resetChanges(std::nullopt);
 }
 
 void Wizard::dropBases() {
   st->PatchFrom.clear();
   baseFile.clear();
-  resetChanges(std::nullopt);
+  changes.resetChanges(std::nullopt);
 }
 
 void Wizard::enterBase() {

@@ -400,7 +400,7 @@ void Wizard::installNow(const std::string& target, const std::string& bundle) {
 
 std::vector<QWidget*> Wizard::updateDone(const std::string& target, const std::string& bundle) {
   std::vector<QWidget*> L;
-  const std::optional<runner::PlanBase> base = changesBase();
+  const std::optional<runner::PlanBase> base = changes.changesBase();
   const std::string device = wordFor(deviceNames(), target).toStdString();
   {
     auto* icon = new iconView(stockIcon("confirm", "success"), 44);
@@ -477,7 +477,7 @@ std::vector<QWidget*> Wizard::updateDone(const std::string& target, const std::s
       stateLine(2, "If the device has another version, the update refuses and changes nothing. Make a Fresh build then.");
   refuses->setObjectName("refusesNote");
   L.push_back(refuses);
-  if (const std::string note = overrideNote(); !note.empty()) {
+  if (const std::string note = changes.overrideNote(); !note.empty()) {
     QWidget* n = stateLine(3, breakable(qs(note)));
     n->setObjectName("overrideNote");
     L.push_back(n);

@@ -329,7 +329,7 @@ void Wizard::laterPages() {
   pages.push_back(buildPage());
   pages.push_back(donePage());
   pages.push_back(basePage());
-  pages.push_back(changesPage());
+  pages.push_back(changes.changesPage());
   for (size_t i = 1; i < pages.size(); ++i)
     if (pages[i].obj) body->addWidget(pages[i].obj);
 }

@@ -42,8 +42,8 @@
 #include "runner/runner.h"
 #include "ready/checks.h"
 #include "ready/targets.h"
-#include "screens/applog.h"
 #include "screens/changes.h"
+#include "screens/core.h"
 #include "screens/device.h"
 #include "screens/done.h"
 #include "screens/review.h"
@@ -89,81 +89,6 @@ using namespace kit;
 
 class mainWindow;
 
-/// Runs `fn` on the GUI thread later, without waiting, and only while
-/// `guard` is still alive. Safe to call from any thread; the one way a
-/// background task hands its answer to the window.
-///
-///   QPointer<QObject> g(w);
-///   std::thread([g, gen] { auto r = work(); onGui(g, [=] { ... }); }).detach();
-inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  QMetaObject::invokeMethod(
-      app, [guard, fn = std::move(fn)] { if (guard) fn(); }, Qt::QueuedConnection);
-}
-
-/// Whether the caller runs on the GUI thread (the application's thread);
-/// true while there is no application.
-[[nodiscard]] bool onGuiThread();
-
-/// Stops a debug build when a GUI-thread-only member of the controller is
-/// used from another thread; a task answers through `onGui` instead.
-inline void guiOnly() {
-  Q_ASSERT_X(onGuiThread(), "screens::Wizard", "a GUI-thread-only member was used from another thread");
-}
-
-/// A developer's local source handed over by start-up.
-struct Source {
-  repo::Local Local;
-  std::string Commit;  ///< the full commit being built
-  bool Dirty = false;  ///< the checkout has uncommitted changes
-};
-
-/// What start-up hands to the window.
-struct Options {
-  gamecfg::Config Cfg;
-  fetch::Pins Pins;
-  std::string Version;
-  std::string Root;     ///< the --root folder, empty when none
-  std::string DevGame;  ///< the --game checkout, empty when none
-  bool NoDialog = false;
-  bool NoUpdateCheck = false;
-  std::optional<screens::Source> Source;
-  std::optional<gamecfg::Release> Update;  ///< the built-in config's release (only with Source)
-  std::string PatchFrom;
-  /// Builds only the Welcome page before the window first shows and the
-  /// other pages right after its first paint (or when one is asked for
-  /// sooner), so the window comes up sooner. Off, `New` builds them all.
-  bool LatePages = false;
-};
-
-/// One page of the wizard: its title, its content and the hooks navigation
-/// calls. `ready` empty means Next is always enabled; `next` empty means
-/// "Start" on page 0 and "Next" elsewhere.
-struct page {
-  std::string title;
-  QWidget* obj = nullptr;
-  std::function<void()> enter;
-  std::function<void()> leave;
-  std::function<bool()> ready;
-  std::string next;
-};
-
-/// The page numbers every route uses.
-enum pageNo : int {
-  pWelcome = 0,
-  pChecks = 1,
-  pGame = 2,
-  pPlatforms = 3,
-  pOptions = 4,
-  pReview = 5,
-  pBuild = 6,
-  pDone = 7,
-  pDevice = 8,
-  pChanges = 9,
-  pageCount = 10,
-};
-
 /// The Next button's label for a page: its own, else "Start" on page 0
 /// and "Next" elsewhere.
 [[nodiscard]] std::string nextLabel(int i, const page& p);
@@ -174,12 +99,13 @@ enum pageNo : int {
 /// `stopWidth`: the width of the stop and risk dialogs for a content width.
 [[nodiscard]] int stopWidth(int w);
 
-/// The window's controller. Made once by `New`; every field and method is
-/// for the GUI thread only, except `Logf`, the atomic `checksRun` and the
-/// shared `running` record (the entry points check it in debug builds). A
-/// task never reads the controller: it gets copies and shared records, and
+/// The window's controller: the frame, the routes and the pages, over the
+/// core they share. Made once by `New`; every field and method is for the
+/// GUI thread only, except the core's own exceptions and the shared
+/// `procRec` record (the entry points check it in debug builds). A task
+/// never reads the controller: it gets copies and shared records, and
 /// answers through `onGui`.
-class Wizard : public QObject {
+class Wizard : public QObject, public core {
   Q_OBJECT
  public:
   ~Wizard() override;
@@ -188,13 +114,9 @@ class Wizard : public QObject {
   void Show();
 
   // ---- window and navigation ----
-  Options opt;
-  std::shared_ptr<const gamecfg::Config> cfg;  ///< the options' config, shared with the state
   QApplication* app = nullptr;
   mainWindow* win = nullptr;
   std::vector<page> pages;
-  int cur = 0;
-  std::shared_ptr<model::State> st;
   QStackedWidget* body = nullptr;
   QStackedWidget* helpView = nullptr;
   tipLayer* tips = nullptr;
@@ -222,70 +144,21 @@ class Wizard : public QObject {
   QPointer<QDialog> creditsD;
 
   // ---- folders and settings ----
-  fs::path setDir;
-  hostinfo::Settings settings;
-  bool firstRun = false;
-  fs::path root;
-  fs::path out;
-  bool outDefault = true;
   welcomeView welcome;  ///< the Welcome page's widgets
 
-  // ---- log and newer-wizard check ----
-  std::shared_ptr<appLog> log;
+  // ---- newer-wizard check ----
   bool updateAsked = false;
-
-  // ---- hooks (replaceable; `New` sets the defaults) ----
-  std::function<void(std::function<void()>)> async;
-  std::function<void(std::function<void()>)> readyGo;
-  /// Gets the computer ready for a build folder and asks the host check;
-  /// lines and progress go to the callbacks (from the task's thread). The
-  /// Env comes back also when only the host check failed.
-  std::function<ready::readyResult(const fs::path& root, std::function<void(const std::string&)> line,
-                                   std::function<void(int64_t done, int64_t total)> progress)>
-      getReady;
-  std::function<base::Result<runner::Plan>(const runner::Runner&, const std::vector<std::string>&)> planAsk;
-  std::function<base::Result<int64_t>(const runner::Runner&)> cleanRun;
-  std::function<base::Result<runner::Font>(const runner::Runner&)> fontCheck;
-  std::function<base::Result<uint64_t>(const fs::path&)> free;
-  std::function<bool(const fs::path&, const fs::path&)> sameVolume;
-  std::function<uint64_t(const fs::path&)> treeSize;
-  /// A newer release or none, and a note for the log.
-  std::function<std::pair<std::optional<update::Release>, std::string>()> latest;
-  std::function<void(const std::string&)> openLink;
-  std::function<void(const std::string& title, const std::string& name, std::function<void(const std::string&)>)>
-      pickSave;
-  /// Starts the local texture page; its output lines go to the action.
-  std::function<base::Result<ready::previewProc>(const runner::Runner&, runner::LineFunc)> previewStart;
-  std::function<base::Status(const std::string& addr)> previewQuit;
-  std::chrono::milliseconds previewGrace{3000};
-  std::chrono::milliseconds previewPoll{1000};
-  std::function<void(std::chrono::milliseconds, std::function<void()>)> partsAfter;
-  /// Starts one build step; empty: a streamed run of the Env's runner.
-  report::stepStarter stepStart;
-  std::shared_ptr<const report::scrubber> scrub;  ///< the help report's redaction, made once
 
   // ---- help mode ----
   bool helpOpen = false;
   screens::helpView helpV;  ///< the help page's home
 
   // ---- getting ready and checks ----
-  std::optional<ready::Env> env;
-  std::optional<runner::Doctor> doctor;
   QPushButton* retry = nullptr;
-  bool checking = false;
-  /// The check runs' generation counter, shared with the running task.
-  std::shared_ptr<std::atomic<uint64_t>> checksRun = std::make_shared<std::atomic<uint64_t>>(0);
-  std::optional<base::Error> checksErr;
   checksPageView checks;   ///< the checks view's widgets and log
   fixesView fixes;         ///< the fix actions' hooks and the fixes under way
   platformsView platforms; ///< the Platforms page's box and cards
   thinBar* baseBar = nullptr;  ///< the Device page's, once it exists
-
-  /// What getting ready is busy with ("the build tools", ...), for the
-  /// pages that wait for it.
-  std::string readyWhat;
-  /// Every task that writes the seed file and then asks the build command
-  /// line passes through this one gate (made by `New`).
 
   // ---- Your game ----
   gameView game;
@@ -331,27 +204,10 @@ class Wizard : public QObject {
 
   // ---- Review ----
   reviewView review;
-  /// The first plan of the last shown answer, and all of them: one entry
-  /// per target of `Builds`, none where no plan came.
-  std::optional<runner::Plan> plan;
-  ready::planList plans;
-  /// Orders every task that writes the seed file and then runs a command
-  /// that reads it (plans, the build's start).
-  std::shared_ptr<ready::seedGate> seeds;
 
   // ---- Device and Changes ----
   deviceView device;    ///< the Device page's widgets and counters
-  changesView changes;  ///< the Changes page's
-  /// The builds made here for the state's `Target` (the Device page's
-  /// query), or none; the Review and Done pages read the chosen row's record.
-  std::optional<runner::Plan> basePlan;
-  std::string baseFile;  ///< a manifest.json the player picked, or empty
-  std::optional<runner::Plan> changesPlan;  ///< the update's plan (the Changes page), or none
-  /// Asks for a file to open: the dialog's title, its one filter's name and
-  /// pattern; `then` gets the chosen path, a cancel calls nothing.
-  std::function<void(const std::string& title, const std::string& filter, const std::string& pattern,
-                     std::function<void(const std::string&)> then)>
-      pickOpen;
+  changesView changes{*this};  ///< the Changes page
   /// The Device page's enter hook; the check run calls it again when it
   /// ends while the page is shown.
   void enterBase();
@@ -363,27 +219,12 @@ class Wizard : public QObject {
   /// The chosen platform can be built here: not while getting ready runs or
   /// after it failed; with a host check answer, only a buildable platform.
   [[nodiscard]] bool baseBuildable() const;
-  [[nodiscard]] std::vector<ready::baseRow> baseRows() const;
   /// The chosen base is this computer's own install.
   [[nodiscard]] bool baseIsInstall() const;
   void chooseBase(const ready::baseRow& row);
   void chooseFile(const std::string& path);
   void dropBases();
-  /// A new base: the Changes page forgets what it asked.
-  void resetChanges(std::optional<std::map<std::string, bool>> has);
   void pickManifest();
-  /// The Changes page's enter hook: asks the update's plan.
-  void askChanges();
-  void fillChanges();
-  void setClear(bool on);
-  /// A tweak option's control changed: the value is set and a new plan asked.
-  void setTweak(const gamecfg::Option& o, const std::string& value);
-  /// The build the update starts from: the plan's base, else the chosen
-  /// row's record, else none.
-  [[nodiscard]] std::optional<runner::PlanBase> changesBase() const;
-  /// The warning that the device's settings file overrides the pack choice,
-  /// or empty.
-  [[nodiscard]] std::string overrideNote() const;
   /// The Device page's notice from getting ready ("One thing first",
   /// "Getting ready stopped"), or none.
   QWidget* deviceNotice();
@@ -395,10 +236,6 @@ class Wizard : public QObject {
   /// The process lock and what it guards (the running command, the
   /// cancelled flag, `cleaned`), shared with the build task.
   std::shared_ptr<report::procRecord> procRec;
-  bool building = false;
-  std::optional<runner::Progress> prog;  ///< the last step's progress once a build has ended
-  std::optional<base::Error> buildErr;   ///< the last build's error, set when it ended
-  std::vector<report::targetResult> results;  ///< the last build's ends, one per target
   buildView build;  ///< the Building page
 
   // ---- Done page and freeing space ----
@@ -426,24 +263,16 @@ class Wizard : public QObject {
   /// what it freed in `done.diskLabel`.
   void runClean();
 
-  // ---- log (any thread) ----
-  /// Appends one entry to wizard.log ({fmt} formatting).
-  template <typename... A>
-  void Logf(fmt::format_string<A...> f, A&&... args) {
-    log->write(fmt::format(f, std::forward<A>(args)...));
-  }
-  [[nodiscard]] fs::path logFile() const { return log->file(); }
-
   // ---- navigation ----
   [[nodiscard]] std::vector<int> order() const;
   void render(int i);
-  void show(int i);
+  void show(int i) override;
   /// Builds the pages after Welcome if they are not built yet.
   void laterPages();
   /// Builds the rows of Welcome's "Folders and updates" if they are not built yet.
   void folderRows();
   void move(int step);
-  void refreshNav();
+  void refreshNav() override;
   void onBack();
   void onNext();
   void toFresh();
@@ -480,7 +309,7 @@ class Wizard : public QObject {
   void showChecks(const std::optional<base::Error>& err);
   void setRows(const std::vector<ready::checkRow>& rows);
   QWidget* rowView(int nameWidth, const ready::checkRow& row);
-  void reveal(QWidget* obj);
+  void reveal(QWidget* obj) override;
   /// Puts the checks view's content back on the Checks page (before a page
   /// that lent it is rebuilt).
   void parkChecks();
@@ -501,7 +330,7 @@ class Wizard : public QObject {
 
 
   // ---- log, errors, dialogs ----
-  void errorBox(const base::Error& err);
+  void errorBox(const base::Error& err) override;
   QDialog* errorDialog(const base::Error& err);
   QWidget* errorBody(const base::Error& err, std::function<void()> getHelp);
   QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath);
@@ -525,9 +354,9 @@ class Wizard : public QObject {
 
   // ---- help ----
   /// Opens help with no error: the header's "Get help" and the help card.
-  void showHelp();
+  void showHelp() override;
   /// Opens help for an error (or none); `back` (or none) runs once help closes.
-  void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back);
+  void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) override;
   /// Puts the frame into help mode; `render` runs it again while help is open.
   void helpChrome();
   /// Leaves help mode: the page in front as it was, then the waiting actions.
@@ -570,7 +399,6 @@ class Wizard : public QObject {
   page buildPage();
   page donePage();
   page basePage();
-  page changesPage();
   [[nodiscard]] bool dumpNext();
   void fillSummary();
   /// Asks the plans of the Review page in the background.

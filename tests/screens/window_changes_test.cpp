@@ -160,7 +160,7 @@ TEST_F(changes, ThePlanIsAskedAgainOnceTheBasesTweaksAreKnown) {
   auto late = z.async;
   std::vector<std::function<void()>> held;
   z.async = [&held](std::function<void()> fn) { held.push_back(std::move(fn)); };
-  z.askChanges();
+  z.changes.askChanges();
   z.chooseFile("/device/manifest.json");
   for (auto& f : held) f();
   settle();

@@ -1,0 +1,266 @@
+// What the pages share: the options, the player's state, the folders and
+// settings, the log, the hooks to the outside world, getting ready's and the
+// plans' answers, and the frame's services, so that a page holds this and
+// never the whole window controller.
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "fetch/pins.h"
+#include "gamecfg/gamecfg.h"
+#include "hostinfo/hostinfo.h"
+#include "model/state.h"
+#include "ready/plans.h"
+#include "ready/prepare.h"
+#include "ready/texture.h"
+#include "ready/update.h"
+#include "repo/local.h"
+#include "report/build.h"
+#include "report/result.h"
+#include "runner/answers.h"
+#include "runner/progress.h"
+#include "runner/runner.h"
+#include "screens/applog.h"
+#include "update/update.h"
+
+class QWidget;
+
+namespace ready {
+class seedGate;
+}  // namespace ready
+
+namespace report {
+class scrubber;
+}  // namespace report
+
+namespace screens {
+
+/// Runs `fn` on the GUI thread later, without waiting, and only while
+/// `guard` is still alive. Safe to call from any thread; the one way a
+/// background task hands its answer to the window.
+///
+///   QPointer<QObject> g(w);
+///   std::thread([g, gen] { auto r = work(); onGui(g, [=] { ... }); }).detach();
+inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app, [guard, fn = std::move(fn)] { if (guard) fn(); }, Qt::QueuedConnection);
+}
+
+/// Whether the caller runs on the GUI thread (the application's thread);
+/// true while there is no application.
+[[nodiscard]] bool onGuiThread();
+
+/// Stops a debug build when a GUI-thread-only member of the controller is
+/// used from another thread; a task answers through `onGui` instead.
+inline void guiOnly() {
+  Q_ASSERT_X(onGuiThread(), "screens::Wizard", "a GUI-thread-only member was used from another thread");
+}
+
+/// A developer's local source handed over by start-up.
+struct Source {
+  repo::Local Local;
+  std::string Commit;  ///< the full commit being built
+  bool Dirty = false;  ///< the checkout has uncommitted changes
+};
+
+/// What start-up hands to the window.
+struct Options {
+  gamecfg::Config Cfg;
+  fetch::Pins Pins;
+  std::string Version;
+  std::string Root;     ///< the --root folder, empty when none
+  std::string DevGame;  ///< the --game checkout, empty when none
+  bool NoDialog = false;
+  bool NoUpdateCheck = false;
+  std::optional<screens::Source> Source;
+  std::optional<gamecfg::Release> Update;  ///< the built-in config's release (only with Source)
+  std::string PatchFrom;
+  /// Builds only the Welcome page before the window first shows and the
+  /// other pages right after its first paint (or when one is asked for
+  /// sooner), so the window comes up sooner. Off, `New` builds them all.
+  bool LatePages = false;
+};
+
+/// One page of the wizard: its title, its content and the hooks navigation
+/// calls. `ready` empty means Next is always enabled; `next` empty means
+/// "Start" on page 0 and "Next" elsewhere.
+struct page {
+  std::string title;
+  QWidget* obj = nullptr;
+  std::function<void()> enter;
+  std::function<void()> leave;
+  std::function<bool()> ready;
+  std::string next;
+};
+
+/// The page numbers every route uses.
+enum pageNo : int {
+  pWelcome = 0,
+  pChecks = 1,
+  pGame = 2,
+  pPlatforms = 3,
+  pOptions = 4,
+  pReview = 5,
+  pBuild = 6,
+  pDone = 7,
+  pDevice = 8,
+  pChanges = 9,
+  pageCount = 10,
+};
+
+/// The part of the window's controller that several pages use: the data
+/// they read and write, and the frame's services they call, which the
+/// controller (`Wizard`) implements. A page class holds a `core&` and owns
+/// everything that is its alone:
+///
+///   class fooView {
+///    public:
+///     explicit fooView(core& w) : w(w) {}
+///     page fooPage();  // w.st, w.async, w.refreshNav() ...
+///    private:
+///     core& w;
+///   };
+///
+/// Every member is for the GUI thread only, except `Logf`, the atomic
+/// `checksRun` and the shared records a task is handed (the log, the seed
+/// gate). A task never reads the core: it gets copies and shared records,
+/// and answers through `onGui`.
+class core {
+ public:
+  core(const core&) = delete;
+  core& operator=(const core&) = delete;
+
+  // ---- options, state, the page shown ----
+  Options opt;
+  std::shared_ptr<const gamecfg::Config> cfg;  ///< the options' config, shared with the state
+  std::shared_ptr<model::State> st;
+  int cur = 0;  ///< the page shown
+
+  // ---- folders and settings ----
+  std::filesystem::path setDir;
+  hostinfo::Settings settings;
+  bool firstRun = false;
+  std::filesystem::path root;
+  std::filesystem::path out;
+  bool outDefault = true;
+
+  // ---- log (any thread) ----
+  std::shared_ptr<appLog> log;
+  /// Appends one entry to wizard.log ({fmt} formatting).
+  template <typename... A>
+  void Logf(fmt::format_string<A...> f, A&&... args) {
+    log->write(fmt::format(f, std::forward<A>(args)...));
+  }
+  [[nodiscard]] std::filesystem::path logFile() const { return log->file(); }
+
+  // ---- hooks (replaceable; `New` sets the defaults) ----
+  std::function<void(std::function<void()>)> async;
+  std::function<void(std::function<void()>)> readyGo;
+  /// Gets the computer ready for a build folder and asks the host check;
+  /// lines and progress go to the callbacks (from the task's thread). The
+  /// Env comes back also when only the host check failed.
+  std::function<ready::readyResult(const std::filesystem::path& root, std::function<void(const std::string&)> line,
+                                   std::function<void(int64_t done, int64_t total)> progress)>
+      getReady;
+  std::function<base::Result<runner::Plan>(const runner::Runner&, const std::vector<std::string>&)> planAsk;
+  std::function<base::Result<int64_t>(const runner::Runner&)> cleanRun;
+  std::function<base::Result<runner::Font>(const runner::Runner&)> fontCheck;
+  std::function<base::Result<uint64_t>(const std::filesystem::path&)> free;
+  std::function<bool(const std::filesystem::path&, const std::filesystem::path&)> sameVolume;
+  std::function<uint64_t(const std::filesystem::path&)> treeSize;
+  /// A newer release or none, and a note for the log.
+  std::function<std::pair<std::optional<update::Release>, std::string>()> latest;
+  std::function<void(const std::string&)> openLink;
+  std::function<void(const std::string& title, const std::string& name, std::function<void(const std::string&)>)>
+      pickSave;
+  /// Asks for a file to open: the dialog's title, its one filter's name and
+  /// pattern; `then` gets the chosen path, a cancel calls nothing.
+  std::function<void(const std::string& title, const std::string& filter, const std::string& pattern,
+                     std::function<void(const std::string&)> then)>
+      pickOpen;
+  /// Starts the local texture page; its output lines go to the action.
+  std::function<base::Result<ready::previewProc>(const runner::Runner&, runner::LineFunc)> previewStart;
+  std::function<base::Status(const std::string& addr)> previewQuit;
+  std::chrono::milliseconds previewGrace{3000};
+  std::chrono::milliseconds previewPoll{1000};
+  std::function<void(std::chrono::milliseconds, std::function<void()>)> partsAfter;
+  /// Starts one build step; empty: a streamed run of the Env's runner.
+  report::stepStarter stepStart;
+  std::shared_ptr<const report::scrubber> scrub;  ///< the help report's redaction, made once
+
+  // ---- getting ready ----
+  std::optional<ready::Env> env;
+  std::optional<runner::Doctor> doctor;
+  bool checking = false;
+  /// The check runs' generation counter, shared with the running task.
+  std::shared_ptr<std::atomic<uint64_t>> checksRun = std::make_shared<std::atomic<uint64_t>>(0);
+  std::optional<base::Error> checksErr;
+  /// What getting ready is busy with ("the build tools", ...), for the
+  /// pages that wait for it.
+  std::string readyWhat;
+
+  // ---- the answers several pages read ----
+  /// The first plan of the Review page's last shown answer, and all of
+  /// them: one entry per target of `Builds`, none where no plan came.
+  std::optional<runner::Plan> plan;
+  ready::planList plans;
+  /// Orders every task that writes the seed file and then runs a command
+  /// that reads it (plans, the build's start).
+  std::shared_ptr<ready::seedGate> seeds;
+  /// The builds made here for the state's `Target` (the Device page's
+  /// query), or none; the Changes, Review and Done pages read the chosen
+  /// row's record.
+  std::optional<runner::Plan> basePlan;
+  std::string baseFile;  ///< a manifest.json the player picked, or empty
+  std::optional<runner::Plan> changesPlan;  ///< the update's plan (the Changes page), or none
+  /// The Device page's rows for `basePlan`: each build with why it can or
+  /// cannot take an update.
+  [[nodiscard]] std::vector<ready::baseRow> baseRows() const;
+
+  // ---- the build's ends ----
+  bool building = false;
+  std::optional<runner::Progress> prog;  ///< the last step's progress once a build has ended
+  std::optional<base::Error> buildErr;   ///< the last build's error, set when it ended
+  std::vector<report::targetResult> results;  ///< the last build's ends, one per target
+
+  // ---- the frame's services ----
+  /// Sets the footer's buttons from the current page; every change that
+  /// can alter a page's readiness calls it.
+  virtual void refreshNav() = 0;
+  /// Shows page i with its hooks (an index out of range is ignored).
+  virtual void show(int i) = 0;
+  /// Reports an error of an action the player started.
+  virtual void errorBox(const base::Error& err) = 0;
+  /// Scrolls the checks view (wherever a page shows it) so that the
+  /// widget, one of its rows, is in view.
+  virtual void reveal(QWidget* obj) = 0;
+  /// Opens help with no error.
+  virtual void showHelp() = 0;
+  /// Opens help for an error (or none); `back` (or none) runs once help closes.
+  virtual void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) = 0;
+
+ protected:
+  core() = default;
+  ~core() = default;
+};
+
+}  // namespace screens
