@@ -58,7 +58,4 @@ using shortPathFn = std::function<std::string(const std::string&)>;
 /// The rules for this computer and its current user.
 [[nodiscard]] scrubber hostScrubber();
 
-/// The text with every byte sequence that is not UTF-8 replaced by U+FFFD.
-[[nodiscard]] std::string validUTF8(std::string_view s);
-
 }  // namespace report
