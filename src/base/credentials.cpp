@@ -1,6 +1,11 @@
 // Credentials out of every text that names an address.
 #include "base/credentials.h"
 
+#include <re2/re2.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "base/process.h"
 
 namespace base {
@@ -23,7 +28,45 @@ void replaceAll(std::string& s, std::string_view what, std::string_view with) {
     s.replace(p, what.size(), with);
 }
 
+const RE2& compiled(const char* pattern) {
+  RE2::Options opts;
+  opts.set_log_errors(false);
+  auto* re = new RE2(pattern, opts);  // lives for the whole program
+  if (!re->ok()) {
+    std::fprintf(stderr, "wizard: broken built-in pattern %s: %s\n", pattern, re->error().c_str());
+    std::abort();
+  }
+  return *re;
+}
+
+// A setting's key that names a secret, its separator (with a JSON key's
+// closing quote), an authorization scheme's word, then the value: in double
+// quotes with JSON escapes, in single quotes (to the line's end when the
+// closing quote was cut off), or up to the next delimiter; a
+// comma or semicolon belongs to it only when more of the value follows. A
+// placeholder that a mask left is a value too, so that a second run over
+// "Bearer <token>" never takes the scheme's word for the value.
+// Blanks around the separator never reach into the next line.
+// Compiled when the program starts, so a broken pattern stops it at once.
+const RE2& reSecretValue = compiled(
+    R"re((?i)(^|[^A-Za-z0-9_]))re"
+    R"re(((?:[A-Za-z0-9]+[_-])*(?:token|password|passwd|secret|authorization)"?[ \t]*[:=][ \t]*)re"
+    R"re((?:(?:bearer|basic|token)[ \t]+)?))re"
+    R"re((?:(")(?:[^"\\\n]|\\.)*("?)|(')[^'\n]*('?)|<[A-Za-z]+>|(?:[,;]?[^\s&#"'<>,;])+))re");
+
 }  // namespace
+
+std::string hideSecretValues(std::string_view text, std::string_view mask) {
+  std::string out(text);
+  std::string rewrite = R"(\1\2\3\5)";
+  for (char c : mask) {
+    if (c == '\\') rewrite += '\\';
+    rewrite += c;
+  }
+  rewrite += R"(\4\6)";
+  RE2::GlobalReplace(&out, reSecretValue, rewrite);
+  return out;
+}
 
 std::string redactCredentials(std::string_view text) {
   std::string out;

@@ -13,6 +13,12 @@ namespace base {
 /// \a \b \f \n \r \t \v or \xNN, and non-printable runes \uNNNN.
 [[nodiscard]] std::string quote(std::string_view s);
 
+/// The text as valid UTF-8: each byte where no well-formed sequence starts
+/// becomes U+FFFD, so a log or a pattern sees text rather than binary.
+///
+///   validUTF8("a\xffb") == "a\uFFFDb"
+[[nodiscard]] std::string validUTF8(std::string_view s);
+
 /// Leading and trailing ASCII white space removed.
 [[nodiscard]] std::string_view trim(std::string_view s);
 [[nodiscard]] std::string toLowerASCII(std::string_view s);

@@ -1,6 +1,7 @@
 #include "ready/texture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <system_error>
@@ -8,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/credentials.h"
 #include "base/http.h"
 #include "base/text.h"
 #include "ready/review.h"
@@ -173,6 +175,9 @@ base::Result<previewProc> startPreview(const runner::Runner& r, runner::LineFunc
 }
 
 std::optional<std::string> previewAnnounced(std::string_view line) {
+  // A Python program on Windows ends its lines with a carriage return that
+  // the line reader may leave, and a print can leave a blank.
+  while (!line.empty() && isSpace(line.back())) line.remove_suffix(1);
   if (!line.starts_with(model::qln::kPreviewLine)) return std::nullopt;
   std::string_view addr = line.substr(model::qln::kPreviewLine.size());
   constexpr std::string_view head = "http://127.0.0.1:";
@@ -207,26 +212,31 @@ std::string previewToken(std::string_view addr) {
 }
 
 std::string redactPreview(std::string_view line, const std::vector<std::string>& tokens) {
+  // The page may print its address, or its token in a setting, before it
+  // announces itself, when its token is not known yet: every "t=" value
+  // and every token-like setting is taken out, known or not.
+  std::string hidden = base::hideSecretValues(line, "***");
+  std::string_view in = hidden;
   std::string out;
-  out.reserve(line.size());
+  out.reserve(in.size());
   size_t i = 0;
-  while (i < line.size()) {
-    size_t p = line.find("t=", i);
+  while (i < in.size()) {
+    size_t p = in.find("t=", i);
     if (p == std::string_view::npos) break;
-    if (p == 0 || (line[p - 1] != '?' && line[p - 1] != '&')) {
-      out.append(line.substr(i, p + 2 - i));
+    if (p > 0 && (std::isalnum(static_cast<unsigned char>(in[p - 1])) || in[p - 1] == '_')) {
+      out.append(in.substr(i, p + 2 - i));
       i = p + 2;
       continue;
     }
     size_t e = p + 2;
-    while (e < line.size() && !isSpace(line[e]) && line[e] != '&' && line[e] != '#' && line[e] != '"' &&
-           line[e] != '\'' && line[e] != '<' && line[e] != '>')
+    while (e < in.size() && !isSpace(in[e]) && in[e] != '&' && in[e] != '#' && in[e] != '"' && in[e] != '\'' &&
+           in[e] != '<' && in[e] != '>')
       ++e;
-    out.append(line.substr(i, p + 2 - i));
+    out.append(in.substr(i, p + 2 - i));
     if (e > p + 2) out += "***";
     i = e;
   }
-  out.append(line.substr(i));
+  out.append(in.substr(i));
   for (const auto& t : tokens) replaceAll(out, t, "***");
   return out;
 }

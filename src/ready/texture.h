@@ -99,16 +99,19 @@ struct previewProc {
                                                      const base::Scope& scope = base::Scope());
 
 /// The address of an announcement line, exactly
-/// "preview: http://127.0.0.1:PORT/?t=TOKEN" with nothing after the token;
-/// nullopt for any other line.
+/// "preview: http://127.0.0.1:PORT/?t=TOKEN" with nothing after the token
+/// but trailing white space (a carriage return, a blank); nullopt for any
+/// other line.
 [[nodiscard]] std::optional<std::string> previewAnnounced(std::string_view line);
 
 /// The first value of the address's query key "t" (decoded), or "".
 [[nodiscard]] std::string previewToken(std::string_view addr);
 
-/// The line with the page's token taken out: the value of every "t" query
-/// key in an address, and each of `tokens` wherever it stands, become "***".
-/// Every line the wizard logs about the page goes through this.
+/// The line with the page's token taken out, whether or not it is known
+/// yet: the value of every "t=" that starts a word or a query key, every
+/// token-like setting's value (base::hideSecretValues), and each of
+/// `tokens` wherever it stands, become "***". Every line the wizard logs
+/// about the page goes through this.
 [[nodiscard]] std::string redactPreview(std::string_view line, const std::vector<std::string>& tokens = {});
 
 /// The line action of one page, for startPreview. An announcement is logged

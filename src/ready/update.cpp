@@ -27,6 +27,18 @@ std::string cutChars(std::string_view s, size_t n) {
   return std::string(s.substr(0, at));
 }
 
+namespace {
+
+// Characters that start a line of their own (next line, the line and
+// paragraph separators) or reorder what is read around them (the marks,
+// embeddings, overrides and isolates of bidirectional text).
+bool escapedRune(char32_t r) {
+  return r == 0x85 || r == 0x2028 || r == 0x2029 || r == 0x061C || r == 0x200E || r == 0x200F ||
+         (r >= 0x202A && r <= 0x202E) || (r >= 0x2066 && r <= 0x2069);
+}
+
+}  // namespace
+
 std::string oneLine(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -40,13 +52,22 @@ std::string oneLine(std::string_view s) {
       out += "\\t";
     } else if (c < 0x20 || c == 0x7f) {
       out += fmt::format("\\x{:02x}", c);
-    } else if (c == 0xc2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) {
-      out += "\\u0085";  // next line
-      ++i;
-    } else if (c == 0xe2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(s[i + 2]) == 0xa8 || static_cast<unsigned char>(s[i + 2]) == 0xa9)) {
-      out += static_cast<unsigned char>(s[i + 2]) == 0xa8 ? "\\u2028" : "\\u2029";
-      i += 2;
+    } else if (c >= 0xc2 && c <= 0xef) {
+      // Every rune to escape has two or three bytes; others pass unchanged.
+      const size_t n = c < 0xe0 ? 2 : 3;
+      char32_t r = c & (n == 2 ? 0x1f : 0x0f);
+      bool whole = i + n <= s.size();
+      for (size_t k = 1; whole && k < n; ++k) {
+        const auto d = static_cast<unsigned char>(s[i + k]);
+        whole = (d & 0xc0) == 0x80;
+        r = (r << 6) | (d & 0x3f);
+      }
+      if (whole && escapedRune(r)) {
+        out += fmt::format("\\u{:04x}", static_cast<uint32_t>(r));
+        i += n - 1;
+      } else {
+        out += static_cast<char>(c);
+      }
     } else {
       out += static_cast<char>(c);
     }

@@ -38,9 +38,10 @@ using packTable = std::map<std::string, packWords>;
 /// (a byte that starts no valid character counts as one).
 [[nodiscard]] std::string cutChars(std::string_view s, size_t n);
 
-/// Outside text made safe for one line of the page: control characters and
-/// the line and paragraph separators become escapes ("\n", "\x1b",
-/// "\u2028"), so a value can never start a line of its own.
+/// Outside text made safe for one line of the page: control characters, the
+/// line and paragraph separators and the bidirectional controls become
+/// escapes ("\n", "\x1b", "\u2028", "\u202e"), so a value can never start
+/// a line of its own or reorder what the player reads around it.
 [[nodiscard]] std::string oneLine(std::string_view s);
 
 /// The player's sentence for a build that cannot take the update, from the

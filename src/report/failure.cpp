@@ -78,10 +78,13 @@ constexpr std::size_t lineLimit = 200;
 
 bool isLead(unsigned char c) { return (c & 0xC0) != 0x80; }
 
-std::string finish(std::string_view line) {
+using redactFn = std::function<std::string(std::string_view)>;
+
+std::string finish(std::string_view line, const redactFn& redact) {
   std::size_t end = line.size();
   while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r')) --end;
-  return cut(line.substr(0, end), lineLimit);
+  line = line.substr(0, end);
+  return cut(redact ? redact(line) : std::string(line), lineLimit);
 }
 }  // namespace
 
@@ -104,7 +107,7 @@ std::string cut(std::string_view s, std::size_t limit) {
   return std::string(s.substr(0, at)) + "\u2026";
 }
 
-std::vector<std::string> failureExcerpt(const std::vector<std::string>& lines) {
+std::vector<std::string> failureExcerpt(const std::vector<std::string>& lines, const redactFn& redact) {
   std::vector<std::string> out;
   std::size_t header = lines.size();
   for (std::size_t i = lines.size(); i-- > 0;) {
@@ -115,9 +118,9 @@ std::vector<std::string> failureExcerpt(const std::vector<std::string>& lines) {
   }
   if (header < lines.size()) {
     std::size_t n = lines.size() - header;
-    out.push_back(finish(lines[header]));
+    out.push_back(finish(lines[header], redact));
     std::size_t from = n > tracebackKeep ? lines.size() - (tracebackKeep - 1) : header + 1;
-    for (std::size_t i = from; i < lines.size(); ++i) out.push_back(finish(lines[i]));
+    for (std::size_t i = from; i < lines.size(); ++i) out.push_back(finish(lines[i], redact));
     return out;
   }
 
@@ -132,9 +135,9 @@ std::vector<std::string> failureExcerpt(const std::vector<std::string>& lines) {
     std::string_view t = base::trim(line);
     if (seen.contains(t) || !RE2::PartialMatch(line, reErrorLine)) continue;
     seen.insert(t);
-    out.push_back(finish(line));
+    out.push_back(finish(line, redact));
   }
-  for (auto it = last.rbegin(); it != last.rend(); ++it) out.push_back(finish(lines[*it]));
+  for (auto it = last.rbegin(); it != last.rend(); ++it) out.push_back(finish(lines[*it], redact));
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,9 +71,14 @@ struct buildFailure {
 
 /// The few lines that tell what went wrong: the last Python traceback (at
 /// most 40 lines), else the error lines (at most 20, each text once) and the
-/// last 12 non-blank lines. Each line loses its trailing blanks and is cut to
-/// 200 characters.
-[[nodiscard]] std::vector<std::string> failureExcerpt(const std::vector<std::string>& lines);
+/// last 12 non-blank lines. Each line loses its trailing blanks, goes
+/// through `redact` when one is given, and is cut to 200 characters: a line
+/// for a report is redacted whole, since a cut can leave half of a secret
+/// or an address that no rule knows any more.
+///
+///   failureExcerpt(tail, [&](std::string_view l) { return scrub.scrub(l); });
+[[nodiscard]] std::vector<std::string> failureExcerpt(
+    const std::vector<std::string>& lines, const std::function<std::string(std::string_view)>& redact = {});
 
 /// The text when it has at most `limit` code points, else its first
 /// limit-1 code points and "…" (exactly `limit` code points).

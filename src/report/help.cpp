@@ -168,7 +168,11 @@ helpText helpReport(const helpState& st, const scrubber& scrub) {
     lines.push_back(fmt::format("Page: {}", st.page));
   }
 
-  std::vector<std::string> excerpt = failureExcerpt(excerptOf);
+  // Each output line is redacted whole before the excerpt cuts it: a cut
+  // through "https://ann:secret@host" or an e-mail address leaves a piece
+  // that no rule recognises.
+  std::vector<std::string> excerpt =
+      failureExcerpt(excerptOf, [&scrub](std::string_view l) { return scrub.scrub(l); });
   if (!excerpt.empty()) {
     std::string fence = fenceFor(excerpt);
     lines.push_back("Last lines:");

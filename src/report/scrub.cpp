@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/credentials.h"
 #include "base/text.h"
 #include "report/host.h"
+#include "report/normal.h"
 
 namespace report {
 
@@ -38,18 +40,23 @@ const RE2& fixed(const char* pattern) {
 }
 
 // Compiled when the program starts, so a broken pattern stops it at once.
-const RE2& reEmail = fixed(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})");
+// An address's local part and domain may hold letters beyond ASCII, and its
+// "@" may stand percent-encoded, as in a query.
+const RE2& reEmail = fixed(R"([\p{L}\p{M}\p{N}._%+-]+(?:@|%40)[\p{L}\p{M}\p{N}.-]+\.[\p{L}\p{M}]{2,})");
 const RE2& reHex = fixed(R"((^|[^0-9A-Fa-f])[0-9A-Fa-f]{32,}([^0-9A-Fa-f]|$))");
+// An identifier in UUID form is as telling as a long hexadecimal string.
+const RE2& reUUID = fixed(
+    R"((^|[^0-9A-Fa-f])[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}([^0-9A-Fa-f]|$))");
 const RE2& reDrive = fixed(R"(^([A-Za-z]):[\\/](.*)$)");
-// Another user's folder. A name with blanks in it ("Ann Lee") is taken whole
-// when a separator follows it; otherwise the name ends at the first blank.
-const RE2& reAnyUser = fixed(
-    R"((?i)([A-Za-z]:[\\/]+|/)(Users|home)([\\/]+)(?:[^\\/\s"'<>]+(?: [^\\/\s"'<>]+)+([\\/])|[^\\/\s"'<>]+))");
-// The password part of an address ("https://ann:secret@host") and token-style
-// query values; the texture page's own address carries its key as "t=".
-const RE2& reCredentials = fixed(R"((?i)\b([a-z][a-z0-9+.-]*://)[^/\s@?#"'<>]*:[^/\s@?#"'<>]*@)");
+// Where a user's folder starts: the name follows (see userFolderEnd).
+const RE2& reUsersRoot = fixed(R"((?i)(?:[A-Za-z]:[\\/]+|/)(?:Users|home)[\\/]+)");
+// The user part of an address ("https://ann:secret@host", a token alone as
+// in "https://TOKEN@10.0.0.5"), up to the last "@" of the authority, and
+// "user:password@host" without a scheme, as proxy settings print it.
+const RE2& reCredentials = fixed(R"((?i)\b([a-z][a-z0-9+.-]*://)[^/\s?#"'<>]*@)");
+const RE2& reBareCredentials = fixed(R"((^|[^A-Za-z0-9._%+~-])[A-Za-z0-9._%+~-]+:[^/\s"'<>]*@)");
+// The texture page's own address carries its key as "t=".
 const RE2& reQueryKey = fixed(R"((?i)([?&]t=)[^&#\s"'<>]+)");
-const RE2& reToken = fixed(R"((?i)(^|[^A-Za-z0-9_])((?:access_)?token=)[^&#\s"'<>]+)");
 
 constexpr std::string_view placeholders[] = {"user", "computer", "email", "hash", "token"};
 
@@ -86,14 +93,19 @@ std::vector<std::string> spellings(std::string_view home) {
 }
 
 void addName(std::vector<namedRE>& names, std::string_view given, const std::string& with) {
-  std::string name(base::trim(given));
+  std::string name(base::trim(base::validUTF8(given)));
   if (codePoints(name) < 3) return;
   std::string lower = base::toLowerASCII(name);
   for (std::string_view p : placeholders)
     if (lower == p) return;
+  // The same name is found in its composed and its decomposed spelling: a
+  // file name on macOS keeps "e" and a combining mark where others keep "ë".
+  std::string composed = nfc(name), decomposed = nfd(name);
   for (const namedRE& n : names)
-    if (base::equalFoldASCII(n.name, name)) return;
-  auto re = compile("(?i)(^|[^A-Za-z0-9])" + RE2::QuoteMeta(name) + "([^A-Za-z0-9]|$)");
+    if (base::equalFoldASCII(nfc(n.name), composed)) return;
+  std::string either = RE2::QuoteMeta(composed);
+  if (decomposed != composed) either = "(?:" + either + "|" + RE2::QuoteMeta(decomposed) + ")";
+  auto re = compile("(?i)(^|[^A-Za-z0-9])" + either + "([^A-Za-z0-9]|$)");
   if (re) names.push_back({name, std::move(re), with});
 }
 
@@ -119,40 +131,82 @@ std::string lastElement(std::string_view path, bool windows) {
   return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
 }
 
-}  // namespace
+bool separator(char c) { return c == '/' || c == '\\'; }
 
-std::string validUTF8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    unsigned lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-    if (c < 0x80) len = 1;
-    else if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c == 0xE0) len = 3, lo = 0xA0;
-    else if (c >= 0xE1 && c <= 0xEC) len = 3;
-    else if (c == 0xED) len = 3, hi = 0x9F;
-    else if (c >= 0xEE && c <= 0xEF) len = 3;
-    else if (c == 0xF0) len = 4, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) len = 4;
-    else if (c == 0xF4) len = 4, hi = 0x8F;
-    bool ok = len > 0 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      ok = k == 1 ? (d >= lo && d <= hi) : (d >= 0x80 && d <= 0xBF);
-    }
-    if (ok) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += "\uFFFD";
-      ++i;
-    }
+// A character of a folder name outside quotes. An apostrophe belongs to
+// names ("O'Brien"); a folder in single quotes is told by its opening one.
+bool nameChar(char c) {
+  return !separator(c) && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != '"' &&
+         c != '<' && c != '>';
+}
+
+// The quote that the text at `at` stands in on its line, or 0: the quote
+// right before it, or a double quote when an odd number of them opens the
+// line up to there.
+char quotedBy(std::string_view s, std::size_t at) {
+  if (at > 0 && (s[at - 1] == '"' || s[at - 1] == '\'')) return s[at - 1];
+  std::size_t line = at;
+  while (line > 0 && s[line - 1] != '\n') --line;
+  std::size_t quotes = 0;
+  for (std::size_t i = line; i < at; ++i) quotes += s[i] == '"';
+  return quotes % 2 ? '"' : 0;
+}
+
+// The end of the user's folder name that starts at `from`, after a Users or
+// home folder that starts at `root`. In quotes the name runs to the next
+// separator or the closing quote, blanks and all. Outside quotes it takes
+// further words after blanks when a separator follows the last of them, but
+// never a word that starts another path, an option or a setting
+// ("-I/home/carol", "C:\x", "dir=/x"): that is a path of its own.
+std::size_t userFolderEnd(std::string_view s, std::size_t root, std::size_t from) {
+  if (char quote = quotedBy(s, root)) {
+    // In single quotes, a quote with a letter after it is an apostrophe.
+    auto closes = [&](std::size_t i) {
+      if (s[i] != quote) return false;
+      if (quote == '"' || i + 1 == s.size()) return true;
+      auto next = static_cast<unsigned char>(s[i + 1]);
+      return !(std::isalnum(next) || next >= 0x80);
+    };
+    std::size_t i = from;
+    while (i < s.size() && !separator(s[i]) && !closes(i) && s[i] != '\n' && s[i] != '\r') ++i;
+    return i;
   }
+  std::size_t end = from;
+  while (end < s.size() && nameChar(s[end])) ++end;
+  if (end == from) return from;
+  for (std::size_t i = end;;) {
+    std::size_t word = i;
+    while (word < s.size() && s[word] == ' ') ++word;
+    if (word == i) break;
+    std::size_t next = word;
+    while (next < s.size() && nameChar(s[next])) ++next;
+    std::string_view w = s.substr(word, next - word);
+    if (w.empty() || w.front() == '-' || w.find_first_of(":=") != std::string_view::npos) break;
+    if (next < s.size() && separator(s[next])) end = next;
+    i = next;
+  }
+  return end;
+}
+
+// Every other user's folder name becomes "<user>".
+std::string hideUserFolders(const std::string& s) {
+  std::string out;
+  std::size_t at = 0;
+  re2::StringPiece root;
+  while (at < s.size() && reUsersRoot.Match(re2::StringPiece(s.data(), s.size()), at, s.size(), RE2::UNANCHORED,
+                                            &root, 1)) {
+    std::size_t start = static_cast<std::size_t>(root.data() - s.data());
+    std::size_t from = start + root.size();
+    std::size_t end = userFolderEnd(s, start, from);
+    out.append(s, at, from - at);
+    if (end > from) out += "<user>";
+    at = end;
+  }
+  out.append(s, at, std::string::npos);
   return out;
 }
+
+}  // namespace
 
 scrubber newScrubber(std::string_view home, const std::vector<std::string>& names, std::string_view computer,
                      bool foldCase, const std::vector<std::string>& moreHomes) {
@@ -180,13 +234,13 @@ scrubber newScrubber(std::string_view home, const std::vector<std::string>& name
   return s;
 }
 
-std::string scrubber::scrub(std::string_view text) const {
-  std::string s = validUTF8(text);
+std::string scrubber::pass(std::string s) const {
   RE2::GlobalReplace(&s, reCredentials, R"(\1<user>@)");
+  RE2::GlobalReplace(&s, reBareCredentials, R"(\1<user>@)");
   RE2::GlobalReplace(&s, reQueryKey, R"(\1<token>)");
-  RE2::GlobalReplace(&s, reToken, R"(\1\2<token>)");
+  s = base::hideSecretValues(s, "<token>");
   for (const auto& re : homes) RE2::GlobalReplace(&s, *re, R"(~\2)");
-  RE2::GlobalReplace(&s, reAnyUser, R"(\1\2\3<user>\4)");
+  s = hideUserFolders(s);
   RE2::GlobalReplace(&s, reEmail, "<email>");
   for (const namedRE& n : names) {
     // A second occurrence that shares its boundary character with the first
@@ -195,8 +249,24 @@ std::string scrubber::scrub(std::string_view text) const {
     RE2::GlobalReplace(&s, *n.re, rewrite);
     RE2::GlobalReplace(&s, *n.re, rewrite);
   }
-  RE2::GlobalReplace(&s, reHex, R"(\1<hash>\2)");
-  RE2::GlobalReplace(&s, reHex, R"(\1<hash>\2)");
+  for (const RE2* re : {&reHex, &reUUID}) {
+    RE2::GlobalReplace(&s, *re, R"(\1<hash>\2)");
+    RE2::GlobalReplace(&s, *re, R"(\1<hash>\2)");
+  }
+  return s;
+}
+
+std::string scrubber::scrub(std::string_view text) const {
+  // One rule's result can complete what an earlier rule looks for: a home
+  // folder that becomes "~" joins "https://ann:pw" and "@host" into one
+  // address. So the rules run again until they change nothing; every rule
+  // only ever puts placeholders in, so this ends after a pass or two.
+  std::string s = base::validUTF8(text);
+  for (int round = 0; round < 8; ++round) {
+    std::string next = pass(s);
+    if (next == s) break;
+    s = std::move(next);
+  }
   return s;
 }
 

@@ -1,6 +1,6 @@
 // Redaction of the help report: the home folder in all its spellings, other
 // users' folders, the user's and the computer's names, e-mail addresses,
-// long hexadecimal ids, and secrets in addresses.
+// long hexadecimal and UUID-form ids, and secrets in addresses and settings.
 #pragma once
 
 #include <functional>
@@ -31,12 +31,17 @@ struct namedRE {
 ///   s.scrub("C:/Users/Ann Lee/x on ANN-PC");   // "~/x on <computer>"
 class scrubber {
  public:
-  /// The text with every rule applied. Bytes that are not UTF-8 become
-  /// U+FFFD first, so the patterns see the whole text.
+  /// The text with every rule applied, again and again until none finds
+  /// anything more. Bytes that are not UTF-8 become U+FFFD first, so the
+  /// patterns see the whole text.
   [[nodiscard]] std::string scrub(std::string_view text) const;
 
   std::vector<std::shared_ptr<const re2::RE2>> homes;  ///< one per home spelling, longest first
   std::vector<namedRE> names;                         ///< longest name first
+
+ private:
+  /// Every rule once, in order.
+  [[nodiscard]] std::string pass(std::string s) const;
 };
 
 /// Rules for a home folder (with further spellings of it, such as its short
@@ -57,8 +62,5 @@ using shortPathFn = std::function<std::string(const std::string&)>;
 [[nodiscard]] scrubber hostScrubber(const hostFacts& host, const shortPathFn& shortPath);
 /// The rules for this computer and its current user.
 [[nodiscard]] scrubber hostScrubber();
-
-/// The text with every byte sequence that is not UTF-8 replaced by U+FFFD.
-[[nodiscard]] std::string validUTF8(std::string_view s);
 
 }  // namespace report

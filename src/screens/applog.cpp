@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
+
 namespace screens {
 
 std::string logLine(const std::tm& t, std::string_view message) {
@@ -26,7 +28,9 @@ void appLog::write(std::string_view message) {
 #else
   if (!localtime_r(&now, &local)) return;
 #endif
-  std::string line = logLine(local, message);
+  // A failing step can print binary; the log stays a text file that grep
+  // and an editor read, with U+FFFD where the bytes were not UTF-8.
+  std::string line = logLine(local, base::validUTF8(message));
   std::ofstream f(file(), std::ios::out | std::ios::app | std::ios::binary);
   if (!f) return;
   f.write(line.data(), static_cast<std::streamsize>(line.size()));

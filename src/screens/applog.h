@@ -25,7 +25,8 @@ class appLog {
   /// The path of wizard.log.
   [[nodiscard]] std::filesystem::path file() const { return dir_ / "wizard.log"; }
 
-  /// Appends one entry stamped with the current local time.
+  /// Appends one entry stamped with the current local time; bytes that are
+  /// not UTF-8 are written as U+FFFD.
   void write(std::string_view message);
 
  private:

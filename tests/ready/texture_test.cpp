@@ -150,7 +150,11 @@ TEST(TexturePage, AnnouncementLines) {
   const Case cases[] = {
       {"preview: " + good, good},
       {"preview: http://127.0.0.1:1/?t=a&b=c", "http://127.0.0.1:1/?t=a&b=c"},
-      {"preview: " + good + " ", std::nullopt},
+      // White space at the end is the line's end (a Python program on
+      // Windows writes a carriage return).
+      {"preview: " + good + " ", good},
+      {"preview: " + good + "\r", good},
+      {"preview: " + good + " \t\r", good},
       {"preview: " + good + " and more", std::nullopt},
       {"the preview: " + good, std::nullopt},
       {"preview:  " + good, std::nullopt},
@@ -196,6 +200,21 @@ TEST(TexturePage, TokensNeverReachALoggedLine) {
   EXPECT_EQ(logged, (std::vector<std::string>{"texture page: up at http://127.0.0.1:5/?t=***",
                                               "texture page: listening", "texture page: got token ***",
                                               "texture page: got ***"}));
+
+  // The token printed before the announcement, in other spellings, and an
+  // announcement that ends in a carriage return: the token is learnt and
+  // never logged.
+  logged.clear();
+  addrs.clear();
+  auto windows = ready::previewLines([&](const std::string& l) { logged.push_back(l); },
+                                     [&](const std::string& a) { addrs.push_back(a); });
+  for (const char* l : {"serving (t=Kx9q) on 127.0.0.1:7", "X-Qln-Token: Kx9q", "token=Kx9q\r",
+                        "preview: http://127.0.0.1:7/?t=Kx9q\r", "echo Kx9q"})
+    windows(l);
+  EXPECT_EQ(addrs, std::vector<std::string>{"http://127.0.0.1:7/?t=Kx9q"});
+  EXPECT_EQ(logged, (std::vector<std::string>{"texture page: serving (t=*** on 127.0.0.1:7",
+                                              "texture page: X-Qln-Token: ***", "texture page: token=***\r",
+                                              "texture page: listening", "texture page: echo ***"}));
 }
 
 TEST(TexturePage, StateAndSavedChoicesWatch) {
@@ -404,11 +423,13 @@ TEST(TexturePage, RealPageStartsAnnouncesAndStops) {
   for (int i = 0; i < 2000 && !lastSeen(); ++i) std::this_thread::sleep_for(10ms);
   {
     std::lock_guard lock(mu);
-    EXPECT_EQ(addrs, (std::vector<std::string>{"http://127.0.0.1:9/?t=s3cret-tok",
+    // The first announcement ends in a blank and counts; the caller keeps
+    // the first address.
+    EXPECT_EQ(addrs, (std::vector<std::string>{"http://127.0.0.1:9/?t=s3cret-tok", "http://127.0.0.1:9/?t=s3cret-tok",
                                                "http://127.0.0.1:9/?t=second-tok"}));
     EXPECT_EQ(logged, (std::vector<std::string>{
                           "texture page: starting the texture page on http://127.0.0.1:9/?t=***",
-                          "texture page: preview: http://127.0.0.1:9/?t=*** ",
+                          "texture page: listening",
                           "texture page: preview: https://127.0.0.1:9/?t=***",
                           "texture page: listening",
                           "texture page: listening",

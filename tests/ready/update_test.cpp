@@ -257,6 +257,10 @@ TEST(Update, CutsAndOutsideText) {
       {"esc\x1b[2J", "esc\\x1b[2J"},
       {"a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\xc2\x85" "d", "a\\u2028b\\u2029c\\u0085d"},
       {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+      // Bidirectional controls would reorder what the player reads.
+      {"v1.2\u202e3.1\u202c", "v1.2\\u202e3.1\\u202c"},
+      {"a\u2066b\u2069c\u200fd\u061ce", "a\\u2066b\\u2069c\\u200fd\\u061ce"},
+      {"\u05e9\u05dc\u05d5\u05dd \u2067", "\u05e9\u05dc\u05d5\u05dd \\u2067"},
   };
   for (const auto& c : lines) EXPECT_EQ(ready::oneLine(c.in), c.want) << c.in;
 

@@ -57,6 +57,14 @@ TEST(windowLog, WholeLinesFromManyThreadsAndAFolderMadeAgain) {
   EXPECT_NE(wtest::readText(log.file()).find(" settings: again\n"), std::string::npos);
 }
 
+TEST(windowLog, BinaryOutputIsWrittenAsText) {
+  QTemporaryDir tmp;
+  appLog log(fs::path(tmp.path().toStdString()));
+  log.write("build: \x89PNG\xff\xfe caf\xc3\xa9 \xe2\x82");
+  const std::string text = wtest::readText(log.file());
+  EXPECT_NE(text.find(" build: \uFFFDPNG\uFFFD\uFFFD caf\u00e9 \uFFFD\uFFFD\n"), std::string::npos) << text;
+}
+
 TEST_F(window, ErrorDialogShowsThePlayersTextOrTheFixedSentence) {
   Wizard& z = make();
   const base::Error plain("open /x: permission denied");
