@@ -12,6 +12,7 @@
 
 #include "../runner/fixture.h"
 #include "kit/logpane.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/thinbar.h"
 #include "report/failure.h"
@@ -390,8 +391,7 @@ TEST_F(building, TheStandInCommandLineBuildsTwoPlatformsToTheDonePage) {
   const partRow& row = *v.rows[size_t(failed)];
   EXPECT_TRUE(row.isOpen());
   ASSERT_NE(row.saidT, nullptr);
-  EXPECT_NE(row.saidT->text().indexOf("src/gfx/<vec4>.c:12:3: error: unknown type name 'vec4'"), -1);
-  EXPECT_EQ(row.saidT->textFormat(), Qt::PlainText);
+  EXPECT_NE(row.saidT->Text().indexOf("src/gfx/<vec4>.c:12:3: error: unknown type name 'vec4'"), -1);
   EXPECT_EQ(row.status->Text(), QString::fromStdString(report::partStatus(true, *z.build.buildEnd, snap.parts[size_t(failed)])));
   for (size_t i = 0; i < snap.parts.size(); ++i) {
     if (snap.parts[i].Group != "windows") continue;
