@@ -355,6 +355,7 @@ TEST_F(device, APickedManifestBecomesTheBaseAndACancelChangesNothing) {
   EXPECT_EQ(z.baseFile, "");
   EXPECT_EQ(onCards(), std::vector<std::string>{"1"});
   EXPECT_EQ(texts(manifestCard())[0], "Not listed? Pick a file from the device\u2026");
+  shot("device-listed-after-file");
   // A redraw agrees with what the taps left.
   z.fillBase();
   QCoreApplication::processEvents();
@@ -389,6 +390,7 @@ TEST_F(device, TheWaitingLineFollowsGettingReady) {
   g[0]->release();
   EXPECT_TRUE(wtest::waitFor([&] { return stateText() == "Waiting for the game's source code" + then; }))
       << stateText();
+  shot("device-waiting-source");
   g[1]->release();
   EXPECT_TRUE(wtest::waitFor([&] { return stateText() == "Waiting for checking this computer" + then; }))
       << stateText();
