@@ -240,6 +240,17 @@ TEST_F(doneAfterBuild, AFailedBuildsPartsKeepTheirLogsAndCopy) {
   const QStringList copied = QGuiApplication::clipboard()->text().split('\n');
   EXPECT_EQ(copied.filter(QRegularExpression("^cc -c part\\d+\\.c$")).size(), 1799) << "every line, not the last 500";
   EXPECT_EQ(copied.back(), "src/hud.c:3:1: error: <b>boom</b>");
+
+  // Try again: the next build starts with the Done page's parts forgotten,
+  // the logs the player opened included.
+  ASSERT_EQ(visible("tryAgain").size(), 1u);
+  QTest::mouseClick(static_cast<QPushButton*>(visible("tryAgain")[0]), Qt::LeftButton);
+  ASSERT_TRUE(z.building);
+  EXPECT_TRUE(v.rows.empty());
+  EXPECT_TRUE(v.open.empty());
+  ASSERT_TRUE(steps->waitStarted(3));
+  steps->end(2, std::unexpected(base::Error("exit status 1")));
+  ASSERT_TRUE(wtest::waitFor([&] { return !z.building; }));
 }
 
 TEST_F(done, EachFillReplacesThePage) {
