@@ -84,25 +84,6 @@ std::array<std::string, 3> closingNotice(std::string_view game) {
           "Never share, upload or publish it."};
 }
 
-std::string endedStatus(const runner::Part& p, runner::Time at) {
-  auto took = [&] { return fmtClock(p.Took(at)); };
-  switch (p.State) {
-    case runner::PartDone:
-      return "done \u00b7 " + took();
-    case runner::PartFailed:
-      return "failed \u00b7 " + took();
-    case runner::PartStopped:
-      return "stopped \u00b7 " + took();
-    case runner::PartSkipped:
-      return "not needed";
-    case runner::PartRunning:
-      return took();
-    case runner::PartWaiting:
-      break;
-  }
-  return "not run";
-}
-
 bool failedPartSays(const std::vector<runner::Part>& parts) {
   for (const runner::Part& p : parts)
     if (p.State == runner::PartFailed && !p.Lines.empty()) return true;

@@ -90,10 +90,6 @@ inline constexpr std::string_view diskText =
 /// the game, "Never share, upload or publish it.".
 [[nodiscard]] std::array<std::string, 3> closingNotice(std::string_view game);
 
-/// A finished part's status: "done · 1:02", "failed · 0:07", "stopped ·
-/// 0:30", "not needed", "not run" (a part that never started).
-[[nodiscard]] std::string endedStatus(const runner::Part& p, runner::Time at);
-
 /// Whether any failed part has output lines.
 [[nodiscard]] bool failedPartSays(const std::vector<runner::Part>& parts);
 

@@ -140,6 +140,7 @@ void Wizard::startBuild() {
   build.run = std::make_shared<report::Build>(std::move(in), std::move(hooks), procRec);
 
   build.buildParts->reset();
+  if (done.doneParts) done.doneParts->reset();
   const runner::Plan* pl = plan ? &*plan : nullptr;
   std::string tex = ready::texSummaryText(*st, pl);
   build.buildTex->SetText(qs(tex));

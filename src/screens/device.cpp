@@ -36,6 +36,12 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// The manifest card's title: the picked file, or the offer to pick one.
+QString manifestTitle(const std::string& file) {
+  return file.empty() ? QStringLiteral("Not listed? Pick a file from the device\u2026")
+                      : breakable(qs("From the device: " + ready::oneLine(file)));
+}
+
 QScrollArea* pageScroll(const char* name, QWidget*& inner, QVBoxLayout*& box) {
   auto* scroll = new QScrollArea;
   scroll->setObjectName(name);
@@ -220,7 +226,7 @@ void Wizard::fillBase() {
   if (checking) {
     // The kind of work getting ready is busy with comes from its progress
     // lines; "the build tools" until one is told.
-    QWidget* wait = stateLine(2, qs(ready::basesWaiting("")));
+    QWidget* wait = stateLine(2, qs(ready::basesWaiting(readyWhat)));
     wait->setObjectName("baseState");
     L.push_back(vbox({wait, d.baseBar}));
     d.baseBar->show();
@@ -253,6 +259,8 @@ void Wizard::fillBase() {
     c->tapped = [this, c, row] {
       chooseBase(row);
       for (choiceCard* x : device.baseCards) x->setOn(x == c);
+      // The listed build took the picked file's place: that card asks again.
+      if (device.manifestCard) device.manifestCard->titleText()->SetText(manifestTitle(baseFile));
       refreshNav();
     };
     d.baseCards.push_back(c);
@@ -260,18 +268,19 @@ void Wizard::fillBase() {
   }
 
   {
-    const QString title = baseFile.empty()
-                              ? QStringLiteral("Not listed? Pick a file from the device\u2026")
-                              : breakable(qs("From the device: " + ready::oneLine(baseFile)));
     std::string data;
     if (auto it = cfg->data.find(st->Target); it != cfg->data.end()) data = it->second;
     const std::string place = hostinfo::manifestPlace(st->Target, data, cfg->game.app);
-    const QString sub = qs(fmt::format("The file is manifest.json, at {} on {}.", place,
+    const QString sub = qs(fmt::format("The file is manifest.json, at {} on {}. Copy it here and pick it.", place,
                                        wordFor(deviceNames(), st->Target).toStdString()));
-    choiceCard* m = newChoiceCard(stockIcon("folderOpen", "primary"), title, breakable(sub), false,
+    // Its tap only opens the dialog: a picked file redraws the page, a
+    // cancel leaves the cards as they are.
+    choiceCard* m = newChoiceCard(stockIcon("folderOpen", "primary"), manifestTitle(baseFile), breakable(sub), false,
                                   [this] { pickManifest(); });
     m->setObjectName("manifestCard");
     m->setOn(!baseFile.empty() && baseFile == st->PatchFrom);
+    d.manifestCard = m;
+    d.baseCards.push_back(m);
     L.push_back(m);
   }
 

@@ -30,7 +30,10 @@ struct deviceView {
   kit::thinBar* baseBar = nullptr;
   kit::segmented* platformSeg = nullptr;  ///< the platform switch
   QWidget* switchRow = nullptr;           ///< the switch in its row; kept across fills
-  std::vector<kit::choiceCard*> baseCards;  ///< the base cards shown now, in order
+  /// The base cards shown now, in order, the manifest card last: one tap
+  /// turns every other one off.
+  std::vector<kit::choiceCard*> baseCards;
+  kit::choiceCard* manifestCard = nullptr;  ///< the picked file's card, among `baseCards`
   /// The builds query has answered, or was not sent for lack of tools.
   bool baseAsked = false;
   uint64_t baseRun = 0;    ///< the builds query's generation (GUI thread only)

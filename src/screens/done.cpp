@@ -2,7 +2,6 @@
 // finished parts, and the way back or on.
 #include "screens/done.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -80,89 +79,6 @@ QWidget* saidBlock(const std::vector<std::string>& lines) {
   return vbox({bold(qs(report::saidHeadText)), text});
 }
 
-// A part's label: the stage table's wording, else its name with a capital.
-QString partLabel(const std::string& name) {
-  QString n = qs(name);
-  auto it = stageLabels().find(n);
-  if (it != stageLabels().end()) return it->second;
-  if (!n.isEmpty()) n[0] = n[0].toUpper();
-  return n;
-}
-
-strokeIcon endedIcon(runner::PartState s) {
-  switch (s) {
-    case runner::PartDone:
-      return tablerIcon("circle-check", "success");
-    case runner::PartFailed:
-      return tablerIcon("circle-x", "error");
-    case runner::PartStopped:
-      return tablerIcon("player-stop", "warning");
-    case runner::PartSkipped:
-    case runner::PartRunning:
-    case runner::PartWaiting:
-      break;
-  }
-  return tablerIcon(s == runner::PartSkipped ? "circle-minus" : "circle-dashed", "placeholder");
-}
-
-QString endedColor(runner::PartState s) {
-  switch (s) {
-    case runner::PartDone:
-      return "success";
-    case runner::PartFailed:
-      return "error";
-    case runner::PartStopped:
-      return "warning";
-    default:
-      return "placeholder";
-  }
-}
-
-// The finished parts as a read-only list: a header per platform when the
-// build made several, then a row per part with its state, name and status;
-// a failed part with lines says what the build said under its row.
-QWidget* finishedParts(const std::vector<runner::Part>& parts, runner::Time at) {
-  auto* w = new QWidget;
-  w->setObjectName("doneParts");
-  auto* grid = new QGridLayout(w);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(2 * themeGap());
-  grid->setVerticalSpacing(themeGap());
-  grid->setColumnStretch(2, 1);
-  int r = 0;
-  std::string group;
-  for (const runner::Part& p : parts) {
-    if (!p.Group.empty() && p.Group != group) {
-      auto it = platformNames().find(qs(p.Group));
-      QString name = it == platformNames().end() ? qs(p.Group) : it->second;
-      auto* icon = new iconView(platformIcon(qs(p.Group)), 18);
-      QWidget* head = leftRow({icon, bold(name)});
-      head->setContentsMargins(0, r == 0 ? 0 : themeGap(), 0, 0);
-      grid->addWidget(head, r++, 0, 1, 3);
-    }
-    group = p.Group;
-    auto* state = new iconView(endedIcon(p.State), 18);
-    state->setFixedSize(20, 20);
-    grid->addWidget(state, r, 0);
-    QLabel* name = new QLabel(partLabel(p.Name));
-    name->setTextFormat(Qt::PlainText);
-    grid->addWidget(name, r, 1);
-    quietText* status = newQuiet(endedColor(p.State), "", false);
-    status->SetText(qs(report::endedStatus(p, at)));
-    status->setObjectName("partStatus");
-    grid->addWidget(status, r, 2);
-    ++r;
-    if (p.State == runner::PartFailed && !p.Lines.empty()) {
-      std::vector<std::string> lines(p.Lines.size() > report::tailLines ? p.Lines.end() - report::tailLines
-                                                                        : p.Lines.begin(),
-                                     p.Lines.end());
-      std::vector<std::string> said = report::failureExcerpt(lines);
-      if (!said.empty()) grid->addWidget(saidBlock(said), r++, 1, 1, 2);
-    }
-  }
-  return w;
-}
-
 }  // namespace
 
 page Wizard::donePage() {
@@ -188,6 +104,11 @@ page Wizard::donePage() {
     l->addWidget(done.freeBtn, 0, Qt::AlignTop);
   }
   done.diskRow->hide();
+
+  done.doneParts = std::make_unique<partsView>([this](size_t i) { return partLines(i); });
+  done.doneParts->box->setObjectName("doneParts");
+  done.doneParts->box->setParent(done.inner);
+  done.doneParts->box->hide();
 
   done.scroll = new QScrollArea;
   done.scroll->setObjectName("donePage");
@@ -217,9 +138,6 @@ void Wizard::fillDone() {
   in.game = cfg->game.name;
   const report::doneText t = report::doneTexts(in);
 
-  // The parts' times stand still at the build's end.
-  runner::Time at = build.buildEnd ? *build.buildEnd : runner::Clock::now();
-
   std::vector<QWidget*> L;
   auto backRow = [this] {
     QPushButton* backB = button("Back to review", stockIcon("arrowBack", "foreground"), [this] { show(pReview); });
@@ -227,9 +145,6 @@ void Wizard::fillDone() {
     QPushButton* again = highButton("Try again", stockIcon("viewRefresh", "foreground"), [this] { show(pBuild); });
     again->setObjectName("tryAgain");
     return leftRow({backB, again});
-  };
-  auto parts = [&] {
-    if (!snap.empty()) L.push_back(finishedParts(snap, at));
   };
 
   if (!t.ends.empty()) {
@@ -312,7 +227,7 @@ void Wizard::fillDone() {
     QLabel* head = boldPara(qs(t.stopHead));
     head->setObjectName("stopHead");
     L.push_back(head);
-    parts();
+    doneChecklist(L, snap);
     L.push_back(backRow());
     L.push_back(para(qs(report::againText)));
   } else if (t.stop == report::doneStop::failed) {
@@ -321,7 +236,7 @@ void Wizard::fillDone() {
     head->SetColor("error");
     head->setObjectName("stopHead");
     L.push_back(head);
-    parts();
+    doneChecklist(L, snap);
     if (!t.said.empty()) L.push_back(saidBlock(t.said));
     if (QWidget* h = helpCard()) L.push_back(h);
     L.push_back(backRow());
@@ -340,21 +255,11 @@ void Wizard::fillDone() {
   n->setObjectName("closingNotice");
   L.push_back(spaced(n));
 
-  // Replace the page's content; the disk row is kept for the next fill.
-  while (QLayoutItem* it = done.doneBox->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      if (w != done.diskRow) w->deleteLater();
-    }
-    delete it;
-  }
-  for (QWidget* w : L) {
-    done.doneBox->addWidget(w);
-    if (w != done.diskRow) w->show();
-  }
-  done.doneBox->addStretch(1);
+  // Replace the page's content; the disk row and the parts are kept for
+  // the next fill.
+  releaseKept(done.inner, {done.diskRow, done.doneParts->box});
+  refillBox(done.doneBox, {done.diskRow, done.doneParts->box}, L);
   if (t.disk) showDisk();
-  done.diskRow->setVisible(t.disk);
 
   pages[pDone].title = t.title;
   if (cur == pDone) setTitle(*this, t.title, false);
@@ -367,6 +272,13 @@ void Wizard::fillDone() {
       helpPage(helpV.helpErr);
       helpChrome();
     });
+}
+
+void Wizard::doneChecklist(std::vector<QWidget*>& L, const std::vector<runner::Part>& parts) {
+  if (parts.empty()) return;
+  // The parts' times stand still at the build's end.
+  done.doneParts->show(parts, true, build.buildEnd.value_or(runner::Clock::now()));
+  L.push_back(done.doneParts->box);
 }
 
 void Wizard::installNow(const std::string& target, const std::string& bundle) {

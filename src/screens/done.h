@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "runner/checklist.h"
+#include "screens/parts.h"
 
 class QLabel;
 class QPushButton;
@@ -30,6 +32,10 @@ struct doneView {
   QPushButton* freeBtn = nullptr;
   /// `diskLabel` and `freeBtn` in one row, kept across fills.
   QWidget* diskRow = nullptr;
+  /// The ended build's parts, the Building page's view shown as ended:
+  /// each part's log and Copy stay at hand after a failure. Its box is
+  /// kept across fills; a build's start resets it.
+  std::unique_ptr<partsView> doneParts;
 
   /// The ended build's parts (the Building page's checklist); none when
   /// unset or before any build.

@@ -343,7 +343,10 @@ void Wizard::dumpToolsReady() {
 void Wizard::showReadyWhat(const std::string& what) {
   if (what.empty() || what == readyWhat) return;
   readyWhat = what;
-  if (cur == pGame) fillDumpCard();
+  if (cur == pGame)
+    fillDumpCard();
+  else if (cur == pDevice)
+    fillBase();
 }
 
 // ---- the card -----------------------------------------------------------------------------

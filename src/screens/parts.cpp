@@ -23,6 +23,7 @@
 #include "kit/icons.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/text.h"
 #include "kit/thinbar.h"
@@ -236,14 +237,14 @@ void partRow::update(partsView& v, bool ended, runner::Time now, const runner::P
       if (!saidT) {
         auto* col = static_cast<QVBoxLayout*>(said->layout());
         col->addWidget(kit::bold("What the build said:"));
-        saidT = kit::mono("");
-        saidT->setFont(monoFont(saidT));
+        // A compiler line with a long path wraps inside the row, at blanks
+        // where it can and anywhere else where it must: it is read whole
+        // and never widens the page.
+        saidT = new kit::pathLabel({.wordsFirst = true, .mono = true, .sizeName = QStringLiteral("wizSmall")});
         saidT->setObjectName("partExcerpt");
-        // Long lines wrap or are cut at the row's edge; they never widen it.
-        saidT->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         col->addWidget(saidT);
       }
-      saidT->setText(qs(base::join(ex, "\n")));
+      saidT->SetText(qs(base::join(ex, "\n")));
       said->show();
     }
   }

@@ -20,6 +20,7 @@ class QWidget;
 
 namespace kit {
 class iconView;
+class pathLabel;
 class quietText;
 class spinner;
 class thinBar;
@@ -52,7 +53,7 @@ struct partRow {
   QPushButton* toggle = nullptr;    ///< "Log" / "Hide log"
   QWidget* detail = nullptr;        ///< the log area, hidden unless open
   QWidget* said = nullptr;          ///< the excerpt's box
-  QLabel* saidT = nullptr;          ///< the excerpt, made at the first one
+  kit::pathLabel* saidT = nullptr;  ///< the excerpt, made at the first one
   long long saySeq = -1;
   QLabel* log = nullptr;
   QScrollArea* scroll = nullptr;

@@ -244,6 +244,10 @@ class Wizard : public QObject, public core {
   /// Fills the Done page from the ended build (`results`, `buildErr`,
   /// `prog`, the parts); the Building page calls it at every build end.
   void fillDone();
+  /// Appends the ended build's parts, a snapshot of its checklist, to `L`
+  /// when there are any: `doneParts` shown as ended, its times standing at
+  /// `buildEnd`.
+  void doneChecklist(std::vector<QWidget*>& L, const std::vector<runner::Part>& parts);
   /// "Install now": starts a Windows bundle's setup program (apply.exe for
   /// an update bundle) on this computer; errors go to the error dialog.
   void installNow(const std::string& target, const std::string& bundle);

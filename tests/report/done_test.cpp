@@ -155,24 +155,13 @@ TEST(DoneTexts, UpdateBundlesAndSaves) {
   EXPECT_EQ(t.cards[1].saves, "");  // the config names no data folder there
 }
 
-TEST(EndedStatus, Table) {
-  const runner::Time t0 = runner::Clock::now() - 1h;
-  auto part = [&](runner::PartState s, std::chrono::seconds took) {
+TEST(FailedPartSays, OnlyAFailedPartWithLines) {
+  auto part = [](runner::PartState s) {
     runner::Part p;
     p.State = s;
-    if (s != runner::PartWaiting) {
-      p.Start = t0;
-      p.End = t0 + took;
-    }
     return p;
   };
-  EXPECT_EQ(report::endedStatus(part(runner::PartDone, 62s), t0 + 2h), "done \u00b7 1:02");
-  EXPECT_EQ(report::endedStatus(part(runner::PartFailed, 7s), t0 + 2h), "failed \u00b7 0:07");
-  EXPECT_EQ(report::endedStatus(part(runner::PartStopped, 3725s), t0 + 2h), "stopped \u00b7 1:02:05");
-  EXPECT_EQ(report::endedStatus(part(runner::PartSkipped, 0s), t0 + 2h), "not needed");
-  EXPECT_EQ(report::endedStatus(part(runner::PartWaiting, 0s), t0 + 2h), "not run");
-
-  std::vector<runner::Part> parts = {part(runner::PartDone, 1s), part(runner::PartFailed, 1s)};
+  std::vector<runner::Part> parts = {part(runner::PartDone), part(runner::PartFailed)};
   EXPECT_FALSE(report::failedPartSays(parts));
   parts[0].Lines = {"a line of a part that did not fail"};
   EXPECT_FALSE(report::failedPartSays(parts));

@@ -12,95 +12,21 @@
 
 #include "../runner/fixture.h"
 #include "kit/logpane.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/thinbar.h"
 #include "report/failure.h"
 #include "report/parts.h"
 #include "screens/parts.h"
+#include "fake_steps.h"
 #include "window_fixture.h"
 
 namespace {
 
 using namespace screens;
+using wtest::fakeSteps;
 using wtest::window;
 using namespace std::chrono_literals;
-
-// Build steps the test drives: each started step waits until the test ends
-// it (or a cancel does), and its lines come when the test feeds them.
-struct fakeSteps : std::enable_shared_from_this<fakeSteps> {
-  struct step {
-    runner::Args args;
-    runner::LineFunc onLine;
-    bool ended = false;
-    base::Status result;
-  };
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<std::shared_ptr<step>> started;
-  bool cancelEnds = true;  ///< a cancel ends the step, as ending its tree would
-  int cancels = 0;
-  std::thread::id cancelOn;
-
-  report::stepStarter starter() {
-    auto self = shared_from_this();
-    return [self](const std::vector<std::string>&, runner::LineFunc onLine,
-                  const runner::Args& args) -> base::Result<report::stepProc> {
-      auto s = std::make_shared<step>();
-      s->args = args;
-      s->onLine = std::move(onLine);
-      {
-        std::lock_guard l(self->mu);
-        self->started.push_back(s);
-      }
-      self->cv.notify_all();
-      report::stepProc p;
-      p.Wait = [self, s]() -> base::Status {
-        std::unique_lock l(self->mu);
-        self->cv.wait(l, [&] { return s->ended; });
-        return s->result;
-      };
-      p.Cancel = [self, s]() -> base::Status {
-        {
-          std::lock_guard l(self->mu);
-          ++self->cancels;
-          self->cancelOn = std::this_thread::get_id();
-          if (self->cancelEnds && !s->ended) {
-            s->ended = true;
-            s->result = std::unexpected(base::Error("signal: killed"));
-          }
-        }
-        self->cv.notify_all();
-        return {};
-      };
-      return p;
-    };
-  }
-  /// Waits (pumping the GUI loop) until n steps have started.
-  bool waitStarted(size_t n) {
-    return wtest::waitFor([&] {
-      std::lock_guard l(mu);
-      return started.size() >= n;
-    });
-  }
-  std::shared_ptr<step> at(size_t i) {
-    std::lock_guard l(mu);
-    return started.at(i);
-  }
-  void feed(size_t i, std::string_view line) { at(i)->onLine(line); }
-  void end(size_t i, base::Status r = {}) {
-    auto s = at(i);
-    {
-      std::lock_guard l(mu);
-      s->ended = true;
-      s->result = std::move(r);
-    }
-    cv.notify_all();
-  }
-  int cancelCount() {
-    std::lock_guard l(mu);
-    return cancels;
-  }
-};
 
 // A stand-in for the delayed GUI call: the test runs what was asked, when
 // it likes.
@@ -152,22 +78,11 @@ class building : public window {
   /// A controller ready to build for `targets` with scripted steps.
   Wizard& ready(std::vector<std::string> targets = {"windows"}) {
     Wizard& z = make();
-    z.setPath("fresh");
-    z.st->Dump = (home / "velocitune.iso").string();
-    z.st->SetTargets(targets);
-    ready::Env e;
-    e.Runner.Slug = "velocitune";
-    z.env = e;
-    z.stepStart = steps->starter();
+    steps->readyToBuild(z, home / "velocitune.iso", targets);
     return z;
   }
   void TearDown() override {
-    // Whatever a test left running ends before the controller goes.
-    {
-      std::lock_guard l(steps->mu);
-      for (auto& s : steps->started) s->ended = true;
-    }
-    steps->cv.notify_all();
+    steps->endAll();
     window::TearDown();
   }
   bool ended(Wizard& z) {
@@ -476,8 +391,7 @@ TEST_F(building, TheStandInCommandLineBuildsTwoPlatformsToTheDonePage) {
   const partRow& row = *v.rows[size_t(failed)];
   EXPECT_TRUE(row.isOpen());
   ASSERT_NE(row.saidT, nullptr);
-  EXPECT_NE(row.saidT->text().indexOf("src/gfx/<vec4>.c:12:3: error: unknown type name 'vec4'"), -1);
-  EXPECT_EQ(row.saidT->textFormat(), Qt::PlainText);
+  EXPECT_NE(row.saidT->Text().indexOf("src/gfx/<vec4>.c:12:3: error: unknown type name 'vec4'"), -1);
   EXPECT_EQ(row.status->Text(), QString::fromStdString(report::partStatus(true, *z.build.buildEnd, snap.parts[size_t(failed)])));
   for (size_t i = 0; i < snap.parts.size(); ++i) {
     if (snap.parts[i].Group != "windows") continue;

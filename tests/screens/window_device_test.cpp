@@ -6,6 +6,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <array>
+#include <thread>
+
 #include "kit/choice.h"
 #include "kit/palette.h"
 #include "kit/quiet.h"
@@ -98,6 +101,16 @@ class device : public window {
     for (choiceCard* c : w->device.inner->findChildren<choiceCard*>("manifestCard"))
       if (c->isVisibleTo(w->device.inner)) return c;
     return nullptr;
+  }
+  // Where the chosen marks stand: the listed builds' cards by position,
+  // the manifest card as "manifest".
+  std::vector<std::string> onCards() const {
+    std::vector<std::string> out;
+    std::vector<choiceCard*> shown = cards();
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i]->On()) out.push_back(std::to_string(i));
+    if (manifestCard() && manifestCard()->On()) out.push_back("manifest");
+    return out;
   }
   // The texts of a card: its title, then its second line.
   static std::vector<std::string> texts(choiceCard* c) {
@@ -290,7 +303,7 @@ TEST_F(device, EachBuildSaysWhatItCanDoAndTheObviousOneIsChosen) {
   EXPECT_EQ(texts(manifestCard()),
             (std::vector<std::string>{"Not listed? Pick a file from the device\u2026",
                                       "The file is manifest.json, at ~/Games/Velocitune/current/manifest.json on the "
-                                      "Steam Deck or Linux PC."}));
+                                      "Steam Deck or Linux PC. Copy it here and pick it."}));
   EXPECT_FALSE(z.device.inner->findChild<quietText*>("statusHint")) << "this computer is the Steam Deck or Linux PC";
 
   // A base chosen without the tools' answer cannot be built: Next waits.
@@ -305,8 +318,10 @@ TEST_F(device, APickedManifestBecomesTheBaseAndACancelChangesNothing) {
                                              record("a2", true, "cccccccccccccccc") + "]");
   z.show(pDevice);
   runTasks();
+  EXPECT_TRUE(onCards().empty());
   cards()[0]->Tapped();
   ASSERT_EQ(z.st->PatchFrom, "aaaaaaaaaaaa");
+  EXPECT_EQ(onCards(), std::vector<std::string>{"0"});
 
   // Cancelled: nothing changes.
   uint64_t changesGen = z.changes.changesRun;
@@ -314,8 +329,7 @@ TEST_F(device, APickedManifestBecomesTheBaseAndACancelChangesNothing) {
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0], "The device's manifest.json | The device's manifest.json | *.json");
   EXPECT_EQ(z.st->PatchFrom, "aaaaaaaaaaaa");
-  EXPECT_TRUE(cards()[0]->On());
-  EXPECT_FALSE(manifestCard()->On());
+  EXPECT_EQ(onCards(), std::vector<std::string>{"0"});
   EXPECT_EQ(z.changes.changesRun, changesGen);
 
   // Picked: the file is the base, its card alone is on, and the Changes page
@@ -330,14 +344,62 @@ TEST_F(device, APickedManifestBecomesTheBaseAndACancelChangesNothing) {
   EXPECT_FALSE(z.changesPlan);
   EXPECT_GT(z.changes.changesRun, changesGen);
   EXPECT_EQ(texts(manifestCard())[0], "From the device: " + picked);
-  EXPECT_TRUE(manifestCard()->On());
-  for (choiceCard* c : cards()) EXPECT_FALSE(c->On());
+  EXPECT_EQ(onCards(), std::vector<std::string>{"manifest"});
   EXPECT_TRUE(z.next->isEnabled());
 
-  // Choosing a listed build again lets go of the file.
+  // Choosing a listed build again lets go of the file: the manifest card
+  // is off and offers a pick again, so only the build the update uses
+  // looks chosen.
   cards()[1]->Tapped();
   EXPECT_EQ(z.st->PatchFrom, "cccccccccccc");
   EXPECT_EQ(z.baseFile, "");
+  EXPECT_EQ(onCards(), std::vector<std::string>{"1"});
+  EXPECT_EQ(texts(manifestCard())[0], "Not listed? Pick a file from the device\u2026");
+  shot("device-listed-after-file");
+  // A redraw agrees with what the taps left.
+  z.fillBase();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(onCards(), std::vector<std::string>{"1"});
+  EXPECT_EQ(texts(manifestCard())[0], "Not listed? Pick a file from the device\u2026");
+}
+
+// The waiting line names what getting ready is busy with, and follows it
+// while the Device page is shown.
+TEST_F(device, TheWaitingLineFollowsGettingReady) {
+  Wizard& z = makeDevice();
+  answers["steamos"] = builds("steamos", "[" + record("a1", true, "aaaaaaaaaaaaaaaa") + "]");
+  z.show(pDevice);
+  runTasks();
+  std::array<std::shared_ptr<wtest::gate>, 3> g{std::make_shared<wtest::gate>(), std::make_shared<wtest::gate>(),
+                                               std::make_shared<wtest::gate>()};
+  std::thread run;
+  z.readyGo = [&run](std::function<void()> fn) { run = std::thread(std::move(fn)); };
+  z.getReady = [g](const std::filesystem::path&, std::function<void(const std::string&)> line,
+                   std::function<void(int64_t, int64_t)>) -> ready::readyResult {
+    g[0]->wait();
+    line("game: cloning the source");
+    line("  Receiving objects: 50%");  // indented: says nothing of the kind of work
+    g[1]->wait();
+    line("doctor: asking the build command line");
+    g[2]->wait();
+    return {ready::Env{}, doctor(), std::nullopt};
+  };
+  z.runChecks();
+  const std::string then = " to finish downloading; then the wizard lists the builds made here.";
+  EXPECT_EQ(stateText(), "Waiting for the build tools" + then);
+  g[0]->release();
+  EXPECT_TRUE(wtest::waitFor([&] { return stateText() == "Waiting for the game's source code" + then; }))
+      << stateText();
+  shot("device-waiting-source");
+  g[1]->release();
+  EXPECT_TRUE(wtest::waitFor([&] { return stateText() == "Waiting for checking this computer" + then; }))
+      << stateText();
+  EXPECT_TRUE(z.device.baseBar->isVisibleTo(z.device.inner));
+  g[2]->release();
+  run.join();
+  ASSERT_TRUE(wtest::waitFor([&] { return !z.checking; }));
+  runTasks();
+  EXPECT_EQ(cards().size(), 1u) << "getting ready's end asks for the builds";
 }
 
 TEST_F(device, OutsideValuesShowAsTheyAreAndNeverWidenTheWindow) {

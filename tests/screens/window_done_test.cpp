@@ -1,9 +1,14 @@
 // The Done page filled from an ended build: the cards, the stop block, the
 // finished parts, the buttons, "Install now" and how it looks.
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <fstream>
 
@@ -11,9 +16,13 @@
 #include "kit/notice.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "base/scope.h"
 #include "report/failure.h"
+#include "report/parts.h"
+#include "screens/parts.h"
+#include "fake_steps.h"
 #include "window_fixture.h"
 
 namespace {
@@ -122,7 +131,8 @@ TEST_F(done, TwoPlatformsOneFailed) {
   EXPECT_EQ(heads[0]->text().toStdString(), "The build stopped at \u201cbuild: <b>link</b> & \"hud\"\u201d");
 
   // The failed part tells what the build said under its own row, once.
-  auto saidLabels = onPage<QTextEdit>("said");
+  EXPECT_TRUE(onPage<QTextEdit>("said").empty());
+  auto saidLabels = onPage<QTextEdit>("partExcerpt");
   ASSERT_EQ(saidLabels.size(), 1u);
   EXPECT_NE(saidLabels[0]->toPlainText().indexOf("<hud>.c"), -1);
   EXPECT_TRUE(z.done.inner->findChild<QWidget*>("doneParts")->isAncestorOf(saidLabels[0]));
@@ -137,6 +147,110 @@ TEST_F(done, TwoPlatformsOneFailed) {
   z.show(pDone);
   QTest::mouseClick(onPage<QPushButton>("backToReview")[0], Qt::LeftButton);
   EXPECT_EQ(z.cur, pReview);
+}
+
+// A build that really ran, its two steps driven by hand, ends on the Done
+// page.
+class doneAfterBuild : public window {
+ protected:
+  void TearDown() override {
+    steps->endAll();
+    window::TearDown();
+  }
+  std::shared_ptr<wtest::fakeSteps> steps = std::make_shared<wtest::fakeSteps>();
+};
+
+TEST_F(doneAfterBuild, AFailedBuildsPartsKeepTheirLogsAndCopy) {
+  Wizard& z = make();
+  steps->readyToBuild(z, home / "velocitune.iso", {"windows", "steamos"});
+  z.win->show();
+  z.show(pBuild);
+  ASSERT_TRUE(steps->waitStarted(1));
+  for (const char* l : {"plan: setup, package", "== [1/2] setup ==", "configured", "== [2/2] package ==",
+                        "bundle: /out/velocitune-windows-setup.exe"})
+    steps->feed(0, l);
+  steps->end(0);
+  ASSERT_TRUE(steps->waitStarted(2));
+  for (const char* l : {"plan: setup, build", "== [1/2] setup ==", "== [2/2] build =="}) steps->feed(1, l);
+  // More lines than the view shows (500), fewer than a part keeps (2,000).
+  for (int i = 0; i < 1799; ++i) steps->feed(1, "cc -c part" + std::to_string(i) + ".c");
+  steps->feed(1, "src/hud.c:3:1: error: <b>boom</b>");
+  steps->end(1, std::unexpected(base::Error("exit status 1")));
+  ASSERT_TRUE(wtest::waitFor([&] { return !z.building; }));
+  ASSERT_EQ(z.cur, pDone);
+  QCoreApplication::processEvents();
+
+  // The summary: each platform's end in build order, then the ready card,
+  // then where the build stopped and the parts.
+  auto visible = [&](const char* name) {
+    std::vector<QWidget*> out;
+    for (QWidget* x : z.done.inner->findChildren<QWidget*>(name))
+      if (x->isVisibleTo(z.done.inner)) out.push_back(x);
+    return out;
+  };
+  std::vector<std::string> ends;
+  for (QWidget* x : visible("platformEnd")) ends.push_back(static_cast<QLabel*>(x)->text().toStdString());
+  EXPECT_EQ(ends, (std::vector<std::string>{"Windows: ready", "Steam Deck or Linux: stopped at build"}));
+  QVBoxLayout* box = z.done.doneBox;
+  ASSERT_EQ(visible("endsHead").size(), 1u);
+  ASSERT_EQ(visible("resultCard").size(), 1u);
+  ASSERT_EQ(visible("stopHead").size(), 1u);
+  QWidget* partsBox = z.done.doneParts->box;
+  EXPECT_LT(box->indexOf(visible("endsHead")[0]), box->indexOf(visible("platformEnd")[0]));
+  EXPECT_LT(box->indexOf(visible("platformEnd")[1]), box->indexOf(visible("resultCard")[0]));
+  EXPECT_LT(box->indexOf(visible("resultCard")[0]), box->indexOf(visible("stopHead")[0]));
+  EXPECT_EQ(box->indexOf(partsBox), box->indexOf(visible("stopHead")[0]) + 1);
+  EXPECT_TRUE(visible("said").empty()) << "the failed part's row says it";
+
+  // The parts: the Building page's view, ended, under each platform's header.
+  QStringList heads;
+  for (QWidget* h : partsBox->findChildren<QWidget*>("partsHeader"))
+    for (QLabel* l : h->findChildren<QLabel*>()) heads << l->text();
+  EXPECT_EQ(heads, (QStringList{"Windows", "Steam Deck or Linux"}));
+  const std::vector<runner::Part> parts = z.snapParts().parts;
+  partsView& v = *z.done.doneParts;
+  ASSERT_EQ(v.rows.size(), parts.size());
+  int failed = -1;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(parts[i].Group + "/" + parts[i].Name);
+    partRow& r = *v.rows[i];
+    EXPECT_EQ(r.status->Text().toStdString(), report::partStatus(true, *z.build.buildEnd, parts[i]));
+    EXPECT_EQ(r.toggle->isEnabled(), parts[i].Seq > 0);
+    if (parts[i].State == runner::PartFailed) {
+      failed = int(i);
+      EXPECT_TRUE(r.isOpen()) << "the failed part opens its log by itself";
+    }
+    if (parts[i].Seq <= 0) continue;
+    // Each part with lines: its log opens, and Copy takes all its kept lines.
+    if (!r.isOpen()) QTest::mouseClick(r.toggle, Qt::LeftButton);
+    ASSERT_TRUE(r.isOpen());
+    EXPECT_EQ(r.toggle->text(), "Hide log");
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(r.detail->findChild<QPushButton*>("partCopy"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), z.partLines(i));
+  }
+  ASSERT_GE(failed, 0);
+  EXPECT_EQ(parts[size_t(failed)].Group, "steamos");
+  EXPECT_EQ(parts[size_t(failed)].Name, "build");
+  partRow& r = *v.rows[size_t(failed)];
+  EXPECT_EQ(r.log->text().count('\n') + 1, 500) << "the log view shows the last 500";
+  ASSERT_NE(r.saidT, nullptr);
+  EXPECT_TRUE(r.saidT->Text().contains("src/hud.c:3:1: error: <b>boom</b>"));
+  QTest::mouseClick(r.detail->findChild<QPushButton*>("partCopy"), Qt::LeftButton);
+  const QStringList copied = QGuiApplication::clipboard()->text().split('\n');
+  EXPECT_EQ(copied.filter(QRegularExpression("^cc -c part\\d+\\.c$")).size(), 1799) << "every line, not the last 500";
+  EXPECT_EQ(copied.back(), "src/hud.c:3:1: error: <b>boom</b>");
+
+  // Try again: the next build starts with the Done page's parts forgotten,
+  // the logs the player opened included.
+  ASSERT_EQ(visible("tryAgain").size(), 1u);
+  QTest::mouseClick(static_cast<QPushButton*>(visible("tryAgain")[0]), Qt::LeftButton);
+  ASSERT_TRUE(z.building);
+  EXPECT_TRUE(v.rows.empty());
+  EXPECT_TRUE(v.open.empty());
+  ASSERT_TRUE(steps->waitStarted(3));
+  steps->end(2, std::unexpected(base::Error("exit status 1")));
+  ASSERT_TRUE(wtest::waitFor([&] { return !z.building; }));
 }
 
 TEST_F(done, EachFillReplacesThePage) {
@@ -275,18 +389,32 @@ TEST_F(done, LongPathsNeverWidenThePage) {
     // Nothing on the page reaches past the visible width.
     const int width = z.done.scroll->viewport()->width();
     EXPECT_LE(z.done.inner->width(), width);
+    // (A part's log scrolls both ways inside its own well: what lies in
+    // that well's view is not the page's width.)
+    auto scrolled = [&](QWidget* l) {
+      for (QWidget* p = l->parentWidget(); p && p != z.done.inner; p = p->parentWidget())
+        if (auto* a = qobject_cast<QAbstractScrollArea*>(p->parentWidget()); a && a->viewport() == p) return true;
+      return false;
+    };
     for (QWidget* l : z.done.inner->findChildren<QWidget*>()) {
-      if (!l->isVisibleTo(z.done.inner)) continue;
+      if (!l->isVisibleTo(z.done.inner) || scrolled(l)) continue;
       EXPECT_LE(l->mapTo(z.done.inner, QPoint(l->width(), 0)).x(), width) << l->objectName().toStdString();
     }
-    // The long path is shown whole, on several lines.
+    // The long path and the failed part's long compiler line are shown
+    // whole, on several lines.
     auto* path = onPage<QTextEdit>("bundlePath").at(0);
     EXPECT_EQ(path->toPlainText().toStdString(), longPath);
     EXPECT_GE(path->height(), 3 * path->fontMetrics().height());
+    auto* excerpt = onPage<QTextEdit>("partExcerpt").at(0);
+    EXPECT_NE(excerpt->toPlainText().indexOf(QString::fromStdString(said[1].substr(0, 150))), -1);
+    EXPECT_GE(excerpt->height(), 5 * excerpt->fontMetrics().height());
     if (shots) {
       QDir().mkpath(shots);
       std::string name = v == kit::variant::light ? "light" : "dark";
       z.win->grab().save(QString::fromStdString(std::string(shots) + "/done-" + name + ".png"));
+      // The finished parts, the failed one open.
+      z.done.scroll->ensureWidgetVisible(z.done.doneParts->box, 0, 0);
+      z.win->grab().save(QString::fromStdString(std::string(shots) + "/done-" + name + "-parts.png"));
       // The foot of the page.
       z.done.scroll->verticalScrollBar()->setValue(z.done.scroll->verticalScrollBar()->maximum());
       z.win->grab().save(QString::fromStdString(std::string(shots) + "/done-" + name + "-foot.png"));

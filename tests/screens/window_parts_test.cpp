@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "kit/icons.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/thinbar.h"
 #include "screens/parts.h"
@@ -150,8 +151,7 @@ TEST_F(parts, AFailedPartShowsWhatTheBuildSaidAndOpensOnce) {
   partRow& r = *v.rows[0];
   EXPECT_TRUE(r.isOpen()) << "a failed part opens by itself";
   ASSERT_NE(r.saidT, nullptr);
-  EXPECT_EQ(r.saidT->textFormat(), Qt::PlainText);
-  EXPECT_TRUE(r.saidT->text().contains("error: <b>bad</b> & worse"));
+  EXPECT_TRUE(r.saidT->Text().contains("error: <b>bad</b> & worse")) << "shown as printed, never as markup";
   r.toggle->click();
   EXPECT_FALSE(r.isOpen());
   p.Lines.push_back("later");
