@@ -41,7 +41,7 @@ void takeOut(QWidget* w) {
 
 // The getting-ready bars of every page that shows one.
 void readyBars(Wizard& w, double v) {
-  for (thinBar* b : {w.checks.checksBar, w.game.dumpBar, w.baseBar})
+  for (thinBar* b : {w.checks.checksBar, w.game.dumpBar, w.device.baseBar})
     if (b) b->SetValue(v);
 }
 
@@ -181,7 +181,7 @@ void Wizard::runChecks() {
   if (cur == pPlatforms)
     fillTargets();
   else if (cur == pDevice)
-    fillBase();
+    device.fillBase();
   refreshNav();
 
   auto hook = getReady;
@@ -231,7 +231,7 @@ void Wizard::runChecks() {
       if (cur == pPlatforms)
         fillTargets();
       else if (cur == pDevice)
-        enterBase();
+        device.enterBase();
       refreshNav();
     });
   });

@@ -18,4 +18,15 @@ std::vector<ready::baseRow> core::baseRows() const {
   return ready::baseRows(basePlan ? &*basePlan : nullptr, ready::native(*st, hostTarget()), packWords());
 }
 
+bool core::baseIsInstall() const {
+  if (!basePlan || !basePlan->Output || !basePlan->Output->Installed) return false;
+  const std::string& path = basePlan->Output->Installed->Path;
+  return !path.empty() && st->PatchFrom == path && ready::native(*st, hostTarget());
+}
+
+std::vector<std::string> core::okTargets() const {
+  if (!doctor) return {};
+  return ready::okTargets(opt.Cfg.targets, *doctor);
+}
+
 }  // namespace screens

@@ -29,6 +29,7 @@
 #include "model/state.h"
 #include "ready/plans.h"
 #include "ready/prepare.h"
+#include "ready/targets.h"
 #include "ready/texture.h"
 #include "ready/update.h"
 #include "repo/local.h"
@@ -235,6 +236,12 @@ class core {
   /// The Device page's rows for `basePlan`: each build with why it can or
   /// cannot take an update.
   [[nodiscard]] std::vector<ready::baseRow> baseRows() const;
+  /// The chosen base is this computer's own install (the Done page offers
+  /// to apply the update here).
+  [[nodiscard]] bool baseIsInstall() const;
+  /// The game's targets the last host check leaves without blockers; none
+  /// without an answer.
+  [[nodiscard]] std::vector<std::string> okTargets() const;
 
   // ---- the build's ends ----
   bool building = false;
@@ -257,6 +264,18 @@ class core {
   virtual void showHelp() = 0;
   /// Opens help for an error (or none); `back` (or none) runs once help closes.
   virtual void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) = 0;
+  /// Switches to a fresh build: its first page that still needs an answer.
+  virtual void toFresh() = 0;
+  /// The one thing to fix first, or none.
+  [[nodiscard]] virtual std::optional<ready::fixStep> fixFirst() const = 0;
+  /// The notice from getting ready ("One thing first", "Getting ready
+  /// stopped"), or none; made anew for the page that places it.
+  virtual QWidget* readyNotice() = 0;
+  /// "What was checked": the checks view lent to the page that places it.
+  virtual QWidget* checkedAccordion() = 0;
+  /// Puts the checks view back on its own page, out of a page that lent it
+  /// (before that page is rebuilt).
+  virtual void parkChecks() = 0;
 
  protected:
   core() = default;

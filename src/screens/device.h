@@ -1,10 +1,13 @@
-// The Device page's home: which build is on the device, as the base an
-// update is made from.
+// The Device page: which build is on the device, as the base an update is
+// made from.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "ready/plans.h"
+#include "screens/core.h"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -18,11 +21,53 @@ class thinBar;
 
 namespace screens {
 
-/// Page 8's own widgets and counters, made once by `basePage`. The builds
-/// answer, the picked manifest file and the chosen base stay on the window
-/// (`basePlan`, `baseFile`, the state's `PatchFrom`): the Changes, Review
-/// and Done pages read them.
-struct deviceView {
+class changesView;
+
+/// Page 8, "Which build is on the device?": asks the build command line for
+/// the builds made here for the chosen platform, shows each with why it can
+/// or cannot take an update, and takes a device's manifest.json as the
+/// other way to name the base. The builds answer, the picked file and the
+/// chosen base are kept in the core (`basePlan`, `baseFile`, the state's
+/// `PatchFrom`): the Changes, Review and Done pages read them. A new base
+/// resets the Changes page. GUI thread only.
+///
+///   deviceView device{core, changes};
+///   pages.push_back(device.basePage());  // enter: enterBase
+class deviceView {
+ public:
+  deviceView(core& w, changesView& changes) : w(w), changes(changes) {}
+  deviceView(const deviceView&) = delete;
+  deviceView& operator=(const deviceView&) = delete;
+
+  /// Builds the page once: its scroll, the platform switch and the bar;
+  /// ready once a base is chosen and its platform can be built here.
+  page basePage();
+  /// The enter hook; the check run calls it again when it ends while the
+  /// page is shown.
+  void enterBase();
+  /// Rebuilds the page (also when a check run starts on it).
+  void fillBase();
+  /// Asks the builds made here for the state's `Target` (again).
+  void askBases();
+  /// The platform switch's pick.
+  void pickPlatform(const std::string& target);
+  /// The chosen platform can be built here: not while getting ready runs or
+  /// after it failed; with a host check answer, only a buildable platform.
+  [[nodiscard]] bool baseBuildable() const;
+  void chooseBase(const ready::baseRow& row);
+  void chooseFile(const std::string& path);
+  void dropBases();
+  void pickManifest();
+  /// The page's notice from getting ready ("One thing first", "Getting
+  /// ready stopped"), or none.
+  QWidget* deviceNotice();
+  /// The page's "What was checked" when it is due (getting ready failed, or
+  /// a fix comes first), or none.
+  QWidget* deviceChecks();
+  /// Start over: the builds answer, the picked file and the platform asked
+  /// for forgotten, a late answer dropped.
+  void reset();
+
   QScrollArea* scroll = nullptr;  ///< the page: a vertical scroll of `inner`
   QWidget* inner = nullptr;       ///< holds `baseBox`
   QVBoxLayout* baseBox = nullptr;  ///< rebuilt by every fill
@@ -36,8 +81,16 @@ struct deviceView {
   kit::choiceCard* manifestCard = nullptr;  ///< the picked file's card, among `baseCards`
   /// The builds query has answered, or was not sent for lack of tools.
   bool baseAsked = false;
-  uint64_t baseRun = 0;    ///< the builds query's generation (GUI thread only)
+  uint64_t baseRun = 0;    ///< the builds query's generation
   std::string baseTarget;  ///< the platform whose builds were last asked for
+
+ private:
+  /// The first steps of asking: a base chosen for another platform does
+  /// not carry over, and an answer still on its way is dropped.
+  void forgetBases();
+
+  core& w;
+  changesView& changes;
 };
 
 }  // namespace screens

@@ -103,11 +103,6 @@ std::string Wizard::pinsText() const {
 
 size_t Wizard::wantedTargets() const { return st->Builds().size(); }
 
-std::vector<std::string> Wizard::okTargets() const {
-  if (!doctor) return {};
-  return ready::okTargets(opt.Cfg.targets, *doctor);
-}
-
 QWidget* Wizard::header() {
   auto* top = new QWidget;
   auto* col = new QVBoxLayout(top);
@@ -328,7 +323,7 @@ void Wizard::laterPages() {
   pages.push_back(summaryPage());
   pages.push_back(buildPage());
   pages.push_back(donePage());
-  pages.push_back(basePage());
+  pages.push_back(device.basePage());
   pages.push_back(changes.changesPage());
   for (size_t i = 1; i < pages.size(); ++i)
     if (pages[i].obj) body->addWidget(pages[i].obj);

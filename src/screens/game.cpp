@@ -346,7 +346,7 @@ void Wizard::showReadyWhat(const std::string& what) {
   if (cur == pGame)
     fillDumpCard();
   else if (cur == pDevice)
-    fillBase();
+    device.fillBase();
 }
 
 // ---- the card -----------------------------------------------------------------------------

@@ -24,7 +24,7 @@ namespace screens {
 
 
 
-QPushButton* freshButton(Wizard& w, bool high) {
+QPushButton* freshButton(core& w, bool high) {
   const QString text = QStringLiteral("Make a Fresh build instead");
   auto go = [&w] { w.toFresh(); };
   QPushButton* b = high ? highButton(text, strokeIcon{}, go) : button(text, strokeIcon{}, go);

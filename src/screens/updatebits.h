@@ -23,11 +23,11 @@ class quietText;
 namespace screens {
 
 class Wizard;
-
+class core;
 
 /// "Make a Fresh build instead": switches to a fresh build; of high
 /// importance when `high`, else an ordinary button. No icon.
-QPushButton* freshButton(Wizard& w, bool high);
+QPushButton* freshButton(core& w, bool high);
 
 /// The asset packs' words from the kit's tweak wording, as the update texts
 /// take them.

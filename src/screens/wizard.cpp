@@ -292,11 +292,7 @@ void Wizard::startOver() {
 
   forgetDump();
 
-  ++device.baseRun;
-  basePlan.reset();
-  device.baseAsked = false;
-  baseFile.clear();
-  device.baseTarget.clear();
+  device.reset();
 
   changes.reset();
 

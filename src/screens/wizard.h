@@ -158,7 +158,6 @@ class Wizard : public QObject, public core {
   checksPageView checks;   ///< the checks view's widgets and log
   fixesView fixes;         ///< the fix actions' hooks and the fixes under way
   platformsView platforms; ///< the Platforms page's box and cards
-  thinBar* baseBar = nullptr;  ///< the Device page's, once it exists
 
   // ---- Your game ----
   gameView game;
@@ -206,31 +205,8 @@ class Wizard : public QObject, public core {
   reviewView review;
 
   // ---- Device and Changes ----
-  deviceView device;    ///< the Device page's widgets and counters
   changesView changes{*this};  ///< the Changes page
-  /// The Device page's enter hook; the check run calls it again when it
-  /// ends while the page is shown.
-  void enterBase();
-  /// Rebuilds the Device page (also when a check run starts on it).
-  void fillBase();
-  void askBases();
-  /// The platform switch's pick.
-  void pickPlatform(const std::string& target);
-  /// The chosen platform can be built here: not while getting ready runs or
-  /// after it failed; with a host check answer, only a buildable platform.
-  [[nodiscard]] bool baseBuildable() const;
-  /// The chosen base is this computer's own install.
-  [[nodiscard]] bool baseIsInstall() const;
-  void chooseBase(const ready::baseRow& row);
-  void chooseFile(const std::string& path);
-  void dropBases();
-  void pickManifest();
-  /// The Device page's notice from getting ready ("One thing first",
-  /// "Getting ready stopped"), or none.
-  QWidget* deviceNotice();
-  /// The Device page's "What was checked" when it is due (getting ready
-  /// failed, or a fix comes first), or none.
-  QWidget* deviceChecks();
+  deviceView device{*this, changes};  ///< the Device page
 
   // ---- build ----
   /// The process lock and what it guards (the running command, the
@@ -279,7 +255,7 @@ class Wizard : public QObject, public core {
   void refreshNav() override;
   void onBack();
   void onNext();
-  void toFresh();
+  void toFresh() override;
   void startOver();
 
   // ---- frame ----
@@ -290,9 +266,8 @@ class Wizard : public QObject, public core {
   void showChip();
   [[nodiscard]] std::string pinsText() const;
   [[nodiscard]] size_t wantedTargets() const;
-  [[nodiscard]] std::vector<std::string> okTargets() const;
   /// The one thing to fix first, or none.
-  [[nodiscard]] std::optional<ready::fixStep> fixFirst() const;
+  [[nodiscard]] std::optional<ready::fixStep> fixFirst() const override;
 
   // ---- Welcome page and folders ----
   page welcomePage();
@@ -316,7 +291,7 @@ class Wizard : public QObject, public core {
   void reveal(QWidget* obj) override;
   /// Puts the checks view's content back on the Checks page (before a page
   /// that lent it is rebuilt).
-  void parkChecks();
+  void parkChecks() override;
 
   // ---- fix actions ----
   QWidget* actionButton(const std::string& kind, const std::string& command);
@@ -329,8 +304,8 @@ class Wizard : public QObject, public core {
   void fillTargets();
   void keepTargets(const std::vector<std::string>& ok);
   choiceCard* targetCard(const std::string& target);
-  QWidget* readyNotice();
-  QWidget* checkedAccordion();
+  QWidget* readyNotice() override;
+  QWidget* checkedAccordion() override;
 
 
   // ---- log, errors, dialogs ----
@@ -402,7 +377,6 @@ class Wizard : public QObject, public core {
   page summaryPage();
   page buildPage();
   page donePage();
-  page basePage();
   [[nodiscard]] bool dumpNext();
   void fillSummary();
   /// Asks the plans of the Review page in the background.

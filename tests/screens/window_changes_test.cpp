@@ -161,7 +161,7 @@ TEST_F(changes, ThePlanIsAskedAgainOnceTheBasesTweaksAreKnown) {
   std::vector<std::function<void()>> held;
   z.async = [&held](std::function<void()> fn) { held.push_back(std::move(fn)); };
   z.changes.askChanges();
-  z.chooseFile("/device/manifest.json");
+  z.device.chooseFile("/device/manifest.json");
   for (auto& f : held) f();
   settle();
   EXPECT_FALSE(z.changesPlan);

@@ -209,7 +209,7 @@ TEST_F(device, LateAnswersForAnotherPlatformAreDropped) {
   EXPECT_FALSE(z.basePlan) << "stale";
   EXPECT_FALSE(z.next->isEnabled());
   z.checking = false;
-  z.enterBase();
+  z.device.enterBase();
   runTasks();
   ASSERT_EQ(asked.size(), before + 2);
   EXPECT_EQ(asked.back()[1], "steamos");
@@ -270,7 +270,7 @@ TEST_F(device, EachBuildSaysWhatItCanDoAndTheObviousOneIsChosen) {
     SCOPED_TRACE(c.name);
     answers.clear();
     if (c.answer) answers[c.target] = *c.answer;
-    z.dropBases();
+    z.device.dropBases();
     z.st->Target = c.target;
     z.show(pDevice);
     runTasks();
@@ -357,14 +357,14 @@ TEST_F(device, APickedManifestBecomesTheBaseAndACancelChangesNothing) {
   EXPECT_EQ(texts(manifestCard())[0], "Not listed? Pick a file from the device\u2026");
   shot("device-listed-after-file");
   // A redraw agrees with what the taps left.
-  z.fillBase();
+  z.device.fillBase();
   QCoreApplication::processEvents();
   EXPECT_EQ(onCards(), std::vector<std::string>{"1"});
   EXPECT_EQ(texts(manifestCard())[0], "Not listed? Pick a file from the device\u2026");
 }
 
 // The waiting line names what getting ready is busy with, and follows it
-// while the Device page is shown.
+// while the Device page is shown; the bar under it follows the run's steps.
 TEST_F(device, TheWaitingLineFollowsGettingReady) {
   Wizard& z = makeDevice();
   answers["steamos"] = builds("steamos", "[" + record("a1", true, "aaaaaaaaaaaaaaaa") + "]");
@@ -375,12 +375,13 @@ TEST_F(device, TheWaitingLineFollowsGettingReady) {
   std::thread run;
   z.readyGo = [&run](std::function<void()> fn) { run = std::thread(std::move(fn)); };
   z.getReady = [g](const std::filesystem::path&, std::function<void(const std::string&)> line,
-                   std::function<void(int64_t, int64_t)>) -> ready::readyResult {
+                   std::function<void(int64_t, int64_t)> step) -> ready::readyResult {
     g[0]->wait();
     line("game: cloning the source");
     line("  Receiving objects: 50%");  // indented: says nothing of the kind of work
     g[1]->wait();
     line("doctor: asking the build command line");
+    step(2, 3);
     g[2]->wait();
     return {ready::Env{}, doctor(), std::nullopt};
   };
@@ -395,6 +396,7 @@ TEST_F(device, TheWaitingLineFollowsGettingReady) {
   EXPECT_TRUE(wtest::waitFor([&] { return stateText() == "Waiting for checking this computer" + then; }))
       << stateText();
   EXPECT_TRUE(z.device.baseBar->isVisibleTo(z.device.inner));
+  EXPECT_TRUE(wtest::waitFor([&] { return z.device.baseBar->Value() == 0.5; })) << z.device.baseBar->Value();
   g[2]->release();
   run.join();
   ASSERT_TRUE(wtest::waitFor([&] { return !z.checking; }));
@@ -423,7 +425,7 @@ TEST_F(device, OutsideValuesShowAsTheyAreAndNeverWidenTheWindow) {
 
   for (kit::variant v : {kit::variant::light, kit::variant::dark}) {
     kit::forceVariant(v);
-    z.fillBase();
+    z.device.fillBase();
     QCoreApplication::processEvents();
     EXPECT_EQ(z.win->size(), size);
     EXPECT_FALSE(z.device.scroll->horizontalScrollBar()->isVisible());
