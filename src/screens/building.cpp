@@ -137,7 +137,7 @@ void Wizard::startBuild() {
     onGui(guard, [this, no, held] { buildEnded(no, std::move(*held)); });
   };
   // The last build (ended: `building` was clear) goes; its task is done.
-  build.run = std::make_shared<report::Build>(std::move(in), std::move(hooks), procRec);
+  buildRun = std::make_shared<report::Build>(std::move(in), std::move(hooks), procRec);
 
   build.buildParts->reset();
   if (done.doneParts) done.doneParts->reset();
@@ -147,28 +147,24 @@ void Wizard::startBuild() {
   build.buildTex->setVisible(!tex.empty());
   build.buildParts->notes = ready::texNotes(pl);
 
-  build.buildStart = runner::Clock::now();
-  build.buildEnd.reset();
+  buildStart = runner::Clock::now();
+  buildEnd.reset();
   flushParts();
 
   tickClock(++build.clockRun);
-  build.run->start();
+  buildRun->start();
 }
 
 void Wizard::cancelBuild() {
-  if (build.run) build.run->cancel();
+  if (buildRun) buildRun->cancel();
 }
-
-report::partsSnap Wizard::snapParts() { return build.run ? build.run->snapParts() : report::partsSnap{}; }
-
-std::string Wizard::partLines(size_t i) const { return build.run ? build.run->partLines(i) : std::string(); }
 
 void Wizard::flushParts() {
   report::partsSnap s = snapParts();
   runner::Time t = runner::Clock::now();
-  if (!building && build.buildEnd) t = *build.buildEnd;
+  if (!building && buildEnd) t = *buildEnd;
   build.buildParts->show(s.parts, !building, t);
-  runner::Time from = build.buildStart.value_or(t);
+  runner::Time from = buildStart.value_or(t);
   build.overall->SetText(
       qs(report::overallText(s.parts, std::chrono::duration_cast<std::chrono::nanoseconds>(t - from), s.fraction)));
   if (building && s.fraction > 0) build.bar->SetValue(s.fraction);
@@ -195,7 +191,7 @@ void Wizard::buildEnded(uint64_t run, report::buildOutcome end) {
   buildErr = std::move(end.err);
   results = std::move(end.results);
   prog = std::move(end.prog);
-  build.buildEnd = runner::Clock::now();
+  buildEnd = runner::Clock::now();
   build.bar->StopPulse();
   flushParts();
   cancelBtn->setEnabled(false);
@@ -204,7 +200,7 @@ void Wizard::buildEnded(uint64_t run, report::buildOutcome end) {
     stopD = nullptr;
     d->close();
   }
-  fillDone();
+  done.fillDone();
   show(pDone);
   // An open help page is rebuilt here for the build's end (the help page's
   // own issue).

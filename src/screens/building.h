@@ -20,9 +20,7 @@ class thinBar;
 
 namespace screens {
 
-/// What the Building page owns. The build itself (`run`) stays after its
-/// end, so the Done page and a part's Copy still read its parts; the next
-/// build replaces it.
+/// What the Building page owns; the build itself is the core's `buildRun`.
 struct buildView {
   QWidget* obj = nullptr;
   kit::logPane* buildLog = nullptr;  ///< the build's output; no tee, so none of it reaches wizard.log
@@ -31,11 +29,8 @@ struct buildView {
   kit::quietText* buildTex = nullptr;  ///< the texture line; hidden without a texture summary
   std::unique_ptr<partsView> buildParts;
 
-  std::shared_ptr<report::Build> run;  ///< the current or last build, or none before the first
-  uint64_t runNo = 0;     ///< counts builds; an end from another build than `run` is dropped
+  uint64_t runNo = 0;     ///< counts builds; an end from another build than `buildRun` is dropped
   uint64_t clockRun = 0;  ///< counts clocks; a clock of an earlier build never draws
-  std::optional<runner::Time> buildStart;
-  std::optional<runner::Time> buildEnd;  ///< none from a build's start until it has ended
   /// A redraw for the build's changes is asked and has not run yet (any thread).
   std::shared_ptr<std::atomic<bool>> redrawDue;
   int flushes = 0;  ///< redraws of the parts view so far (for tests' eyes)

@@ -29,4 +29,8 @@ std::vector<std::string> core::okTargets() const {
   return ready::okTargets(opt.Cfg.targets, *doctor);
 }
 
+report::partsSnap core::snapParts() { return buildRun ? buildRun->snapParts() : report::partsSnap{}; }
+
+std::string core::partLines(size_t i) const { return buildRun ? buildRun->partLines(i) : std::string(); }
+
 }  // namespace screens

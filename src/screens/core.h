@@ -243,11 +243,29 @@ class core {
   /// without an answer.
   [[nodiscard]] std::vector<std::string> okTargets() const;
 
-  // ---- the build's ends ----
+  // ---- the build and its ends ----
   bool building = false;
+  /// The current or last build, or none before the first. It stays after
+  /// its end, so the Done page and a part's Copy still read its parts; the
+  /// next build replaces it.
+  std::shared_ptr<report::Build> buildRun;
+  /// The process lock and what it guards (the running command, the
+  /// cancelled flag, `cleaned`), shared with the build task.
+  std::shared_ptr<report::procRecord> procRec;
+  std::optional<runner::Time> buildStart;
+  std::optional<runner::Time> buildEnd;  ///< none from a build's start until it has ended
   std::optional<runner::Progress> prog;  ///< the last step's progress once a build has ended
   std::optional<base::Error> buildErr;   ///< the last build's error, set when it ended
   std::vector<report::targetResult> results;  ///< the last build's ends, one per target
+  /// The build log's last lines (the Building page's log pane), for a
+  /// build that stopped before any step recorded its failure and for the
+  /// help report.
+  std::function<std::vector<std::string>()> logTail;
+  /// Copies of the current build's parts and its fraction (none before a
+  /// build); the build asks for its next redraw only after a copy.
+  [[nodiscard]] report::partsSnap snapParts();
+  /// All kept lines of part i of the current build, joined by "\n".
+  [[nodiscard]] std::string partLines(size_t i) const;
 
   // ---- the frame's services ----
   /// Sets the footer's buttons from the current page; every change that
@@ -276,6 +294,17 @@ class core {
   /// Puts the checks view back on its own page, out of a page that lent it
   /// (before that page is rebuilt).
   virtual void parkChecks() = 0;
+  /// The window, for the dialogs that open over it.
+  virtual QWidget* dialogParent() = 0;
+  /// Gives page i a new title, shown at once when it is the page in front.
+  virtual void retitle(int i, const std::string& title) = 0;
+  /// Opens a folder in the file manager; a failure goes to the error dialog.
+  virtual void openPath(const std::filesystem::path& p) = 0;
+  /// The card that offers a help report under a failure.
+  virtual QWidget* helpCard() = 0;
+  /// An open help page follows the state as it is once the caller's work
+  /// is done (the page in front may change after this call).
+  virtual void renewHelp() = 0;
 
  protected:
   core() = default;

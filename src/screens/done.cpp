@@ -1,9 +1,12 @@
 // The Done page: a card per ready bundle, where a stopped build stopped, the
-// finished parts, and the way back or on.
+// finished parts, the way back or on, and the build folder's size line with
+// "Free space".
 #include "screens/done.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -23,14 +26,15 @@
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/text.h"
+#include "kit/taprow.h"
+#include "ready/disk.h"
 #include "ready/update.h"
 #include "report/done.h"
 #include "report/launch.h"
 #include "report/result.h"
-#include "screens/frame.h"
+#include "screens/changes.h"
+#include "screens/dialogs.h"
 #include "screens/updatebits.h"
-#include "kit/taprow.h"
-#include "screens/wizard.h"
 #include "screens/work.h"
 
 namespace screens {
@@ -47,8 +51,8 @@ report::targetTable table(const kit::wording& w) {
 }
 
 // A quiet hint line under a card's text.
-quietText* hint(const QString& text) {
-  auto* q = new quietText(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
+kit::quietText* hint(const QString& text) {
+  auto* q = new kit::quietText(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
   q->setWordWrap(true);
   q->SetText(text);
   return q;
@@ -56,7 +60,7 @@ quietText* hint(const QString& text) {
 
 // A bold line that wraps (bold() does not).
 QLabel* boldPara(const QString& text) {
-  QLabel* l = para(text);
+  QLabel* l = kit::para(text);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
@@ -66,8 +70,8 @@ QLabel* boldPara(const QString& text) {
 // Selectable monospace text that breaks a line anywhere once no blank is
 // left to break at, so a long path or compiler line never widens the page.
 // (A label breaks only between words.)
-pathLabel* monoWrap(const QString& text) {
-  auto* t = new pathLabel({.wordsFirst = true, .mono = true});
+kit::pathLabel* monoWrap(const QString& text) {
+  auto* t = new kit::pathLabel({.wordsFirst = true, .mono = true});
   t->SetText(text);
   return t;
 }
@@ -76,75 +80,88 @@ pathLabel* monoWrap(const QString& text) {
 QWidget* saidBlock(const std::vector<std::string>& lines) {
   auto* text = monoWrap(qs(base::join(lines, "\n")));
   text->setObjectName("said");
-  return vbox({bold(qs(report::saidHeadText)), text});
+  return kit::vbox({kit::bold(qs(report::saidHeadText)), text});
+}
+
+// "Open the folder" of a bundle: the folder that holds it.
+QPushButton* openButton(core& w, const std::string& bundle) {
+  QPushButton* open = kit::button("Open the folder", kit::stockIcon("folderOpen", "foreground"), [&w, bundle] {
+    std::filesystem::path b = base::pathFrom(bundle);
+    if (!b.has_filename()) b = b.parent_path();
+    w.openPath(b.parent_path());
+  });
+  open->setObjectName("openFolder");
+  return open;
 }
 
 }  // namespace
 
-page Wizard::donePage() {
-  done.host = std::string(hostTarget());
-  done.launch = report::shellStart;
+page doneView::donePage() {
+  host = std::string(hostTarget());
+  launch = report::shellStart;
 
-  done.inner = new QWidget;
-  done.doneBox = new QVBoxLayout(done.inner);
+  inner = new QWidget;
+  doneBox = new QVBoxLayout(inner);
   // A little room between the content and the scroll bar.
-  done.doneBox->setContentsMargins(0, 0, 10, 0);
-  done.doneBox->setSpacing(2 * themeGap());
+  doneBox->setContentsMargins(0, 0, 10, 0);
+  doneBox->setSpacing(2 * kit::themeGap());
 
-  done.diskLabel = para("");
-  done.diskLabel->setObjectName("diskLabel");
-  done.freeBtn = new QPushButton("Free space");
-  done.freeBtn->setObjectName("freeBtn");
-  QObject::connect(done.freeBtn, &QPushButton::clicked, this, [this] { freeSpace(); });
-  done.diskRow = new QWidget(done.inner);
+  diskLabel = kit::para("");
+  diskLabel->setObjectName("diskLabel");
+  freeBtn = new QPushButton("Free space");
+  freeBtn->setObjectName("freeBtn");
+  QObject::connect(freeBtn, &QPushButton::clicked, freeBtn, [this] { freeSpace(); });
+  diskRow = new QWidget(inner);
   {
-    auto* l = new QHBoxLayout(done.diskRow);
+    auto* l = new QHBoxLayout(diskRow);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(done.diskLabel, 1);
-    l->addWidget(done.freeBtn, 0, Qt::AlignTop);
+    l->addWidget(diskLabel, 1);
+    l->addWidget(freeBtn, 0, Qt::AlignTop);
   }
-  done.diskRow->hide();
+  diskRow->hide();
 
-  done.doneParts = std::make_unique<partsView>([this](size_t i) { return partLines(i); });
-  done.doneParts->box->setObjectName("doneParts");
-  done.doneParts->box->setParent(done.inner);
-  done.doneParts->box->hide();
+  doneParts = std::make_unique<partsView>([this](size_t i) { return w.partLines(i); });
+  doneParts->box->setObjectName("doneParts");
+  doneParts->box->setParent(inner);
+  doneParts->box->hide();
 
-  done.scroll = new QScrollArea;
-  done.scroll->setObjectName("donePage");
-  done.scroll->setWidgetResizable(true);
-  done.scroll->setFrameShape(QFrame::NoFrame);
-  done.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  done.scroll->setWidget(done.inner);
+  scroll = new QScrollArea;
+  scroll->setObjectName("donePage");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(inner);
 
   page p;
   p.title = "Done";
-  p.obj = done.scroll;
+  p.obj = scroll;
   p.next = "Quit";
   return p;
 }
 
-void Wizard::fillDone() {
-  const std::vector<runner::Part> snap = done.parts ? done.parts() : std::vector<runner::Part>{};
+void doneView::fillDone() {
+  const std::vector<runner::Part> snap = parts ? parts() : std::vector<runner::Part>{};
   report::doneInputs in;
-  in.shown = report::doneResults(results, buildErr, prog, st->Target);
-  in.buildErr = buildErr;
-  in.prog = prog;
-  if (done.logTail) in.tail = done.logTail();
+  in.shown = report::doneResults(w.results, w.buildErr, w.prog, w.st->Target);
+  in.buildErr = w.buildErr;
+  in.prog = w.prog;
+  if (w.logTail) in.tail = w.logTail();
   in.partsSay = report::failedPartSays(snap);
-  in.update = st->Update();
-  in.names = table(platformNames());
-  in.data = cfg->data;
-  in.game = cfg->game.name;
+  in.update = w.st->Update();
+  in.names = table(kit::platformNames());
+  in.data = w.cfg->data;
+  in.game = w.cfg->game.name;
   const report::doneText t = report::doneTexts(in);
 
   std::vector<QWidget*> L;
   auto backRow = [this] {
-    QPushButton* backB = button("Back to review", stockIcon("arrowBack", "foreground"), [this] { show(pReview); });
+    QPushButton* backB =
+        kit::button("Back to review", kit::stockIcon("arrowBack", "foreground"), [this] { w.show(pReview); });
     backB->setObjectName("backToReview");
-    QPushButton* again = highButton("Try again", stockIcon("viewRefresh", "foreground"), [this] { show(pBuild); });
+    QPushButton* again =
+        kit::highButton("Try again", kit::stockIcon("viewRefresh", "foreground"), [this] { w.show(pBuild); });
     again->setObjectName("tryAgain");
-    return leftRow({backB, again});
+    return kit::leftRow({backB, again});
   };
 
   if (!t.ends.empty()) {
@@ -152,7 +169,7 @@ void Wizard::fillDone() {
     head->setObjectName("endsHead");
     L.push_back(head);
     for (const std::string& e : t.ends) {
-      QLabel* l = para(qs(e));
+      QLabel* l = kit::para(qs(e));
       l->setObjectName("platformEnd");
       L.push_back(l);
     }
@@ -169,40 +186,33 @@ void Wizard::fillDone() {
     }
     std::vector<QWidget*> items;
     {
-      strokeIcon ic = platformIcon(qs(c.target));
+      kit::strokeIcon ic = kit::platformIcon(qs(c.target));
       ic.color = "primary";
-      auto* icon = new iconView(ic, 24);
+      auto* icon = new kit::iconView(ic, 24);
       icon->setFixedSize(28, 28);
-      quietText* title = heading(qs(c.title));
+      kit::quietText* title = kit::heading(qs(c.title));
       title->setObjectName("cardTitle");
-      items.push_back(hrow({{icon, 0}, {title, 1}}, 10));
+      items.push_back(kit::hrow({{icon, 0}, {title, 1}}, 10));
     }
     auto* path = monoWrap(qs(c.bundle));
     path->setObjectName("bundlePath");
     items.push_back(path);
-    const kit::wording& how = c.patch ? updateHowTo() : installSteps();
+    const kit::wording& how = c.patch ? kit::updateHowTo() : kit::installSteps();
     if (auto it = how.find(qs(c.target)); it != how.end()) {
-      QLabel* l = para(it->second);
+      QLabel* l = kit::para(it->second);
       l->setObjectName("applyText");
       items.push_back(l);
     }
     {
       std::string bundle = c.bundle;
-      QPushButton* open =
-          button("Open the folder", stockIcon("folderOpen", "foreground"), [this, bundle] {
-            fs::path b = base::pathFrom(bundle);
-            if (!b.has_filename()) b = b.parent_path();
-            openPath(b.parent_path());
-          });
-      open->setObjectName("openFolder");
       auto* buttons = new QWidget;
       auto* bl = new QHBoxLayout(buttons);
       bl->setContentsMargins(0, 0, 0, 0);
-      bl->addWidget(open);
+      bl->addWidget(openButton(w, bundle));
       if (c.install) {
         std::string target = c.target;
-        QPushButton* install = highButton("Install now", stockIcon("download", "foreground"),
-                                          [this, target, bundle] { installNow(target, bundle); });
+        QPushButton* install = kit::highButton("Install now", kit::stockIcon("download", "foreground"),
+                                               [this, target, bundle] { installNow(target, bundle); });
         install->setObjectName("installNow");
         bl->addWidget(install);
       }
@@ -212,16 +222,16 @@ void Wizard::fillDone() {
     // The update bundle's notes on a device with another version come with
     // the update card (`updateDone`).
     if (!c.saves.empty()) {
-      quietText* s = hint(qs(c.saves));
+      kit::quietText* s = hint(qs(c.saves));
       s->setObjectName("savesHint");
       items.push_back(s);
     }
-    panel* p = card(items);
+    kit::panel* p = kit::card(items);
     p->setObjectName("resultCard");
     L.push_back(p);
   }
 
-  if (t.disk) L.push_back(done.diskRow);
+  if (t.disk) L.push_back(diskRow);
 
   if (t.stop == report::doneStop::canceled) {
     QLabel* head = boldPara(qs(t.stopHead));
@@ -229,20 +239,20 @@ void Wizard::fillDone() {
     L.push_back(head);
     doneChecklist(L, snap);
     L.push_back(backRow());
-    L.push_back(para(qs(report::againText)));
+    L.push_back(kit::para(qs(report::againText)));
   } else if (t.stop == report::doneStop::failed) {
     // Plain text: the step's name comes from the build's output.
-    quietText* head = heading(qs(t.stopHead));
+    kit::quietText* head = kit::heading(qs(t.stopHead));
     head->SetColor("error");
     head->setObjectName("stopHead");
     L.push_back(head);
     doneChecklist(L, snap);
     if (!t.said.empty()) L.push_back(saidBlock(t.said));
-    if (QWidget* h = helpCard()) L.push_back(h);
+    if (QWidget* h = w.helpCard()) L.push_back(h);
     L.push_back(backRow());
-    L.push_back(para(qs(report::againText)));
+    L.push_back(kit::para(qs(report::againText)));
     if (!t.diskNote.empty()) {
-      QLabel* d = para(qs(t.diskNote));
+      QLabel* d = kit::para(qs(t.diskNote));
       d->setObjectName("diskNote");
       L.push_back(d);
     } else if (in.update) {
@@ -251,73 +261,67 @@ void Wizard::fillDone() {
     }
   }
 
-  notice* n = noticeBox(qs(t.notice[0]), qs(t.notice[1]), qs(t.notice[2]));
+  kit::notice* n = kit::noticeBox(qs(t.notice[0]), qs(t.notice[1]), qs(t.notice[2]));
   n->setObjectName("closingNotice");
-  L.push_back(spaced(n));
+  L.push_back(kit::spaced(n));
 
   // Replace the page's content; the disk row and the parts are kept for
   // the next fill.
-  releaseKept(done.inner, {done.diskRow, done.doneParts->box});
-  refillBox(done.doneBox, {done.diskRow, done.doneParts->box}, L);
+  releaseKept(inner, {diskRow, doneParts->box});
+  refillBox(doneBox, {diskRow, doneParts->box}, L);
   if (t.disk) showDisk();
 
-  pages[pDone].title = t.title;
-  if (cur == pDone) setTitle(*this, t.title, false);
+  w.retitle(pDone, t.title);
 
-  // A build has ended: an open help page follows the new state, once the
-  // end has been handled (the Done page may come to the front after this).
-  if (helpOpen)
-    onGui(QPointer<QObject>(this), [this] {
-      if (!helpOpen) return;
-      helpPage(helpV.helpErr);
-      helpChrome();
-    });
+  // A build has ended: an open help page follows the new state.
+  w.renewHelp();
 }
 
-void Wizard::doneChecklist(std::vector<QWidget*>& L, const std::vector<runner::Part>& parts) {
+void doneView::doneChecklist(std::vector<QWidget*>& L, const std::vector<runner::Part>& parts) {
   if (parts.empty()) return;
   // The parts' times stand still at the build's end.
-  done.doneParts->show(parts, true, build.buildEnd.value_or(runner::Clock::now()));
-  L.push_back(done.doneParts->box);
+  doneParts->show(parts, true, w.buildEnd.value_or(runner::Clock::now()));
+  L.push_back(doneParts->box);
 }
 
-void Wizard::installNow(const std::string& target, const std::string& bundle) {
+void doneView::installNow(const std::string& target, const std::string& bundle) {
   // Only a Windows bundle is installed from here; the other platforms'
   // bundles are installed on their own devices.
   if (target != "windows") return;
-  auto program = report::installProgram(target, base::pathFrom(bundle), out, done.host);
+  auto program = report::installProgram(target, base::pathFrom(bundle), w.out, host);
   if (!program) {
-    errorBox(program.error());
+    w.errorBox(program.error());
     return;
   }
-  Logf("install: starting {}", base::pathText(*program));
-  auto launch = done.launch;
-  fs::path p = *program;
-  QPointer<QObject> guard(this);
-  async([launch, p, guard, this] {
-    base::Status ok = launch ? launch(p) : base::fail("start " + base::pathText(p) + ": no way to start it");
+  w.Logf("install: starting {}", base::pathText(*program));
+  auto start = launch;
+  std::filesystem::path p = *program;
+  // A refusal is reported on this page's window, so it goes with the page.
+  QPointer<QObject> guard(scroll);
+  auto failed = [this](const base::Error& err) {  // GUI thread only
+    if (base::is(err, base::errCanceled)) {
+      w.Logf("install: {}", err.message());
+      return;
+    }
+    w.errorBox(err);
+  };
+  w.async([start, p, guard, failed] {
+    base::Status ok = start ? start(p) : base::fail("start " + base::pathText(p) + ": no way to start it");
     if (ok) return;
-    base::Error err = ok.error();
-    onGui(guard, [this, err] {
-      if (base::is(err, base::errCanceled)) {
-        Logf("install: {}", err.message());
-        return;
-      }
-      errorBox(err);
-    });
+    onGui(guard, [failed, err = ok.error()] { failed(err); });
   });
 }
 
 // ---- the update card ------------------------------------------------------------------
 
-std::vector<QWidget*> Wizard::updateDone(const std::string& target, const std::string& bundle) {
+std::vector<QWidget*> doneView::updateDone(const std::string& target, const std::string& bundle) {
   std::vector<QWidget*> L;
   const std::optional<runner::PlanBase> base = changes.changesBase();
-  const std::string device = wordFor(deviceNames(), target).toStdString();
+  const std::string device = wordFor(kit::deviceNames(), target).toStdString();
   {
-    auto* icon = new iconView(stockIcon("confirm", "success"), 44);
+    auto* icon = new kit::iconView(kit::stockIcon("confirm", "success"), 44);
     icon->setFixedSize(44, 44);
-    QLabel* line = para(qs(ready::updateFor(device, base ? &*base : nullptr, plan ? &*plan : nullptr)));
+    QLabel* line = kit::para(qs(ready::updateFor(device, base ? &*base : nullptr, w.plan ? &*w.plan : nullptr)));
     line->setObjectName("updateFor");
     auto* text = new QWidget;
     auto* tl = new QVBoxLayout(text);
@@ -335,13 +339,13 @@ std::vector<QWidget*> Wizard::updateDone(const std::string& target, const std::s
   }
 
   std::vector<QWidget*> items;
-  quietText* title = heading("Put it on the device");
+  kit::quietText* title = kit::heading("Put it on the device");
   title->setObjectName("cardTitle");
   items.push_back(title);
-  if (auto it = updateSteps().find(qs(target)); it != updateSteps().end()) {
+  if (auto it = kit::updateSteps().find(qs(target)); it != kit::updateSteps().end()) {
     int n = 0;
     for (const QString& md : {it->second.first, it->second.second}) {
-      panel* num = badge(pillPlain, QString::number(++n));
+      kit::panel* num = kit::badge(kit::pillPlain, QString::number(++n));
       num->setObjectName("stepNumber");
       // The steps are the wizard's own Markdown.
       auto* text = new QLabel;
@@ -365,48 +369,106 @@ std::vector<QWidget*> Wizard::updateDone(const std::string& target, const std::s
     auto* buttons = new QWidget;
     auto* bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
-    if (target == "windows" && baseIsInstall()) {
-      QPushButton* apply = highButton("Apply on this computer", stockIcon("download", "foreground"),
-                                      [this, target, bundle] { installNow(target, bundle); });
+    if (target == "windows" && w.baseIsInstall()) {
+      QPushButton* apply = kit::highButton("Apply on this computer", kit::stockIcon("download", "foreground"),
+                                           [this, target, bundle] { installNow(target, bundle); });
       apply->setObjectName("applyHere");
       bl->addWidget(apply);
     }
-    QPushButton* open = button("Open the folder", stockIcon("folderOpen", "foreground"), [this, bundle] {
-      fs::path b = base::pathFrom(bundle);
-      if (!b.has_filename()) b = b.parent_path();
-      openPath(b.parent_path());
-    });
-    open->setObjectName("openFolder");
-    bl->addWidget(open);
+    bl->addWidget(openButton(w, bundle));
     bl->addStretch(1);
     items.push_back(buttons);
   }
-  panel* c = card(items);
+  kit::panel* c = kit::card(items);
   c->setObjectName("updateCard");
   L.push_back(c);
 
-  QWidget* refuses =
-      stateLine(2, "If the device has another version, the update refuses and changes nothing. Make a Fresh build then.");
+  QWidget* refuses = kit::stateLine(
+      2, "If the device has another version, the update refuses and changes nothing. Make a Fresh build then.");
   refuses->setObjectName("refusesNote");
   L.push_back(refuses);
   if (const std::string note = changes.overrideNote(); !note.empty()) {
-    QWidget* n = stateLine(3, breakable(qs(note)));
+    QWidget* n = kit::stateLine(3, breakable(qs(note)));
     n->setObjectName("overrideNote");
     L.push_back(n);
   }
-  if (auto d = cfg->data.find(target); d != cfg->data.end() && !d->second.empty()) {
-    quietText* s = hint(qs(fmt::format("Saves and settings live in {} on the computer you install it on.", d->second)));
+  if (auto d = w.cfg->data.find(target); d != w.cfg->data.end() && !d->second.empty()) {
+    kit::quietText* s =
+        hint(qs(fmt::format("Saves and settings live in {} on the computer you install it on.", d->second)));
     s->setObjectName("savesHint");
     L.push_back(s);
   }
   return L;
 }
 
-std::vector<QWidget*> Wizard::updateRefused(const std::string& code) {
+std::vector<QWidget*> doneView::updateRefused(const std::string& code) {
   if (code.empty() || code == "disk") return {};
-  QLabel* l = para("This update cannot be made for that build. A Fresh build makes the complete installer.");
+  QLabel* l = kit::para("This update cannot be made for that build. A Fresh build makes the complete installer.");
   l->setObjectName("refusedText");
-  return {l, leftRow({freshButton(*this, true)})};
+  return {l, kit::leftRow({freshButton(w, true)})};
+}
+
+// ---- the build folder's size and freeing space ----------------------------------------------
+
+void doneView::measure(uint64_t gen, std::optional<int64_t> freed) {
+  auto size = w.treeSize;
+  std::filesystem::path dir = w.root;
+  QPointer<QObject> guard(scroll);
+  auto shown = [this, gen, freed](uint64_t bytes) {  // GUI thread only
+    if (diskRun != gen || !diskLabel) return;
+    diskLabel->setText(qs(freed ? ready::diskFreed(*freed, bytes) : ready::diskSize(bytes)));
+  };
+  w.async([size, dir, guard, shown] {
+    uint64_t bytes = size ? size(dir) : 0;
+    onGui(guard, [shown, bytes] { shown(bytes); });
+  });
+}
+
+void doneView::showDisk() {
+  guiOnly();
+  if (!diskLabel) return;
+  uint64_t gen = ++diskRun;
+  diskLabel->setText(qs(ready::diskMeasuring));
+  measure(gen, std::nullopt);
+}
+
+void doneView::freeSpace() {
+  guiOnly();
+  auto* q = new QMessageBox(QMessageBox::Question, qs(ready::freeTitle), qs(ready::freeText),
+                            QMessageBox::Yes | QMessageBox::No, w.dialogParent());
+  q->setObjectName("freeConfirm");
+  q->setAttribute(Qt::WA_DeleteOnClose);
+  q->setTextFormat(Qt::PlainText);
+  QObject::connect(q, &QMessageBox::finished, q, [this, q](int) {
+    if (q->clickedButton() == q->button(QMessageBox::Yes)) runClean();
+  });
+  showOver(q);
+}
+
+void doneView::runClean() {
+  guiOnly();
+  if (!w.env) return;
+  runner::Runner r = w.env->Runner;
+  freeBtn->setEnabled(false);
+  diskLabel->setText(qs(ready::diskFreeing));
+  auto hook = w.cleanRun;
+  QPointer<QObject> guard(scroll);
+  // Every clean's answer is shown: a clean has no generation of its own.
+  auto answer = [this](const base::Result<int64_t>& freed) {  // GUI thread only
+    freeBtn->setEnabled(true);
+    if (!freed) {
+      w.Logf("free space: {}", freed.error().message());
+      diskLabel->setText(qs(ready::diskNotFreed));
+      return;
+    }
+    w.Logf("free space: {} bytes", *freed);
+    // A measure still under way counts what the clean deleted: drop it.
+    measure(++diskRun, *freed);
+  };
+  w.async([hook, r, guard, answer] {
+    base::Result<int64_t> freed = hook ? hook(r) : base::Result<int64_t>(base::fail("no clean to run"));
+    onGui(guard, [answer, freed] { answer(freed); });
+  });
 }
 
 }  // namespace screens

@@ -1,15 +1,19 @@
-// The Done page's home: how the last build ended, what to do with each
-// bundle, and where a build that stopped stopped.
+// The Done page: how the last build ended, what to do with each bundle,
+// where a build that stopped stopped, and the build folder's size with the
+// way to free it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "runner/checklist.h"
+#include "screens/core.h"
 #include "screens/parts.h"
 
 class QLabel;
@@ -20,9 +24,47 @@ class QWidget;
 
 namespace screens {
 
-/// The Done page's own widgets and the few sources it reads. The page is
-/// filled anew by `Wizard::fillDone` at every build end.
-struct doneView {
+class changesView;
+
+/// Page 7, "Done": filled anew by `fillDone` at every build end from the
+/// core's ends of the build (`results`, `buildErr`, `prog`, the parts and
+/// the log's tail); an update's card asks the Changes page for its base and
+/// settings note. GUI thread only.
+///
+///   doneView done{core, changes};
+///   pages.push_back(done.donePage());
+///   done.fillDone();  // the Building page, at a build's end
+class doneView {
+ public:
+  doneView(core& w, changesView& changes) : w(w), changes(changes) {}
+  doneView(const doneView&) = delete;
+  doneView& operator=(const doneView&) = delete;
+
+  /// Builds the page once: its scroll, the disk row and the parts view.
+  page donePage();
+  /// Fills the page from the ended build; the Building page calls it at
+  /// every build end.
+  void fillDone();
+  /// Appends the ended build's parts, a snapshot of its checklist, to `L`
+  /// when there are any: `doneParts` shown as ended, its times standing at
+  /// the core's `buildEnd`.
+  void doneChecklist(std::vector<QWidget*>& L, const std::vector<runner::Part>& parts);
+  /// "Install now": starts a Windows bundle's setup program (apply.exe for
+  /// an update bundle) on this computer; errors go to the error dialog.
+  void installNow(const std::string& target, const std::string& bundle);
+  /// The update card for an update build's one bundle; empty: the plain card.
+  std::vector<QWidget*> updateDone(const std::string& target, const std::string& bundle);
+  /// What the page says under a failed update's buttons for a refusal code
+  /// other than "disk".
+  std::vector<QWidget*> updateRefused(const std::string& code);
+  /// Measures the build folder in the background into `diskLabel`.
+  void showDisk();
+  /// "Free space": asks first, then `runClean`.
+  void freeSpace();
+  /// Runs the clean of the build command line in the background and says
+  /// what it freed in `diskLabel`.
+  void runClean();
+
   QScrollArea* scroll = nullptr;  ///< the page: a vertically scrolling view of `doneBox`
   QWidget* inner = nullptr;       ///< what the scroll shows; holds `doneBox`
   QVBoxLayout* doneBox = nullptr;  ///< everything `fillDone` puts on the page
@@ -36,17 +78,24 @@ struct doneView {
   /// each part's log and Copy stay at hand after a failure. Its box is
   /// kept across fills; a build's start resets it.
   std::unique_ptr<partsView> doneParts;
+  uint64_t diskRun = 0;  ///< the disk measure's generation
 
   /// The ended build's parts (the Building page's checklist); none when
   /// unset or before any build.
   std::function<std::vector<runner::Part>()> parts;
-  /// The build log's last lines (the Building page's log pane), for a
-  /// build that stopped before any step recorded its failure.
-  std::function<std::vector<std::string>()> logTail;
   /// Starts the program "Install now" chose (on a task of its own).
   std::function<base::Status(const std::filesystem::path&)> launch;
   /// The host "Install now" decides for: this build's host target.
   std::string host;
+
+ private:
+  /// Measures the build folder in the background; the answer of measure
+  /// `gen` is shown only while it is the latest. After a clean, `freed`
+  /// says how much it freed.
+  void measure(uint64_t gen, std::optional<int64_t> freed);
+
+  core& w;
+  changesView& changes;
 };
 
 }  // namespace screens

@@ -322,7 +322,7 @@ void Wizard::laterPages() {
   pages.push_back(optionsPage());
   pages.push_back(summaryPage());
   pages.push_back(buildPage());
-  pages.push_back(donePage());
+  pages.push_back(done.donePage());
   pages.push_back(device.basePage());
   pages.push_back(changes.changesPage());
   for (size_t i = 1; i < pages.size(); ++i)

@@ -62,9 +62,9 @@ Wizard::~Wizard() {
   // A check run's task may still write lines: the log pane goes with the window.
   if (checks.sink) checks.sink->close();
   // A build still running writes into the page's log pane: it ends first.
-  if (build.run) {
-    build.run->cancel();
-    build.run->wait();
+  if (buildRun) {
+    buildRun->cancel();
+    buildRun->wait();
   }
   delete win;
 }
@@ -143,7 +143,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   // page; the help report reads the getting-ready log.
   z.done.parts = [w = &z] { return w->snapParts().parts; };
   z.helpV.readyTail = [w = &z] { return paneTail(w->checks.checksLog); };
-  z.done.logTail = [w = &z] { return paneTail(w->build.buildLog); };
+  z.logTail = [w = &z] { return paneTail(w->build.buildLog); };
   if (!z.procRec) z.procRec = std::make_shared<report::procRecord>();
 
   // The output folder.
@@ -191,6 +191,12 @@ std::vector<int> Wizard::order() const {
     return r;
   }
   return {pWelcome, pGame, pPlatforms, pOptions, pReview, pBuild, pDone};
+}
+
+void Wizard::retitle(int i, const std::string& text) {
+  if (i < 0 || i >= static_cast<int>(pages.size())) return;
+  pages[static_cast<size_t>(i)].title = text;
+  if (cur == i) setTitle(*this, text, i == pWelcome);
 }
 
 void Wizard::render(int i) {
@@ -305,8 +311,8 @@ void Wizard::startOver() {
   buildErr.reset();
   results.clear();
   prog.reset();
-  build.buildStart.reset();
-  build.buildEnd.reset();
+  buildStart.reset();
+  buildEnd.reset();
 
   syncPath();
   show(pWelcome);
@@ -341,6 +347,18 @@ void Wizard::checkUpdate() {
   });
 }
 
+// ---- help mode -----------------------------------------------------------------------
+
+void Wizard::renewHelp() {
+  if (!helpOpen) return;
+  // Once the caller's work is done: the page in front may change after it.
+  onGui(QPointer<QObject>(this), [this] {
+    if (!helpOpen) return;
+    helpPage(helpV.helpErr);
+    helpChrome();
+  });
+}
+
 // ---- closing -------------------------------------------------------------------------
 
 void Wizard::onClose() {
@@ -371,7 +389,7 @@ void Wizard::onClose() {
       if (q->clickedButton() != q->button(QMessageBox::Yes)) return;
       // The window goes only once the build task itself has ended, so no
       // task of the build reaches the controller after it is gone.
-      std::shared_ptr<report::Build> b = build.run;
+      std::shared_ptr<report::Build> b = buildRun;
       cancelBuild();
       startTask([this, guard, b] {
         if (b) b->wait();
@@ -402,6 +420,8 @@ void Wizard::onDrop(const std::vector<std::string>& paths) {
 void Wizard::openURL(const std::string& url) {
   if (auto ok = OpenURL(url); !ok) errorBox(ok.error());
 }
+
+QWidget* Wizard::dialogParent() { return win; }
 
 void Wizard::openPath(const fs::path& p) {
   if (auto ok = OpenPath(p); !ok) errorBox(ok.error());

@@ -77,10 +77,6 @@ class thinBar;
 class tipLayer;
 }  // namespace kit
 
-namespace report {
-struct procRecord;
-}  // namespace report
-
 namespace screens {
 
 namespace fs = std::filesystem;
@@ -209,39 +205,11 @@ class Wizard : public QObject, public core {
   deviceView device{*this, changes};  ///< the Device page
 
   // ---- build ----
-  /// The process lock and what it guards (the running command, the
-  /// cancelled flag, `cleaned`), shared with the build task.
-  std::shared_ptr<report::procRecord> procRec;
   buildView build;  ///< the Building page
 
   // ---- Done page and freeing space ----
-  uint64_t diskRun = 0;
-  doneView done;
-  /// Fills the Done page from the ended build (`results`, `buildErr`,
-  /// `prog`, the parts); the Building page calls it at every build end.
-  void fillDone();
-  /// Appends the ended build's parts, a snapshot of its checklist, to `L`
-  /// when there are any: `doneParts` shown as ended, its times standing at
-  /// `buildEnd`.
-  void doneChecklist(std::vector<QWidget*>& L, const std::vector<runner::Part>& parts);
-  /// "Install now": starts a Windows bundle's setup program (apply.exe for
-  /// an update bundle) on this computer; errors go to the error dialog.
-  void installNow(const std::string& target, const std::string& bundle);
-  // Places on the Done page that later issues fill (placeholders until then):
-  /// The update card for an update build's one bundle; empty: the plain card.
-  std::vector<QWidget*> updateDone(const std::string& target, const std::string& bundle);
-  /// What the page says under a failed update's buttons for a refusal code
-  /// other than "disk".
-  std::vector<QWidget*> updateRefused(const std::string& code);
-  /// The card that offers a help report under a failure.
-  QWidget* helpCard();
-  /// Measures the build folder in the background into `done.diskLabel`.
-  void showDisk();
-  /// "Free space": asks first, then `runClean`.
-  void freeSpace();
-  /// Runs the clean of the build command line in the background and says
-  /// what it freed in `done.diskLabel`.
-  void runClean();
+  doneView done{*this, changes};  ///< the Done page
+  QWidget* helpCard() override;
 
   // ---- navigation ----
   [[nodiscard]] std::vector<int> order() const;
@@ -323,7 +291,9 @@ class Wizard : public QObject, public core {
 
   // ---- closing and openers ----
   void openURL(const std::string& url);
-  void openPath(const fs::path& p);
+  void openPath(const std::filesystem::path& p) override;
+  QWidget* dialogParent() override;
+  void retitle(int i, const std::string& title) override;
   void onClose();
   void fitDialogs(QSize size);
   void onDrop(const std::vector<std::string>& paths);
@@ -340,6 +310,7 @@ class Wizard : public QObject, public core {
   void helpChrome();
   /// Leaves help mode: the page in front as it was, then the waiting actions.
   void closeHelp();
+  void renewHelp() override;
 
   // ---- the build and the Building page ----
   /// The Building page's enter hook: starts a build unless one runs.
@@ -348,10 +319,6 @@ class Wizard : public QObject, public core {
   void cancelBuild();
   /// The footer's Cancel opens it: "Are you sure?", not yet shown.
   QDialog* stopDialog();
-  /// Copies of the current build's parts and its fraction (none before a build).
-  [[nodiscard]] report::partsSnap snapParts();
-  /// All kept lines of part i of the current build, joined by "\n".
-  [[nodiscard]] std::string partLines(size_t i) const;
   /// Redraws the parts view, the overall line and the bar.
   void flushParts();
   void tickClock(uint64_t run);
@@ -376,7 +343,6 @@ class Wizard : public QObject, public core {
   page optionsPage();
   page summaryPage();
   page buildPage();
-  page donePage();
   [[nodiscard]] bool dumpNext();
   void fillSummary();
   /// Asks the plans of the Review page in the background.

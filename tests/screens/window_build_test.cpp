@@ -308,7 +308,7 @@ TEST_F(building, CloseWaitsForTheBuildTaskItselfAndNothingTouchesTheControllerAf
   z.win->show();
   z.show(pBuild);
   ASSERT_TRUE(steps->waitStarted(1));
-  std::shared_ptr<report::Build> run = z.build.run;
+  std::shared_ptr<report::Build> run = z.buildRun;
 
   z.win->close();
   QMessageBox* q = question(z);
@@ -344,7 +344,7 @@ TEST_F(building, AControllerDestroyedMidBuildStopsTheBuildFirst) {
   Wizard& z = ready();
   z.show(pBuild);
   ASSERT_TRUE(steps->waitStarted(1));
-  std::shared_ptr<report::Build> run = z.build.run;
+  std::shared_ptr<report::Build> run = z.buildRun;
   std::thread reader([s = steps] {
     for (int i = 0; i < 2000; ++i) s->feed(0, "  compile ...");
   });
@@ -392,7 +392,7 @@ TEST_F(building, TheStandInCommandLineBuildsTwoPlatformsToTheDonePage) {
   EXPECT_TRUE(row.isOpen());
   ASSERT_NE(row.saidT, nullptr);
   EXPECT_NE(row.saidT->Text().indexOf("src/gfx/<vec4>.c:12:3: error: unknown type name 'vec4'"), -1);
-  EXPECT_EQ(row.status->Text(), QString::fromStdString(report::partStatus(true, *z.build.buildEnd, snap.parts[size_t(failed)])));
+  EXPECT_EQ(row.status->Text(), QString::fromStdString(report::partStatus(true, *z.buildEnd, snap.parts[size_t(failed)])));
   for (size_t i = 0; i < snap.parts.size(); ++i) {
     if (snap.parts[i].Group != "windows") continue;
     EXPECT_EQ(snap.parts[i].State, runner::PartDone) << snap.parts[i].Name;

@@ -318,7 +318,7 @@ class updateDone : public changes {
     Wizard& z = makeUpdate();
     z.pages[pBuild].enter = [] {};
     z.done.parts = [] { return std::vector<runner::Part>{}; };
-    z.done.logTail = [] { return std::vector<std::string>{}; };
+    z.logTail = [] { return std::vector<std::string>{}; };
     return z;
   }
   template <typename T>
@@ -344,7 +344,7 @@ TEST_F(updateDone, TheUpdateCardNumbersItsSteps) {
   const std::string bundle = "/out/velocitune-2026.11.3-steamos-patch-from-b1.tar";
   z.results = {{"steamos", bundle, std::nullopt}};
   z.show(pDone);
-  z.fillDone();
+  z.done.fillDone();
   EXPECT_EQ(z.title->text().toStdString(), "The update is ready");
   EXPECT_EQ(lineOf("updateFor"), "For the Steam Deck or Linux PC with update ID p7 \u00b7 about 12 MB");
   std::vector<std::string> numbers, steps;
@@ -373,7 +373,7 @@ TEST_F(updateDone, TheUpdateCardNumbersItsSteps) {
      "why": [], "why_codes": [], "tweaks": {}}]})");
   z.st->Target = "macos";
   z.results = {{"macos", "/out/Velocitune-patch-from-m3.dmg", std::nullopt}};
-  z.fillDone();
+  z.done.fillDone();
   EXPECT_EQ(lineOf("updateFor"), "For the Mac with update ID m3");
   EXPECT_TRUE(onPage<quietText>("savesHint").empty());
 }
@@ -394,7 +394,7 @@ TEST_F(updateDone, ARefusedUpdateOffersAFreshBuild) {
     z.buildErr = f.asError();
     z.results = {{"steamos", "", z.buildErr}};
     z.show(pDone);
-    z.fillDone();
+    z.done.fillDone();
     EXPECT_EQ(lineOf("refusedText"),
               c.refusal ? "This update cannot be made for that build. A Fresh build makes the complete installer." : "");
     EXPECT_EQ(onPage<QPushButton>("freshButton").size(), c.refusal ? 1u : 0u);
@@ -405,7 +405,7 @@ TEST_F(updateDone, ARefusedUpdateOffersAFreshBuild) {
   f.Step = "Make the installer";
   f.Tail = {"package: refused: game_files"};
   z.buildErr = f.asError();
-  z.fillDone();
+  z.done.fillDone();
   auto fresh = onPage<QPushButton>("freshButton");
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_EQ(fresh[0]->property("importance").toString(), "high");

@@ -46,7 +46,7 @@ class disk : public window {
   void doneWithBundle(Wizard& z) {
     z.results = {{"windows", "/out/Velocitune-1.4", std::nullopt}};
     z.buildErr.reset();
-    z.fillDone();
+    z.done.fillDone();
     z.show(pDone);
   }
 
@@ -79,8 +79,8 @@ TEST_F(disk, SizeLineShowsTheLatestMeasure) {
   EXPECT_EQ(label(), "Build folder: 41.2 GB");
 
   // Two measures under way: the older one's answer, however late, is dropped.
-  z.showDisk();
-  z.showDisk();
+  z.done.showDisk();
+  z.done.showDisk();
   ASSERT_EQ(tasks.size(), 2u);
   run(1);  // the newer: 40 GB
   EXPECT_EQ(label(), "Build folder: 40.0 GB");
@@ -110,7 +110,7 @@ TEST_F(disk, FreeSpaceAsksThenCleansAndMeasuresAgain) {
   EXPECT_EQ(label(), "Build folder: 41.2 GB");
 
   // Confirmed while a measure is still under way.
-  z.showDisk();
+  z.done.showDisk();
   cleanAnswer = int64_t{3'100'000'000};
   QTest::mouseClick(z.done.freeBtn, Qt::LeftButton);
   ASSERT_NE(confirm(), nullptr);
@@ -131,7 +131,7 @@ TEST_F(disk, FreeSpaceAsksThenCleansAndMeasuresAgain) {
 
   // A clean that fails: said and logged; the button works again.
   cleanAnswer = base::fail("clean: nothing was deleted");
-  z.runClean();
+  z.done.runClean();
   run();
   EXPECT_TRUE(z.done.freeBtn->isEnabled());
   EXPECT_EQ(label(), "Build folder: the space could not be freed; the wizard's log says why.");
@@ -140,7 +140,7 @@ TEST_F(disk, FreeSpaceAsksThenCleansAndMeasuresAgain) {
 
   // Before getting ready has given its result there is nothing to run.
   z.env.reset();
-  z.runClean();
+  z.done.runClean();
   EXPECT_TRUE(tasks.empty());
   EXPECT_EQ(cleans, 2);
 }
@@ -163,7 +163,7 @@ TEST_F(disk, TheCleanLogsTheCommandsOwnErrorLines) {
   z.env->Runner = r;
   z.treeSize = [](const fs::path&) { return uint64_t{0}; };
   doneWithBundle(z);
-  z.runClean();  // tasks run at once here
+  z.done.runClean();  // tasks run at once here
   QCoreApplication::processEvents();
   const std::string log = logText();
   size_t first = log.find("free space: cleaning the build tree");
