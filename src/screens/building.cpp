@@ -21,8 +21,7 @@
 #include "ready/texture.h"
 #include "report/parts.h"
 #include "screens/dialogs.h"
-#include "screens/mainwindow.h"
-#include "screens/wizard.h"
+#include "screens/done.h"
 
 namespace screens {
 
@@ -35,41 +34,42 @@ constexpr std::chrono::milliseconds clockTick{1000};
 
 }  // namespace
 
-page Wizard::buildPage() {
-  auto* w = new QWidget;
-  w->setObjectName("buildPage");
-  auto* col = new QVBoxLayout(w);
+page buildView::buildPage() {
+  auto* content = new QWidget;
+  content->setObjectName("buildPage");
+  auto* col = new QVBoxLayout(content);
   col->setContentsMargins(0, 0, 0, 0);
 
-  build.obj = w;
-  build.buildLog = newLogPane();
-  build.buildLog->setObjectName("buildLog");
-  build.buildLog->relayout = [w] {
-    w->updateGeometry();
-    if (w->layout()) w->layout()->activate();
+  obj = content;
+  buildLog = kit::newLogPane();
+  buildLog->setObjectName("buildLog");
+  buildLog->relayout = [content] {
+    content->updateGeometry();
+    if (content->layout()) content->layout()->activate();
   };
-  build.bar = newThinBar(0);
-  build.bar->SetHeight(8);
-  build.bar->setObjectName("buildBar");
-  build.overall = newQuiet("placeholder", "", false);
-  build.overall->setElide(true);
-  build.overall->setObjectName("overall");
-  build.buildTex = newQuiet("placeholder", "", false);
-  build.buildTex->setWrap(true);
-  build.buildTex->setObjectName("buildTex");
-  build.buildTex->hide();
-  build.buildParts = std::make_unique<partsView>([this](size_t i) { return partLines(i); });
+  bar = kit::newThinBar(0);
+  bar->SetHeight(8);
+  bar->setObjectName("buildBar");
+  overall = kit::newQuiet("placeholder", "", false);
+  overall->setElide(true);
+  overall->setObjectName("overall");
+  buildTex = kit::newQuiet("placeholder", "", false);
+  buildTex->setWrap(true);
+  buildTex->setObjectName("buildTex");
+  buildTex->hide();
+  buildParts = std::make_unique<partsView>([this](size_t i) { return w.partLines(i); });
 
   auto* top = new QWidget;
   auto* tl = new QVBoxLayout(top);
   tl->setContentsMargins(0, 0, 0, 0);
-  tl->addWidget(para("This takes a while. You can keep using your computer; closing this window stops the build."));
-  tl->addWidget(build.buildTex);
-  tl->addWidget(build.overall);
-  tl->addWidget(build.bar);
+  tl->addWidget(
+      kit::para("This takes a while. You can keep using your computer; closing this window stops the build."));
+  tl->addWidget(buildTex);
+  tl->addWidget(overall);
+  tl->addWidget(bar);
   col->addWidget(top);
 
-  panel* partsCard = newPanel(build.buildParts->box, "wizCard", "wizRing");
+  kit::panel* partsCard = kit::newPanel(buildParts->box, "wizCard", "wizRing");
   partsCard->ringWidth = 1;
   partsCard->radius = 8;
   partsCard->setPad(14, 12);
@@ -87,141 +87,152 @@ page Wizard::buildPage() {
   // An opened build log leaves the parts a few rows.
   scroll->setMinimumHeight(120);
   col->addWidget(scroll, 1);
-  col->addWidget(build.buildLog);
+  col->addWidget(buildLog);
 
   page p;
   p.title = "Building";
-  p.obj = w;
+  p.obj = content;
   p.enter = [this] { startBuild(); };
-  p.ready = [this] { return !building; };
+  p.ready = [this] { return !w.building; };
   p.next = "Next";
   return p;
 }
 
-void Wizard::startBuild() {
-  if (building) return;
-  building = true;
-  buildErr.reset();
-  prog = runner::Progress{};
-  build.buildLog->Clear();
-  build.bar->SetValue(0);
-  build.bar->StartPulse();
-  cancelBtn->setEnabled(true);
-  refreshNav();
+void buildView::startBuild() {
+  if (w.building) return;
+  w.building = true;
+  w.buildErr.reset();
+  w.prog = runner::Progress{};
+  buildLog->Clear();
+  bar->SetValue(0);
+  bar->StartPulse();
+  // The footer shows Cancel from here on.
+  w.refreshNav();
 
-  report::buildInputs in = report::inputsFor(*st, env ? env->Runner : runner::Runner{}, root, base::pathText(out));
-  if (stepStart) in.start = stepStart;
-  results.clear();
+  report::buildInputs in =
+      report::inputsFor(*w.st, w.env ? w.env->Runner : runner::Runner{}, w.root, base::pathText(w.out));
+  if (w.stepStart) in.start = w.stepStart;
+  w.results.clear();
 
-  uint64_t no = ++build.runNo;
-  build.redrawDue = std::make_shared<std::atomic<bool>>(false);  // each build its own
-  QPointer<QObject> guard(this);
+  uint64_t no = ++runNo;
+  redrawDue = std::make_shared<std::atomic<bool>>(false);  // each build its own
+  // The build's news redraws this page, so it goes with the page's widgets
+  // (and so with the window).
+  QPointer<QObject> guard(obj);
   report::buildHooks hooks;
-  hooks.line = [pane = build.buildLog](std::string_view l) {
+  hooks.line = [pane = buildLog](std::string_view l) {
     pane->Append(QString::fromUtf8(l.data(), qsizetype(l.size())));
   };
   // The build calls this once, then not again until a redraw has taken its
   // copy: a burst of lines makes one redraw per 100 ms at most. A clock's
   // redraw takes a copy too, so the window also keeps to one redraw asked
   // at a time; without that every tick would start one more chain.
-  hooks.parts = [after = partsAfter, due = build.redrawDue, guard, this] {
+  hooks.parts = [after = w.partsAfter, due = redrawDue, guard, this] {
     if (due->exchange(true)) return;
     after(redrawDelay, [due, guard, this] {
       due->store(false);  // before the copy: a change after it asks anew
       if (guard) flushParts();
     });
   };
-  hooks.log = [lg = log](const std::string& entry) { lg->write(entry); };
+  hooks.log = [lg = w.log](const std::string& entry) { lg->write(entry); };
   hooks.end = [guard, this, no](report::buildOutcome end) {
     auto held = std::make_shared<report::buildOutcome>(std::move(end));
     onGui(guard, [this, no, held] { buildEnded(no, std::move(*held)); });
   };
   // The last build (ended: `building` was clear) goes; its task is done.
-  buildRun = std::make_shared<report::Build>(std::move(in), std::move(hooks), procRec);
+  w.buildRun = std::make_shared<report::Build>(std::move(in), std::move(hooks), w.procRec);
 
-  build.buildParts->reset();
+  buildParts->reset();
   if (done.doneParts) done.doneParts->reset();
-  const runner::Plan* pl = plan ? &*plan : nullptr;
-  std::string tex = ready::texSummaryText(*st, pl);
-  build.buildTex->SetText(qs(tex));
-  build.buildTex->setVisible(!tex.empty());
-  build.buildParts->notes = ready::texNotes(pl);
+  const runner::Plan* pl = w.plan ? &*w.plan : nullptr;
+  std::string tex = ready::texSummaryText(*w.st, pl);
+  buildTex->SetText(qs(tex));
+  buildTex->setVisible(!tex.empty());
+  buildParts->notes = ready::texNotes(pl);
 
-  buildStart = runner::Clock::now();
-  buildEnd.reset();
+  w.buildStart = runner::Clock::now();
+  w.buildEnd.reset();
   flushParts();
 
-  tickClock(++build.clockRun);
-  buildRun->start();
+  tickClock(++clockRun);
+  w.buildRun->start();
 }
 
-void Wizard::cancelBuild() {
-  if (buildRun) buildRun->cancel();
+void buildView::cancelBuild() {
+  if (w.buildRun) w.buildRun->cancel();
 }
 
-void Wizard::flushParts() {
-  report::partsSnap s = snapParts();
+void buildView::reset() {
+  w.buildErr.reset();
+  w.results.clear();
+  w.prog.reset();
+  w.buildStart.reset();
+  w.buildEnd.reset();
+}
+
+void buildView::flushParts() {
+  report::partsSnap s = w.snapParts();
   runner::Time t = runner::Clock::now();
-  if (!building && buildEnd) t = *buildEnd;
-  build.buildParts->show(s.parts, !building, t);
-  runner::Time from = buildStart.value_or(t);
-  build.overall->SetText(
+  if (!w.building && w.buildEnd) t = *w.buildEnd;
+  buildParts->show(s.parts, !w.building, t);
+  runner::Time from = w.buildStart.value_or(t);
+  overall->SetText(
       qs(report::overallText(s.parts, std::chrono::duration_cast<std::chrono::nanoseconds>(t - from), s.fraction)));
-  if (building && s.fraction > 0) build.bar->SetValue(s.fraction);
-  ++build.flushes;
+  if (w.building && s.fraction > 0) bar->SetValue(s.fraction);
+  ++flushes;
 }
 
-void Wizard::tickClock(uint64_t run) {
-  QPointer<QObject> guard(this);
-  partsAfter(clockTick, [guard, this, run] {
+void buildView::tickClock(uint64_t run) {
+  QPointer<QObject> guard(obj);
+  w.partsAfter(clockTick, [guard, this, run] {
     if (guard) showTick(run);
   });
 }
 
-void Wizard::showTick(uint64_t run) {
+void buildView::showTick(uint64_t run) {
   // A clock left from an earlier build stops here, and draws nothing.
-  if (!building || run != build.clockRun) return;
+  if (!w.building || run != clockRun) return;
   flushParts();
   tickClock(run);
 }
 
-void Wizard::buildEnded(uint64_t run, report::buildOutcome end) {
-  if (run != build.runNo || !building) return;
-  building = false;
-  buildErr = std::move(end.err);
-  results = std::move(end.results);
-  prog = std::move(end.prog);
-  buildEnd = runner::Clock::now();
-  build.bar->StopPulse();
+void buildView::buildEnded(uint64_t run, report::buildOutcome end) {
+  if (run != runNo || !w.building) return;
+  w.building = false;
+  w.buildErr = std::move(end.err);
+  w.results = std::move(end.results);
+  w.prog = std::move(end.prog);
+  w.buildEnd = runner::Clock::now();
+  bar->StopPulse();
   flushParts();
-  cancelBtn->setEnabled(false);
   // The build ended by itself while the player was asked whether to stop it.
   if (QPointer<QDialog> d = stopD) {
     stopD = nullptr;
     d->close();
   }
   done.fillDone();
-  show(pDone);
+  w.show(pDone);
   // An open help page is rebuilt here for the build's end (the help page's
   // own issue).
 }
 
-QDialog* Wizard::stopDialog() {
+QDialog* buildView::stopDialog() {
+  QWidget* win = w.dialogParent();
   auto* d = new QDialog(win);
   d->setObjectName("stopDialog");
   d->setWindowTitle("Are you sure?");
   d->setWindowModality(Qt::WindowModal);
   d->setAttribute(Qt::WA_DeleteOnClose);
   auto* col = new QVBoxLayout(d);
-  col->addWidget(para("Next time, the build reuses most of what already finished."));
+  col->addWidget(kit::para("Next time, the build reuses most of what already finished."));
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   auto* back = new QPushButton("Go back");
   back->setObjectName("stopBack");
-  back->setIcon(stockIcon("arrowBack", "foreground").icon());
+  back->setIcon(kit::stockIcon("arrowBack", "foreground").icon());
   auto* stop = new QPushButton("Cancel Build");
   stop->setObjectName("stopBuild");
-  stop->setIcon(stockIcon("mediaStop", "foregroundOnError").icon());
+  stop->setIcon(kit::stockIcon("mediaStop", "foregroundOnError").icon());
   setDanger(stop);
   row->addWidget(back);
   row->addWidget(stop);
@@ -234,7 +245,7 @@ QDialog* Wizard::stopDialog() {
     cancelBuild();
     d->close();
   });
-  QObject::connect(d, &QDialog::finished, this, [this, d](int) {
+  QObject::connect(d, &QDialog::finished, d, [this, d](int) {
     if (stopD == d) stopD = nullptr;
   });
   stopD = d;

@@ -1,15 +1,18 @@
-// The Building page's home: its widgets, the build it shows and its clocks.
+// The Building page: the build's log, its parts and their clocks, the stop
+// dialog, and the window's side of starting a build and taking its end.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
+
+#include <QPointer>
 
 #include "report/build.h"
-#include "runner/checklist.h"
+#include "screens/core.h"
 #include "screens/parts.h"
 
+class QDialog;
 class QWidget;
 
 namespace kit {
@@ -20,20 +23,57 @@ class thinBar;
 
 namespace screens {
 
-/// What the Building page owns; the build itself is the core's `buildRun`.
-struct buildView {
+class doneView;
+
+/// Page 6, "Building": its enter hook starts a build; the build itself, its
+/// start and end and its ends are kept in the core (`buildRun`,
+/// `buildStart`, `buildEnd`, `results` ...), which the Done page and the
+/// help report read. At a build's end it fills the Done page and shows it.
+/// GUI thread only, except `cancelBuild`.
+///
+///   buildView build{core, done};
+///   pages.push_back(build.buildPage());  // enter: startBuild
+class buildView {
+ public:
+  buildView(core& w, doneView& done) : w(w), done(done) {}
+  buildView(const buildView&) = delete;
+  buildView& operator=(const buildView&) = delete;
+
+  /// Builds the page once: the log pane, the overall line and bar, the
+  /// parts view; ready once no build runs.
+  page buildPage();
+  /// The enter hook: starts a build unless one runs.
+  void startBuild();
+  /// Stops the build (any thread; never blocks).
+  void cancelBuild();
+  /// The footer's Cancel opens it: "Are you sure?", not yet shown.
+  QDialog* stopDialog();
+  /// Redraws the parts view, the overall line and the bar.
+  void flushParts();
+  void tickClock(uint64_t run);
+  void showTick(uint64_t run);
+  void buildEnded(uint64_t run, report::buildOutcome end);
+  /// Start over: the last build's ends and times forgotten.
+  void reset();
+
   QWidget* obj = nullptr;
   kit::logPane* buildLog = nullptr;  ///< the build's output; no tee, so none of it reaches wizard.log
   kit::thinBar* bar = nullptr;       ///< the overall bar
   kit::quietText* overall = nullptr;
   kit::quietText* buildTex = nullptr;  ///< the texture line; hidden without a texture summary
   std::unique_ptr<partsView> buildParts;
+  /// The stop dialog while it is open (the frame fits it to the window).
+  QPointer<QDialog> stopD;
 
   uint64_t runNo = 0;     ///< counts builds; an end from another build than `buildRun` is dropped
   uint64_t clockRun = 0;  ///< counts clocks; a clock of an earlier build never draws
   /// A redraw for the build's changes is asked and has not run yet (any thread).
   std::shared_ptr<std::atomic<bool>> redrawDue;
   int flushes = 0;  ///< redraws of the parts view so far (for tests' eyes)
+
+ private:
+  core& w;
+  doneView& done;
 };
 
 }  // namespace screens

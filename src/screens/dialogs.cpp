@@ -148,6 +148,8 @@ void fitWidth(QDialog* d, int w) {
   d->resize(w, h);
 }
 
+int stopWidth(int w) { return std::max(0, std::min(420, w - 48)); }
+
 void setDanger(QPushButton* b) {
   QColor fill = themeColor(b, "error");
   QColor ink = themeColor(b, "foregroundOnError");

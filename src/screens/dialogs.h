@@ -49,6 +49,9 @@ void showOver(QDialog* d);
 /// that width (its minimum height).
 void fitWidth(QDialog* d, int w);
 
+/// `stopWidth`: the width of the stop and risk dialogs for a content width.
+[[nodiscard]] int stopWidth(int w);
+
 /// A button that stands out as dangerous (the theme's "error" fill).
 void setDanger(QPushButton* b);
 

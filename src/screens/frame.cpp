@@ -211,7 +211,7 @@ QWidget* Wizard::bottom() {
   cancelBtn = new QPushButton("Cancel");
   cancelBtn->setObjectName("cancelBuild");
   QObject::connect(cancelBtn, &QPushButton::clicked, this, [this] {
-    if (building) stopDialog()->open();
+    if (building) build.stopDialog()->open();
   });
   cancelBtn->hide();
   rightStack->addWidget(cancelBtn);
@@ -321,7 +321,7 @@ void Wizard::laterPages() {
   pages.push_back(targetPage());
   pages.push_back(optionsPage());
   pages.push_back(summaryPage());
-  pages.push_back(buildPage());
+  pages.push_back(build.buildPage());
   pages.push_back(done.donePage());
   pages.push_back(device.basePage());
   pages.push_back(changes.changesPage());

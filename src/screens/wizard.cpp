@@ -56,8 +56,6 @@ std::string nextLabel(int i, const page& p) {
   return i == pWelcome ? "Start" : "Next";
 }
 
-int stopWidth(int w) { return std::max(0, std::min(420, w - 48)); }
-
 Wizard::~Wizard() {
   // A check run's task may still write lines: the log pane goes with the window.
   if (checks.sink) checks.sink->close();
@@ -239,6 +237,7 @@ void Wizard::refreshNav() {
   next->setEnabled(!p.ready || p.ready());
   nextObj->setVisible(!building);
   cancelBtn->setVisible(building);
+  cancelBtn->setEnabled(building);
   back->setText(cur == pDone ? "Start over" : "Back");
   back->setEnabled(cur != pWelcome && !building);
   if (retry) retry->setEnabled(!checking);
@@ -308,11 +307,7 @@ void Wizard::startOver() {
 
   ++texRun;
 
-  buildErr.reset();
-  results.clear();
-  prog.reset();
-  buildStart.reset();
-  buildEnd.reset();
+  build.reset();
 
   syncPath();
   show(pWelcome);
@@ -390,7 +385,7 @@ void Wizard::onClose() {
       // The window goes only once the build task itself has ended, so no
       // task of the build reaches the controller after it is gone.
       std::shared_ptr<report::Build> b = buildRun;
-      cancelBuild();
+      build.cancelBuild();
       startTask([this, guard, b] {
         if (b) b->wait();
         onGui(guard, [this] { win->closeNow(); });
@@ -403,7 +398,7 @@ void Wizard::onClose() {
 }
 
 void Wizard::fitDialogs(QSize size) {
-  if (stopD && stopD->isVisible()) fitWidth(stopD, stopWidth(size.width()));
+  if (build.stopD && build.stopD->isVisible()) fitWidth(build.stopD, stopWidth(size.width()));
   if (creditsD && creditsD->isVisible()) {
     auto [cw, ch] = creditsFit(size.width(), size.height());
     creditsD->resize(cw, ch);

@@ -92,9 +92,6 @@ class mainWindow;
 /// The step labels of the step indicator (pages without one have no step).
 [[nodiscard]] std::string stepLabel(int i);
 
-/// `stopWidth`: the width of the stop and risk dialogs for a content width.
-[[nodiscard]] int stopWidth(int w);
-
 /// The window's controller: the frame, the routes and the pages, over the
 /// core they share. Made once by `New`; every field and method is for the
 /// GUI thread only, except the core's own exceptions and the shared
@@ -135,8 +132,7 @@ class Wizard : public QObject, public core {
   QWidget* navRow = nullptr;
   QWidget* helpNav = nullptr;
 
-  // ---- dialogs kept while open ----
-  QPointer<QDialog> stopD;
+  // ---- dialogs kept while open (the stop dialog is the Building page's) ----
   QPointer<QDialog> creditsD;
 
   // ---- folders and settings ----
@@ -204,11 +200,9 @@ class Wizard : public QObject, public core {
   changesView changes{*this};  ///< the Changes page
   deviceView device{*this, changes};  ///< the Device page
 
-  // ---- build ----
-  buildView build;  ///< the Building page
-
-  // ---- Done page and freeing space ----
+  // ---- Done page and freeing space, the build ----
   doneView done{*this, changes};  ///< the Done page
+  buildView build{*this, done};   ///< the Building page
   QWidget* helpCard() override;
 
   // ---- navigation ----
@@ -312,18 +306,7 @@ class Wizard : public QObject, public core {
   void closeHelp();
   void renewHelp() override;
 
-  // ---- the build and the Building page ----
-  /// The Building page's enter hook: starts a build unless one runs.
-  void startBuild();
-  /// Stops the build (any thread; never blocks).
-  void cancelBuild();
-  /// The footer's Cancel opens it: "Are you sure?", not yet shown.
-  QDialog* stopDialog();
-  /// Redraws the parts view, the overall line and the bar.
-  void flushParts();
-  void tickClock(uint64_t run);
-  void showTick(uint64_t run);
-  void buildEnded(uint64_t run, report::buildOutcome end);
+  // ---- help page ----
   /// Builds the help page for the error (or none) into `helpView`.
   QWidget* helpPage(const std::optional<base::Error>& err);
   /// What the help report is made from, copied from the window now.
@@ -342,7 +325,6 @@ class Wizard : public QObject, public core {
   page targetPage();
   page optionsPage();
   page summaryPage();
-  page buildPage();
   [[nodiscard]] bool dumpNext();
   void fillSummary();
   /// Asks the plans of the Review page in the background.

@@ -144,7 +144,7 @@ TEST_F(building, ABurstOfLinesMakesOneRedrawPerWindow) {
   EXPECT_EQ(z.prog->Bundle, "/out/velocitune-setup.exe") << "the last step's progress is the window's";
   double bar = z.build.bar->Value();
   after.run(100ms);
-  z.flushParts();
+  z.build.flushParts();
   EXPECT_EQ(z.build.bar->Value(), bar) << "the bar is not moved once the build has ended";
   EXPECT_NE(logText().find("build done (windows): /out/velocitune-setup.exe"), std::string::npos);
 }
@@ -154,7 +154,7 @@ TEST_F(building, CopyTakesEveryKeptLineOfAPart) {
   z.show(pBuild);
   ASSERT_TRUE(steps->waitStarted(1));
   for (int i = 0; i < 1800; ++i) steps->feed(0, "line " + std::to_string(i));
-  z.flushParts();
+  z.build.flushParts();
   partRow& r = *z.build.buildParts->rows.at(0);
   r.toggle->click();
   ASSERT_TRUE(r.isOpen());
@@ -209,17 +209,17 @@ TEST_F(building, TheStopDialogsButtons) {
 
   auto open = [&]() -> QDialog* {
     z.cancelBtn->click();
-    EXPECT_TRUE(z.stopD);
-    if (!z.stopD) return nullptr;
-    EXPECT_EQ(z.stopD->windowTitle(), "Are you sure?");
-    EXPECT_LE(z.stopD->width(), 420);
-    return z.stopD;
+    EXPECT_TRUE(z.build.stopD);
+    if (!z.build.stopD) return nullptr;
+    EXPECT_EQ(z.build.stopD->windowTitle(), "Are you sure?");
+    EXPECT_LE(z.build.stopD->width(), 420);
+    return z.build.stopD;
   };
   QDialog* d = open();
   ASSERT_NE(d, nullptr);
   d->findChild<QPushButton*>("stopBack")->click();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(z.stopD) << "Go back closes it";
+  EXPECT_FALSE(z.build.stopD) << "Go back closes it";
   EXPECT_TRUE(z.building) << "and leaves the build running";
   EXPECT_EQ(steps->cancelCount(), 0);
 
@@ -228,7 +228,7 @@ TEST_F(building, TheStopDialogsButtons) {
   d = open();
   ASSERT_NE(d, nullptr);
   d->findChild<QPushButton*>("stopBuild")->click();
-  EXPECT_FALSE(z.stopD);
+  EXPECT_FALSE(z.build.stopD);
   EXPECT_TRUE(wtest::waitFor([&] { return steps->cancelCount() == 1; }));
   {
     std::lock_guard l(steps->mu);
@@ -254,15 +254,15 @@ TEST_F(building, TheStopDialogClosesWhenTheBuildEndsByItself) {
   z.show(pBuild);
   ASSERT_TRUE(steps->waitStarted(1));
   z.cancelBtn->click();
-  ASSERT_TRUE(z.stopD);
-  QPointer<QDialog> d = z.stopD;
+  ASSERT_TRUE(z.build.stopD);
+  QPointer<QDialog> d = z.build.stopD;
   z.fitDialogs(QSize(400, 640));
   EXPECT_EQ(d->width(), 352) << "kept while open, it is fitted to the window again";
   steps->feed(0, "bundle: /out/a.exe");
   steps->end(0);
   ASSERT_TRUE(ended(z));
   QCoreApplication::processEvents();
-  EXPECT_FALSE(z.stopD);
+  EXPECT_FALSE(z.build.stopD);
   EXPECT_TRUE(!d || !d->isVisible());
   EXPECT_TRUE(openDialogs().empty());
   EXPECT_EQ(steps->cancelCount(), 0);

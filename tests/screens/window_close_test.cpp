@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "screens/dialogs.h"
 #include "screens/frame.h"
 #include "kit/panel.h"
 #include "kit/tip.h"
