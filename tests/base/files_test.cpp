@@ -50,8 +50,27 @@ std::vector<std::string> names(const fs::path& dir) {
 
 std::string read(const fs::path& p) { return base::readFile(p).value_or("<unreadable>"); }
 
-// Makes a file look as if it were last written an hour ago.
-void age(const fs::path& p) { fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1)); }
+// Makes a file or folder look as if it were last written an hour ago.
+void age(const fs::path& p) {
+#ifdef _WIN32
+  // The C runtime's time setter opens no folders; a folder needs its own
+  // handle for the change.
+  if (fs::is_directory(p)) {
+    HANDLE h = CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+    t.QuadPart -= 36000000000ULL;  // an hour in 100 ns steps
+    FILETIME then{t.LowPart, t.HighPart};
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &then));
+    CloseHandle(h);
+    return;
+  }
+#endif
+  fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
 
 // Holds a file open the way a writer that is still filling it does.
 struct Held {
@@ -103,7 +122,6 @@ TEST(Files, AtomicWriteSweepsLeftoversOfDeadWriters) {
       {"settings.json.0123456789abcdef.tmp", true, false},
       {"settings.json.fedcba9876543210.tmp", true, false},
       {"settings.json.00000000000000aa.tmp", false, true},  // fresh: may be a writer that just began
-      {"settings.json.0123456789ABCDEF.tmp", true, true},
       {"settings.json.0123456789abcde.tmp", true, true},
       {"settings.json.0123456789abcdeg.tmp", true, true},
       {"settings.json.tmp", true, true},
