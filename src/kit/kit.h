@@ -1,6 +1,7 @@
 // The whole widget kit in one include.
 #pragma once
 
+#include "kit/access.h"
 #include "kit/choice.h"
 #include "kit/copy.h"
 #include "kit/credits.h"

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kit/access.h"
 #include "kit/palette.h"
 
 namespace kit {
@@ -67,6 +68,7 @@ QFont monoFont(const QFont& like) {
 pathLabel::pathLabel(QWidget* parent) : pathLabel(look{}, parent) {}
 
 pathLabel::pathLabel(const look& l, QWidget* parent) : QTextEdit(parent), natural_(l.natural) {
+  installAccessible();
   dressAsText(this, l.selectable, l.colorName);
   setWordWrapMode(l.wordsFirst ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -84,6 +86,7 @@ void pathLabel::SetText(const QString& text) {
   if (text == toPlainText()) return;
   setPlainText(text);
   updateGeometry();
+  accessibleNameChanged(this);
 }
 
 int pathLabel::heightForWidth(int w) const {
