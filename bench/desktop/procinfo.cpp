@@ -19,7 +19,8 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
-std::optional<program> program::start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+std::optional<program> program::start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      int handOver) {
   std::vector<char*> args, vars;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -35,9 +36,10 @@ std::optional<program> program::start(const std::vector<std::string>& argv, cons
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  if (handOver >= 0) posix_spawn_file_actions_adddup2(&fa, handOver, 3);
   program p;
   p.started = std::chrono::steady_clock::now();
-  const int rc = ::posix_spawn(&p.pid, args[0], &fa, &attr, args.data(), vars.data());
+  const int rc = ::posix_spawnp(&p.pid, args[0], &fa, &attr, args.data(), vars.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {

@@ -15,9 +15,12 @@ namespace bench {
 /// when it goes.
 class program {
  public:
-  /// Starts argv[0] (a path) with exactly `env`; none when it cannot start.
-  /// `started` is taken just before the exec.
-  static std::optional<program> start(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+  /// Starts argv[0] (a path, or a name looked up on the path) with exactly
+  /// `env`, its output thrown away; `handOver`, when given, is its
+  /// descriptor 3. None when it cannot start. `started` is taken just before
+  /// the exec.
+  static std::optional<program> start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      int handOver = -1);
   program(program&& o) noexcept : pid(o.pid), started(o.started) { o.pid = -1; }
   program& operator=(program&&) = delete;
   ~program() { end(); }

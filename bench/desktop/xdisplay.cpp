@@ -4,9 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <xcb/damage.h>
@@ -18,8 +15,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
 
 namespace bench {
 
@@ -62,27 +57,16 @@ std::unique_ptr<display> display::start(int width, int height, std::string& why)
     why = "no pipe for the display's number";
     return nullptr;
   }
-  // The server writes its display number to this descriptor once it takes
+  // The server writes its display number to its descriptor 3 once it takes
   // connections, so no number is guessed and none is waited for blindly.
-  const int toChild = 3;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], toChild);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(toChild), "-screen", "0", screen,
-                                   "-nolisten", "tcp", "-noreset"};
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
   std::unique_ptr<display> d(new display);
-  const int rc = ::posix_spawnp(&d->server, "Xvfb", &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
+  auto server = program::start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                               environmentWith({}, {}), fds[1]);
   ::close(fds[1]);
-  if (rc != 0) {
+  if (server) d->server.emplace(std::move(*server));
+  if (!d->server) {
     ::close(fds[0]);
-    d->server = -1;
     why = "Xvfb cannot be started (is it installed?)";
     return nullptr;
   }
@@ -132,11 +116,6 @@ bool display::connect(std::string& why) {
 
 display::~display() {
   if (c) xcb_disconnect(c);
-  if (server > 0) {
-    ::kill(server, SIGTERM);
-    int st = 0;
-    ::waitpid(server, &st, 0);
-  }
 }
 
 int display::width() const { return screen->width_in_pixels; }

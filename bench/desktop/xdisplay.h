@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "procinfo.h"
+
 struct xcb_connection_t;
 struct xcb_screen_t;
 
@@ -98,7 +100,7 @@ class display {
   void clientMessage(uint32_t to, uint32_t type, const uint32_t (&data)[5]);
 
   std::string name_;
-  pid_t server = -1;
+  std::optional<program> server;
   xcb_connection_t* c = nullptr;
   xcb_screen_t* screen = nullptr;
   uint8_t damageEvent = 0;
