@@ -1,8 +1,9 @@
 // Breaking outside text into lines: command lines break at blanks only
-// (inside a word only when it alone is too wide), and a path label shows
-// and copies the text as it is.
+// (inside a word only when it alone is too wide), a path label shows and
+// copies the text as it is, and a button's label wraps within its row.
 #include "kit/kit.h"
 #include "kit/pathlabel.h"
+#include "kit/wrapbutton.h"
 #include "kit/wraptext.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -33,6 +39,17 @@ protected:
   int widthOf(const QString& s) const {
     const QFontMetrics fm(mono);
     return fm.horizontalAdvance(s) + fm.averageCharWidth() / 2;
+  }
+};
+
+// The label a wrapping button hands its style to draw.
+template <class Button>
+struct probe : wrapping<Button> {
+  using wrapping<Button>::wrapping;
+  QString drawn() const {
+    QStyleOptionButton o;
+    this->initStyleOption(&o);
+    return o.text;
   }
 };
 
@@ -103,4 +120,54 @@ TEST_F(Wrapping, ACommandPathLabelShowsAndCopiesTheTextAsItIs) {
   l.selectAll();
   l.copy();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), command) << "no invisible marks in what is pasted";
+}
+
+TEST_F(Wrapping, AButtonLabelWrapsWithinItsRowAndStaysWhole) {
+  const QString command = QStringLiteral("Run in a terminal: sudo apt install -y nsis mingw-w64 libsdl2-dev && echo");
+  auto* button = new probe<QPushButton>(command);
+  auto* box = new probe<QCheckBox>(QStringLiteral("Sharper heads-up display && menus, drawn again at four times"));
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{button, box}) {
+    SCOPED_TRACE(b->metaObject()->className());
+    const QSize natural = b->sizeHint();
+    // A row in a column with room below it, as on a page.
+    QWidget page;
+    auto* col = new QVBoxLayout(&page);
+    auto* row = new QWidget;
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(b);
+    l->addStretch(1);
+    col->addWidget(row);
+    col->addStretch(1);
+
+    // Wide enough: one line, the label as it is.
+    page.resize(natural.width() + 200, 400);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b == button ? button->drawn() : box->drawn(), b->text());
+    EXPECT_EQ(b->height(), natural.height());
+
+    // Narrow: several lines inside the row, every word of the label on one of them.
+    page.resize(natural.width() / 3, 400);
+    QCoreApplication::processEvents();
+    const QString drawn = b == button ? button->drawn() : box->drawn();
+    EXPECT_LE(b->mapTo(&page, QPoint(b->width(), 0)).x(), page.width());
+    EXPECT_GT(drawn.count(QLatin1Char('\n')), 1) << drawn.toStdString();
+    EXPECT_EQ(QString(drawn).replace(QLatin1Char('\n'), QLatin1Char(' ')), b->text()) << "the whole label, \"&&\" kept";
+    EXPECT_GE(b->height(), b->heightForWidth(b->width()));
+    EXPECT_GT(b->height(), natural.height());
+    EXPECT_EQ(b->text(), b == button ? command : box->text()) << "the button's own text is untouched";
+  }
+
+  // A tap on the check box's last line ticks it, as a tap on its first does.
+  QWidget page;
+  auto* col = new QVBoxLayout(&page);
+  auto* tick = new wrapping<QCheckBox>(QStringLiteral("A label of many words that wraps onto a few lines in a row"));
+  col->addWidget(tick);
+  col->addStretch(1);
+  page.resize(tick->sizeHint().width() / 3, 400);
+  page.show();
+  QCoreApplication::processEvents();
+  QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(tick->width() / 2, tick->height() - 3));
+  EXPECT_TRUE(tick->isChecked());
 }
