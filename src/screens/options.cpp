@@ -336,6 +336,7 @@ page Wizard::optionsPage() {
   col->addStretch(1);
 
   auto* scroll = new QScrollArea;
+  options.scroll = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
