@@ -4,8 +4,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "kit/access.h"
 #include "kit/palette.h"
+#include "kit/wraptext.h"
 
 namespace kit {
 
@@ -67,10 +70,12 @@ QFont monoFont(const QFont& like) {
 
 pathLabel::pathLabel(QWidget* parent) : pathLabel(look{}, parent) {}
 
-pathLabel::pathLabel(const look& l, QWidget* parent) : QTextEdit(parent), natural_(l.natural) {
+pathLabel::pathLabel(const look& l, QWidget* parent)
+    : QTextEdit(parent), natural_(l.natural), blanks_(l.blanksOnly) {
   installAccessible();
   dressAsText(this, l.selectable, l.colorName);
-  setWordWrapMode(l.wordsFirst ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
+  setWordWrapMode(l.wordsFirst || l.blanksOnly ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                : QTextOption::WrapAnywhere);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setViewportMargins(0, 0, 0, 0);
   QFont f = l.mono ? monoFont(font()) : font();
@@ -83,10 +88,20 @@ pathLabel::pathLabel(const look& l, QWidget* parent) : QTextEdit(parent), natura
 }
 
 void pathLabel::SetText(const QString& text) {
-  if (text == toPlainText()) return;
-  setPlainText(text);
+  const QString shown = blanks_ ? keepWordsWhole(text) : text;
+  if (shown == toPlainText()) return;
+  setPlainText(shown);
   updateGeometry();
   accessibleNameChanged(this);
+}
+
+QString pathLabel::Text() const { return blanks_ ? dropJoiners(toPlainText()) : toPlainText(); }
+
+QMimeData* pathLabel::createMimeDataFromSelection() const {
+  if (!blanks_) return QTextEdit::createMimeDataFromSelection();
+  auto* m = new QMimeData;
+  m->setText(dropJoiners(textCursor().selection().toPlainText()));
+  return m;
 }
 
 int pathLabel::heightForWidth(int w) const {

@@ -35,12 +35,13 @@ public:
     bool natural = false;    ///< ask for the text's own width (up to a limit) rather than none
     QString colorName;       ///< a theme colour; empty: the application's text colour
     QString sizeName;        ///< a theme text size; empty: the default size
+    bool blanksOnly = false; ///< a command line: break at blanks, in a word only when it alone is too wide
   };
   explicit pathLabel(QWidget* parent = nullptr);
   explicit pathLabel(const look& l, QWidget* parent = nullptr);
 
   void SetText(const QString& text);
-  QString Text() const { return toPlainText(); }
+  QString Text() const;
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int w) const override;
@@ -52,9 +53,12 @@ protected:
   void changeEvent(QEvent* e) override;
   // Sized to fit, it never scrolls itself: the page does.
   void wheelEvent(QWheelEvent* e) override;
+  // What is copied is the text, without the marks that keep words whole.
+  QMimeData* createMimeDataFromSelection() const override;
 
 private:
   bool natural_;
+  bool blanks_;
 };
 
 } // namespace kit

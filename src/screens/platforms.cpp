@@ -22,6 +22,7 @@
 #include "kit/quiet.h"
 #include "kit/taprow.h"
 #include "kit/text.h"
+#include "kit/wraptext.h"
 #include "model/state.h"
 #include "ready/host.h"
 #include "screens/wizard.h"
@@ -126,7 +127,9 @@ void Wizard::fillTargets() {
       } else {
         std::vector<std::string> why;
         for (const std::string& b : doctor->Target(t).second) why.push_back(ready::plainBlocker(b, brew));
-        quietText* text = smallText(qs(base::join(why, " ")));
+        // The host check's words, however long, wrap inside the card.
+        auto* text = new wrapText(QStringLiteral("placeholder"), QStringLiteral("wizSmall"), false);
+        text->SetText(qs(base::join(why, " ")));
         text->setObjectName("targetWhy");
         auto* col = new QWidget;
         auto* cl = new QVBoxLayout(col);
@@ -179,7 +182,9 @@ choiceCard* Wizard::targetCard(const std::string& target) {
 QWidget* Wizard::readyNotice() {
   if (checking) return nullptr;
   if (std::optional<ready::fixStep> f = fixFirst()) {
-    quietText* title = heading("One thing first: " + lowerFirst(qs(f->text)));
+    // The fix comes from the host check: it wraps, however long its words.
+    auto* title = new wrapText(QStringLiteral("foreground"), QStringLiteral("wizCardTitle"), true);
+    title->SetText("One thing first: " + lowerFirst(qs(f->text)));
     title->setObjectName("noticeTitle");
     panel* c = card({title, leftRow({actionButton(f->action.Kind, f->action.Command)})});
     c->setObjectName("readyNotice");
@@ -188,7 +193,7 @@ QWidget* Wizard::readyNotice() {
   if (checksErr) {
     quietText* title = heading("Getting ready stopped");
     title->setObjectName("noticeTitle");
-    QLabel* text = para(qs(ready::plainPrepare(*checksErr)));
+    QLabel* text = wrapLine(qs(ready::plainPrepare(*checksErr)));
     text->setObjectName("noticeText");
     QPushButton* again = button("Retry", stockIcon("viewRefresh", "foreground"), [this] { runChecks(); });
     again->setObjectName("noticeRetry");

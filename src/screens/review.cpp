@@ -308,7 +308,8 @@ page Wizard::summaryPage() {
   review.summaryPlan->setObjectName("summaryPlan");
   column(review.summaryPlan, 6);
 
-  review.summaryTech = new pathLabel({.wordsFirst = true, .mono = true, .natural = true});
+  // Command lines: broken at blanks, so no option is cut in two.
+  review.summaryTech = new pathLabel({.mono = true, .natural = true, .blanksOnly = true});
   review.summaryTech->setObjectName("summaryTech");
   fold tech = accordion("Technical details", review.summaryTech, false);
   review.summaryAcc = tech.obj;

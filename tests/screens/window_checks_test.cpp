@@ -12,6 +12,7 @@
 
 #include "base/files.h"
 #include "base/process.h"
+#include "kit/pathlabel.h"
 #include "kit/taprow.h"
 #include "kit/icons.h"
 #include "kit/logpane.h"
@@ -88,7 +89,7 @@ QPushButton* fixButton(Wizard& z, const std::string& text) {
 std::vector<std::string> fixTexts(Wizard& z) {
   std::vector<std::string> out;
   for (const shownRow& r : rows(z))
-    for (QLabel* l : r.obj->findChildren<QLabel*>("fixText")) out.push_back(l->text().toStdString());
+    for (pathLabel* l : r.obj->findChildren<pathLabel*>("fixText")) out.push_back(l->Text().toStdString());
   return out;
 }
 

@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -17,6 +19,7 @@
 #include "kit/copy.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
+#include "kit/wraptext.h"
 #include "report/build.h"
 #include "screens/review.h"
 #include "window_fixture.h"
@@ -432,6 +435,38 @@ TEST_F(review, LongPathsWrapAndSavesLinesNameKnownFolders) {
       EXPECT_LE(part->mapTo(view, QPoint(part->width(), 0)).x(), view->width());
     EXPECT_GT(game->height(), 3 * game->fontMetrics().height()) << "the path wraps";
     EXPECT_LE(game->document()->idealWidth(), game->viewport()->width()) << "no line runs past the label";
+  }
+}
+
+// The technical details show the build's commands: a line ends only at a
+// blank, never inside an option such as "--out", wherever the output
+// folder's length puts the edge.
+TEST_F(review, TheTechnicalTextBreaksItsCommandsAtBlanks) {
+  Wizard& z = open();
+  z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
+    return fullPlan(GB);
+  };
+  ASSERT_TRUE(z.st->Set("hud", "true"));
+  z.st->Dump = "/games/velocitune.iso";
+  z.win->show();
+  z.show(pReview);
+  runTasks();
+  z.review.summaryAcc->findChild<QToolButton*>()->click();
+  for (int extra = 0; extra < 40; ++extra) {
+    z.out = home / ("out-" + std::string(size_t(extra), 'o'));
+    z.fillSummary();
+    runTasks();
+    QCoreApplication::processEvents();
+    pathLabel* tech = z.review.summaryTech;
+    ASSERT_TRUE(tech->Text().contains(QStringLiteral("--out")));
+    (void)tech->document()->size();  // laid out at its width
+    for (QTextBlock b = tech->document()->begin(); b.isValid(); b = b.next()) {
+      const QTextLayout* l = b.layout();
+      for (int i = 0; i + 1 < l->lineCount(); ++i) {
+        const QString line = b.text().mid(l->lineAt(i).textStart(), l->lineAt(i).textLength());
+        EXPECT_TRUE(line.endsWith(QLatin1Char(' '))) << extra << ": " << kit::dropJoiners(line).toStdString();
+      }
+    }
   }
 }
 
