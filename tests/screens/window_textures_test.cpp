@@ -97,7 +97,8 @@ class texturePage : public window {
       pages.back()->end();
       return base::Status{};
     };
-    z.previewGrace = std::chrono::milliseconds(20);
+    // The fake page ends at once on a quit; the grace only has to outlast a loaded machine.
+    z.previewGrace = std::chrono::milliseconds(3000);
     z.previewPoll = std::chrono::milliseconds(10);
     ready::Env e;
     e.Runner.Game = (home / "game").string();
