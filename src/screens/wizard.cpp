@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,11 +57,6 @@ std::string nextLabel(int i, const page& p) {
 }
 
 int stopWidth(int w) { return std::max(0, std::min(420, w - 48)); }
-
-bool onGuiThread() {
-  QCoreApplication* a = QCoreApplication::instance();
-  return !a || QThread::currentThread() == a->thread();
-}
 
 Wizard::~Wizard() {
   // A check run's task may still write lines: the log pane goes with the window.

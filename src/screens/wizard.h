@@ -56,6 +56,7 @@
 #include "screens/platforms.h"
 #include "screens/building.h"
 #include "screens/textures.h"
+#include "screens/threads.h"
 #include "update/update.h"
 
 class QDialog;
@@ -88,29 +89,6 @@ namespace fs = std::filesystem;
 using namespace kit;
 
 class mainWindow;
-
-/// Runs `fn` on the GUI thread later, without waiting, and only while
-/// `guard` is still alive. Safe to call from any thread; the one way a
-/// background task hands its answer to the window.
-///
-///   QPointer<QObject> g(w);
-///   std::thread([g, gen] { auto r = work(); onGui(g, [=] { ... }); }).detach();
-inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  QMetaObject::invokeMethod(
-      app, [guard, fn = std::move(fn)] { if (guard) fn(); }, Qt::QueuedConnection);
-}
-
-/// Whether the caller runs on the GUI thread (the application's thread);
-/// true while there is no application.
-[[nodiscard]] bool onGuiThread();
-
-/// Stops a debug build when a GUI-thread-only member of the controller is
-/// used from another thread; a task answers through `onGui` instead.
-inline void guiOnly() {
-  Q_ASSERT_X(onGuiThread(), "screens::Wizard", "a GUI-thread-only member was used from another thread");
-}
 
 /// A developer's local source handed over by start-up.
 struct Source {
@@ -176,7 +154,7 @@ enum pageNo : int {
 
 /// The window's controller. Made once by `New`; every field and method is
 /// for the GUI thread only, except `Logf`, the atomic `checksRun` and the
-/// shared `running` record (the entry points check it in debug builds). A
+/// shared `running` record (the entry points check it, in every build). A
 /// task never reads the controller: it gets copies and shared records, and
 /// answers through `onGui`.
 class Wizard : public QObject {

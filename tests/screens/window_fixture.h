@@ -26,6 +26,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "hostinfo/hostinfo.h"
 #include "screens/mainwindow.h"
@@ -92,6 +93,12 @@ inline bool waitFor(const std::function<bool()>& done,
   return true;
 }
 
+/// Runs a background task as the program does, on a thread of its own, and
+/// waits for it. A task that touches the controller breaks the thread rule
+/// there and stops the test, where run on this thread it would pass unseen;
+/// its answers still come through the event loop.
+inline void runTask(const std::function<void()>& fn) { std::thread(fn).join(); }
+
 /// Waits up to a minute: for requests that start Python through the fake uv.
 inline bool waitLong(const std::function<bool()>& done) { return waitFor(done, std::chrono::seconds(60)); }
 
@@ -115,14 +122,14 @@ class window : public ::testing::Test {
   }
 
   /// Builds the controller; the hooks that reach the outside are replaced
-  /// so nothing leaves the test: tasks run at once on this thread unless a
+  /// so nothing leaves the test: tasks run at once (`runTask`) unless a
   /// test says otherwise, and the release lookup answers "no".
   screens::Wizard& make(screens::Options o = options()) {
     if (w && w->win) w->win->closeNow();
     w.reset();
     w = screens::New(application(), std::move(o));
-    w->async = [](std::function<void()> fn) { fn(); };
-    w->readyGo = [](std::function<void()> fn) { fn(); };
+    w->async = [](std::function<void()> fn) { runTask(fn); };
+    w->readyGo = [](std::function<void()> fn) { runTask(fn); };
     w->latest = [this] {
       ++latestCalls;
       return std::pair<std::optional<update::Release>, std::string>{std::nullopt, "latest is v1.4.0, this is v1.4.0"};
