@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -130,8 +131,9 @@ class window : public ::testing::Test {
     w = screens::New(application(), std::move(o));
     w->async = [](std::function<void()> fn) { runTask(fn); };
     w->readyGo = [](std::function<void()> fn) { runTask(fn); };
-    w->latest = [this] {
-      ++latestCalls;
+    latestCalls = std::make_shared<std::atomic<int>>(0);
+    w->latest = [calls = latestCalls] {
+      ++*calls;
       return std::pair<std::optional<update::Release>, std::string>{std::nullopt, "latest is v1.4.0, this is v1.4.0"};
     };
     return *w;
@@ -157,7 +159,10 @@ class window : public ::testing::Test {
   QTemporaryDir tmp;
   fs::path home;
   std::unique_ptr<screens::Wizard> w;
-  int latestCalls = 0;
+  /// How often the release lookup of the controller `make` built last ran.
+  /// The lookup runs on a detached thread that may end after its test, so
+  /// the count is shared with it and made anew for each controller.
+  std::shared_ptr<std::atomic<int>> latestCalls = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace wtest

@@ -194,14 +194,13 @@ TEST_F(window, NewerWizardCheckRunsOnceAndOnlyWhenItApplies) {
     SCOPED_TRACE(r.what);
     Options o = wtest::options();
     r.set(o);
-    latestCalls = 0;
     Wizard& z = make(o);
     z.settings.no_update_check = r.noCheckSetting;
     z.leaveWelcome();
     z.leaveWelcome();  // back on Welcome and Start again: no second check
-    EXPECT_TRUE(wtest::waitFor([&] { return latestCalls >= r.calls; }));
+    EXPECT_TRUE(wtest::waitFor([&] { return *latestCalls >= r.calls; }));
     QTest::qWait(20);
-    EXPECT_EQ(latestCalls, r.calls);
+    EXPECT_EQ(latestCalls->load(), r.calls);
   }
 
   // The default lookup makes no request for a private game.
