@@ -338,12 +338,12 @@ void Wizard::checkUpdate() {
   guiOnly();
   auto hook = latest;
   auto lg = log;
-  QPointer<QObject> guard(this);
+  ticket t = releaseCheck.take();
   auto notice = [this](const update::Release& r) { newerNotice(r); };  // GUI thread only
-  startTask([hook, lg, guard, notice] {
+  startTask([hook, lg, t, notice] {
     auto [rel, note] = hook();
     lg->write("release check: " + note);
-    if (rel) onGui(guard, [notice, r = *rel] { notice(r); });
+    if (rel) t.answer([notice, r = *rel] { notice(r); });
   });
 }
 

@@ -57,6 +57,7 @@
 #include "screens/building.h"
 #include "screens/textures.h"
 #include "screens/threads.h"
+#include "screens/tickets.h"
 #include "update/update.h"
 
 class QDialog;
@@ -211,6 +212,8 @@ class Wizard : public QObject {
   // ---- log and newer-wizard check ----
   std::shared_ptr<appLog> log;
   bool updateAsked = false;
+  /// The newer-wizard check's answer, dropped once the controller has gone.
+  tickets releaseCheck{*this};
 
   // ---- hooks (replaceable; `New` sets the defaults) ----
   std::function<void(std::function<void()>)> async;
