@@ -410,12 +410,13 @@ void Wizard::openURL(const std::string& url) {
 }
 
 void Wizard::openPath(const fs::path& p) {
-  if (auto ok = OpenPath(p); !ok) errorBox(ok.error());
+  if (auto ok = termlaunch::OpenPath(p, startDetached, hostTarget()); !ok) errorBox(ok.error());
 }
 
 void Wizard::openFolder(const fs::path& p) {
-  fs::path folder = folderOf(p);
-  if (auto ok = OpenPath(folder); !ok) Logf("open {}: {}", base::pathText(folder), ok.error().message());
+  fs::path folder = termlaunch::folderOf(p);
+  if (auto ok = termlaunch::OpenPath(folder, startDetached, hostTarget()); !ok)
+    Logf("open {}: {}", base::pathText(folder), ok.error().message());
 }
 
 }  // namespace screens
