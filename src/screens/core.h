@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "screens/threads.h"
 #include "base/error.h"
 #include "fetch/pins.h"
 #include "gamecfg/gamecfg.h"
@@ -51,29 +52,6 @@ class scrubber;
 }  // namespace report
 
 namespace screens {
-
-/// Runs `fn` on the GUI thread later, without waiting, and only while
-/// `guard` is still alive. Safe to call from any thread; the one way a
-/// background task hands its answer to the window.
-///
-///   QPointer<QObject> g(w);
-///   std::thread([g, gen] { auto r = work(); onGui(g, [=] { ... }); }).detach();
-inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  QMetaObject::invokeMethod(
-      app, [guard, fn = std::move(fn)] { if (guard) fn(); }, Qt::QueuedConnection);
-}
-
-/// Whether the caller runs on the GUI thread (the application's thread);
-/// true while there is no application.
-[[nodiscard]] bool onGuiThread();
-
-/// Stops a debug build when a GUI-thread-only member of the controller is
-/// used from another thread; a task answers through `onGui` instead.
-inline void guiOnly() {
-  Q_ASSERT_X(onGuiThread(), "screens::Wizard", "a GUI-thread-only member was used from another thread");
-}
 
 /// A developer's local source handed over by start-up.
 struct Source {

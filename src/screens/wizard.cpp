@@ -336,12 +336,12 @@ void Wizard::checkUpdate() {
   guiOnly();
   auto hook = latest;
   auto lg = log;
-  QPointer<QObject> guard(this);
+  ticket t = releaseCheck.take();
   auto notice = [this](const update::Release& r) { newerNotice(r); };  // GUI thread only
-  startTask([hook, lg, guard, notice] {
+  startTask([hook, lg, t, notice] {
     auto [rel, note] = hook();
     lg->write("release check: " + note);
-    if (rel) onGui(guard, [notice, r = *rel] { notice(r); });
+    if (rel) t.answer([notice, r = *rel] { notice(r); });
   });
 }
 
@@ -408,12 +408,13 @@ void Wizard::openURL(const std::string& url) {
 }
 
 void Wizard::openPath(const fs::path& p) {
-  if (auto ok = OpenPath(p); !ok) errorBox(ok.error());
+  if (auto ok = termlaunch::OpenPath(p, startDetached, hostTarget()); !ok) errorBox(ok.error());
 }
 
 void Wizard::openFolder(const fs::path& p) {
-  fs::path folder = folderOf(p);
-  if (auto ok = OpenPath(folder); !ok) Logf("open {}: {}", base::pathText(folder), ok.error().message());
+  fs::path folder = termlaunch::folderOf(p);
+  if (auto ok = termlaunch::OpenPath(folder, startDetached, hostTarget()); !ok)
+    Logf("open {}: {}", base::pathText(folder), ok.error().message());
 }
 
 }  // namespace screens

@@ -56,6 +56,8 @@
 #include "screens/platforms.h"
 #include "screens/building.h"
 #include "screens/textures.h"
+#include "screens/threads.h"
+#include "screens/tickets.h"
 #include "update/update.h"
 
 class QDialog;
@@ -102,7 +104,7 @@ class mainWindow;
 /// The window's controller: the frame, the routes and the pages, over the
 /// core they share. Made once by `New`; every field and method is for the
 /// GUI thread only, except the core's own exceptions and the shared
-/// `procRec` record (the entry points check it in debug builds). A task
+/// `procRec` record (the entry points check it, in every build). A task
 /// never reads the controller: it gets copies and shared records, and
 /// answers through `onGui`.
 class Wizard : public QObject, public core {
@@ -148,6 +150,8 @@ class Wizard : public QObject, public core {
 
   // ---- newer-wizard check ----
   bool updateAsked = false;
+  /// The newer-wizard check's answer, dropped once the controller has gone.
+  tickets releaseCheck{*this};
 
   // ---- help mode ----
   bool helpOpen = false;

@@ -162,7 +162,7 @@ TEST_F(changes, ThePlanIsAskedAgainOnceTheBasesTweaksAreKnown) {
   z.async = [&held](std::function<void()> fn) { held.push_back(std::move(fn)); };
   z.changes.askChanges();
   z.chooseFile("/device/manifest.json");
-  for (auto& f : held) f();
+  for (auto& f : held) wtest::runTask(f);
   settle();
   EXPECT_FALSE(z.changesPlan);
   EXPECT_FALSE(z.st->BaseHas);

@@ -281,7 +281,7 @@ struct fakeOutside {
   void runTasks() {
     auto now = std::move(tasks);
     tasks.clear();
-    for (auto& t : now) t();
+    for (auto& t : now) wtest::runTask(t);
     settle();
   }
 };

@@ -97,7 +97,7 @@ TEST_F(window, CardsFollowTheRunAndTheAnswer) {
   z.runChecks();
   ASSERT_TRUE(pending);
   EXPECT_FALSE(notice(z));
-  pending();
+  wtest::runTask(pending);
   settle();
   ASSERT_TRUE(z.doctor);
   choiceCard* steamos = z.platforms.cards.at("steamos");

@@ -88,12 +88,12 @@ class review : public wtest::window {
   void runTasks() {
     auto now = std::move(tasks);
     tasks.clear();
-    for (auto& t : now) t();
+    for (auto& t : now) wtest::runTask(t);
     QCoreApplication::processEvents();
   }
   void runTask(size_t at) {
     auto t = std::move(tasks.at(at));
-    t();
+    wtest::runTask(t);
     QCoreApplication::processEvents();
   }
   static void dropDeleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -472,7 +472,7 @@ TEST_F(review, TheTechnicalTextBreaksItsCommandsAtBlanks) {
 
 TEST_F(review, TheCommandLineStandInAnswersEachPlatformsPlan) {
   Wizard& z = open();
-  z.async = [](std::function<void()> fn) { fn(); };
+  z.async = [](std::function<void()> fn) { wtest::runTask(fn); };
   z.st->SetTargets({"windows", "steamos"});
   z.env->Runner = runnertest::fakeRunner(runnertest::kFixtures + "/qln/scenarios/review");
   z.show(pReview);

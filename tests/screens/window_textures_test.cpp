@@ -112,7 +112,7 @@ class texturePage : public window {
     while (!tasks.empty()) {
       auto fn = std::move(tasks.front());
       tasks.pop_front();
-      fn();
+      wtest::runTask(fn);
     }
     QCoreApplication::processEvents();
   }
