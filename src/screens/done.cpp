@@ -209,7 +209,7 @@ void Wizard::fillDone() {
   in.shown = report::doneResults(results, buildErr, prog, st->Target);
   in.buildErr = buildErr;
   in.prog = prog;
-  if (done.logTail) in.tail = done.logTail();
+  if (buildTail) in.tail = buildTail();
   in.partsSay = report::failedPartSays(snap);
   in.update = st->Update();
   in.names = table(platformNames());
@@ -218,7 +218,7 @@ void Wizard::fillDone() {
   const report::doneText t = report::doneTexts(in);
 
   // The parts' times stand still at the build's end.
-  runner::Time at = build.buildEnd ? *build.buildEnd : runner::Clock::now();
+  runner::Time at = buildEnd ? *buildEnd : runner::Clock::now();
 
   std::vector<QWidget*> L;
   auto backRow = [this] {

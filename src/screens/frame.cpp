@@ -87,20 +87,6 @@ std::string stepLabel(int i) {
   }
 }
 
-std::string Wizard::pinsText() const {
-  const gamecfg::Config& c = opt.Cfg;
-  std::string via, commit;
-  if (opt.Source) {
-    via = std::string("local source ") + (opt.Source->Local.Bundle ? "bundle" : "checkout");
-    commit = opt.Source->Commit;
-  } else {
-    via = c.release.dev ? "developer build of the working tree" : c.release.tag;
-    commit = c.release.commit;
-  }
-  return fmt::format("Wizard {}; release {} ({}); quillon-cli {}; toolkit {}", opt.Version, via, short_(commit),
-                     c.cli.tag, c.toolkit.tag);
-}
-
 size_t Wizard::wantedTargets() const { return st->Builds().size(); }
 
 std::vector<std::string> Wizard::okTargets() const {

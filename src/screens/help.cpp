@@ -182,13 +182,13 @@ report::helpState Wizard::helpFacts(const std::optional<base::Error>& err) const
   s.onDone = cur == pDone;
   s.building = building;
   auto now = runner::Clock::now();
-  if (build.buildStart) s.sinceStart = now - *build.buildStart;
-  if (!building && build.buildStart && build.buildEnd) s.took = *build.buildEnd - *build.buildStart;
+  if (buildStart) s.sinceStart = now - *buildStart;
+  if (!building && buildStart && buildEnd) s.took = *buildEnd - *buildStart;
   s.buildErr = buildErr;
   s.results = results;
   s.prog = prog;
   s.primaryTarget = st->Target;
-  if (done.logTail) s.buildTail = lastLines(done.logTail(), report::tailLines);
+  if (buildTail) s.buildTail = lastLines(buildTail(), report::tailLines);
   s.readyErr = checksErr;
   if (helpV.readyTail) s.readyTail = lastLines(helpV.readyTail(), report::tailLines);
   return s;

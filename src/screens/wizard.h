@@ -150,7 +150,6 @@ class Wizard : public QObject, public core {
   bool updateAsked = false;
 
   // ---- help mode ----
-  bool helpOpen = false;
   screens::helpView helpV;  ///< the help page's home
 
   // ---- getting ready and checks ----
@@ -284,7 +283,6 @@ class Wizard : public QObject, public core {
   void showSteps(int i);
   void showHeadSub();
   void showChip();
-  [[nodiscard]] std::string pinsText() const;
   [[nodiscard]] size_t wantedTargets() const;
   [[nodiscard]] std::vector<std::string> okTargets() const;
   /// The one thing to fix first, or none.
@@ -335,7 +333,6 @@ class Wizard : public QObject, public core {
   QWidget* errorBody(const base::Error& err, std::function<void()> getHelp);
   QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath);
   QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
-  void openFolder(const fs::path& p);
   QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then);
   void leaveWelcome();
   [[nodiscard]] std::optional<gamecfg::Release> updateRelease() const;

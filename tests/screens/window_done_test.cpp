@@ -52,7 +52,7 @@ class done : public window {
     Wizard& z = make();
     z.pages[pBuild].enter = [this] { ++builds; };
     z.done.parts = [this] { return parts; };
-    z.done.logTail = [] { return std::vector<std::string>{"$ ./velocitune import", "uv: not found"}; };
+    z.buildTail = [] { return std::vector<std::string>{"$ ./velocitune import", "uv: not found"}; };
     z.done.launch = [this](const fs::path& p) {
       launched.push_back(p);
       return base::Status{};

@@ -51,7 +51,7 @@ class help : public window {
       asked.push_back(title + " | " + name);
       saveDone = std::move(done);
     };
-    z.done.logTail = [this] { return tail; };
+    z.buildTail = [this] { return tail; };
     z.win->show();
     return z;
   }
@@ -223,7 +223,7 @@ TEST_F(help, CopyPutsTheRedactedReportOnTheClipboard) {
 TEST_F(help, SaveWritesTheLatestReport) {
   Wizard& z = makeHelp();
   z.building = true;
-  z.build.buildStart = runner::Clock::now() - 65s;
+  z.buildStart = runner::Clock::now() - 65s;
   z.show(pBuild);
   z.showHelp();
   EXPECT_EQ(z.title->text().toStdString(), "Get help with this build");
@@ -241,7 +241,7 @@ TEST_F(help, SaveWritesTheLatestReport) {
   // and the new page says where it went.
   tail = {"cc: error: no such file"};
   z.building = false;
-  z.build.buildEnd = runner::Clock::now();
+  z.buildEnd = runner::Clock::now();
   z.buildErr = failedAt("Build: compile", "build", "build hud", tail);
   z.fillDone();
   z.show(pDone);
@@ -361,7 +361,7 @@ TEST_F(help, ABuildThatEndsWhileHelpIsOpenRefreshesIt) {
   o.Cfg.cli.url = "https://github.com/example/quillon-cli";
   Wizard& z = makeHelp(o);
   z.building = true;
-  z.build.buildStart = runner::Clock::now();
+  z.buildStart = runner::Clock::now();
   z.show(pBuild);
   z.showHelp();
   EXPECT_NE(reportShown().find("Building: "), std::string::npos);
@@ -371,7 +371,7 @@ TEST_F(help, ABuildThatEndsWhileHelpIsOpenRefreshesIt) {
   // A compile step fails; the Done page comes up underneath.
   tail = {"hud.c:4: error: boom"};
   z.building = false;
-  z.build.buildEnd = runner::Clock::now();
+  z.buildEnd = runner::Clock::now();
   z.buildErr = failedAt("Build: compile", "build", "build hud", tail);
   z.results = {{"windows", "", z.buildErr}};
   z.fillDone();
