@@ -276,6 +276,17 @@ class core {
   virtual void showHelp() = 0;
   /// Opens help for an error (or none); `back` (or none) runs once help closes.
   virtual void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) = 0;
+  /// Puts the frame into help mode around the help page now built: the
+  /// help area in front of the pages, the help footer, the help title;
+  /// showing a page runs it again while help is open.
+  virtual void helpChrome() = 0;
+  /// Takes the frame out of help mode: the help area emptied, the page in
+  /// front put back as it was (its hooks do not run).
+  virtual void pageChrome() = 0;
+  /// The title of the page shown.
+  [[nodiscard]] virtual std::string pageTitle() const = 0;
+  /// The window: the parent of the dialogs a page opens.
+  virtual QWidget* window() = 0;
 
  protected:
   core() = default;

@@ -323,7 +323,7 @@ void Wizard::fillDone() {
     L.push_back(head);
     parts();
     if (!t.said.empty()) L.push_back(saidBlock(t.said));
-    if (QWidget* h = helpCard()) L.push_back(h);
+    if (QWidget* h = helpV.helpCard()) L.push_back(h);
     L.push_back(backRow());
     L.push_back(para(qs(report::againText)));
     if (!t.diskNote.empty()) {
@@ -364,7 +364,7 @@ void Wizard::fillDone() {
   if (helpOpen)
     onGui(QPointer<QObject>(this), [this] {
       if (!helpOpen) return;
-      helpPage(helpV.helpErr);
+      helpV.helpPage(helpV.helpErr);
       helpChrome();
     });
 }

@@ -127,7 +127,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.treeSize = [](const fs::path& p) { return hostinfo::TreeSize(p); };
   z.openLink = [&z](const std::string& url) { z.openURL(url); };
   z.pickSave = [&z](const std::string& title, const std::string& name, std::function<void(const std::string&)> then) {
-    z.pickFile(title, name, std::move(then));
+    z.helpV.pickFile(title, name, std::move(then));
   };
   z.pickOpen = [&z](const std::string& title, const std::string& filter, const std::string& pattern,
                     std::function<void(const std::string&)> then) {
