@@ -147,8 +147,8 @@ void Wizard::startBuild() {
   build.buildTex->setVisible(!tex.empty());
   build.buildParts->notes = ready::texNotes(pl);
 
-  build.buildStart = runner::Clock::now();
-  build.buildEnd.reset();
+  buildStart = runner::Clock::now();
+  buildEnd.reset();
   flushParts();
 
   tickClock(++build.clockRun);
@@ -166,9 +166,9 @@ std::string Wizard::partLines(size_t i) const { return build.run ? build.run->pa
 void Wizard::flushParts() {
   report::partsSnap s = snapParts();
   runner::Time t = runner::Clock::now();
-  if (!building && build.buildEnd) t = *build.buildEnd;
+  if (!building && buildEnd) t = *buildEnd;
   build.buildParts->show(s.parts, !building, t);
-  runner::Time from = build.buildStart.value_or(t);
+  runner::Time from = buildStart.value_or(t);
   build.overall->SetText(
       qs(report::overallText(s.parts, std::chrono::duration_cast<std::chrono::nanoseconds>(t - from), s.fraction)));
   if (building && s.fraction > 0) build.bar->SetValue(s.fraction);
@@ -195,7 +195,7 @@ void Wizard::buildEnded(uint64_t run, report::buildOutcome end) {
   buildErr = std::move(end.err);
   results = std::move(end.results);
   prog = std::move(end.prog);
-  build.buildEnd = runner::Clock::now();
+  buildEnd = runner::Clock::now();
   build.bar->StopPulse();
   flushParts();
   cancelBtn->setEnabled(false);

@@ -34,8 +34,6 @@ struct buildView {
   std::shared_ptr<report::Build> run;  ///< the current or last build, or none before the first
   uint64_t runNo = 0;     ///< counts builds; an end from another build than `run` is dropped
   uint64_t clockRun = 0;  ///< counts clocks; a clock of an earlier build never draws
-  std::optional<runner::Time> buildStart;
-  std::optional<runner::Time> buildEnd;  ///< none from a build's start until it has ended
   /// A redraw for the build's changes is asked and has not run yet (any thread).
   std::shared_ptr<std::atomic<bool>> redrawDue;
   int flushes = 0;  ///< redraws of the parts view so far (for tests' eyes)

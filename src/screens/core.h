@@ -36,6 +36,7 @@
 #include "report/build.h"
 #include "report/result.h"
 #include "runner/answers.h"
+#include "runner/checklist.h"
 #include "runner/progress.h"
 #include "runner/runner.h"
 #include "screens/applog.h"
@@ -149,6 +150,9 @@ class core {
     log->write(fmt::format(f, std::forward<A>(args)...));
   }
   [[nodiscard]] std::filesystem::path logFile() const { return log->file(); }
+  /// Opens the folder of `p` (a file opens the folder it lies in); a
+  /// failure is only logged.
+  void openFolder(const std::filesystem::path& p);
 
   // ---- hooks (replaceable; `New` sets the defaults) ----
   std::function<void(std::function<void()>)> async;
@@ -184,6 +188,10 @@ class core {
   /// Starts one build step; empty: a streamed run of the Env's runner.
   report::stepStarter stepStart;
   std::shared_ptr<const report::scrubber> scrub;  ///< the help report's redaction, made once
+  /// The one-line version summary: the wizard's version, the release or
+  /// local source and its short commit, the command line's and the
+  /// toolkit's pins (the help report and the Review page's technical text).
+  [[nodiscard]] std::string pinsText() const;
 
   // ---- getting ready ----
   std::optional<ready::Env> env;
@@ -219,6 +227,17 @@ class core {
   std::optional<runner::Progress> prog;  ///< the last step's progress once a build has ended
   std::optional<base::Error> buildErr;   ///< the last build's error, set when it ended
   std::vector<report::targetResult> results;  ///< the last build's ends, one per target
+  std::optional<runner::Time> buildStart;
+  std::optional<runner::Time> buildEnd;  ///< none from a build's start until it has ended
+  /// The build log's last lines (the Building page's log pane): the Done
+  /// page's for a build that stopped before any step recorded its failure,
+  /// the help report's excerpt; none when unset.
+  std::function<std::vector<std::string>()> buildTail;
+
+  // ---- help mode ----
+  /// Help mode is on: the help page lies over the page area. The help page
+  /// sets it; the frame, the drop handler and a build's end read it.
+  bool helpOpen = false;
 
   // ---- the frame's services ----
   /// Sets the footer's buttons from the current page; every change that
@@ -235,6 +254,17 @@ class core {
   virtual void showHelp() = 0;
   /// Opens help for an error (or none); `back` (or none) runs once help closes.
   virtual void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) = 0;
+  /// Puts the frame into help mode around the help page now built: the
+  /// help area in front of the pages, the help footer, the help title;
+  /// showing a page runs it again while help is open.
+  virtual void helpChrome() = 0;
+  /// Takes the frame out of help mode: the help area emptied, the page in
+  /// front put back as it was (its hooks do not run).
+  virtual void pageChrome() = 0;
+  /// The title of the page shown.
+  [[nodiscard]] virtual std::string pageTitle() const = 0;
+  /// The window: the parent of the dialogs a page opens.
+  virtual QWidget* window() = 0;
 
  protected:
   core() = default;

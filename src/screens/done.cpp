@@ -130,7 +130,7 @@ void Wizard::fillDone() {
   in.shown = report::doneResults(results, buildErr, prog, st->Target);
   in.buildErr = buildErr;
   in.prog = prog;
-  if (done.logTail) in.tail = done.logTail();
+  if (buildTail) in.tail = buildTail();
   in.partsSay = report::failedPartSays(snap);
   in.update = st->Update();
   in.names = table(platformNames());
@@ -238,7 +238,7 @@ void Wizard::fillDone() {
     L.push_back(head);
     doneChecklist(L, snap);
     if (!t.said.empty()) L.push_back(saidBlock(t.said));
-    if (QWidget* h = helpCard()) L.push_back(h);
+    if (QWidget* h = helpV.helpCard()) L.push_back(h);
     L.push_back(backRow());
     L.push_back(para(qs(report::againText)));
     if (!t.diskNote.empty()) {
@@ -269,7 +269,7 @@ void Wizard::fillDone() {
   if (helpOpen)
     onGui(QPointer<QObject>(this), [this] {
       if (!helpOpen) return;
-      helpPage(helpV.helpErr);
+      helpV.helpPage(helpV.helpErr);
       helpChrome();
     });
 }
@@ -277,7 +277,7 @@ void Wizard::fillDone() {
 void Wizard::doneChecklist(std::vector<QWidget*>& L, const std::vector<runner::Part>& parts) {
   if (parts.empty()) return;
   // The parts' times stand still at the build's end.
-  done.doneParts->show(parts, true, build.buildEnd.value_or(runner::Clock::now()));
+  done.doneParts->show(parts, true, buildEnd.value_or(runner::Clock::now()));
   L.push_back(done.doneParts->box);
 }
 

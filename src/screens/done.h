@@ -40,9 +40,6 @@ struct doneView {
   /// The ended build's parts (the Building page's checklist); none when
   /// unset or before any build.
   std::function<std::vector<runner::Part>()> parts;
-  /// The build log's last lines (the Building page's log pane), for a
-  /// build that stopped before any step recorded its failure.
-  std::function<std::vector<std::string>()> logTail;
   /// Starts the program "Install now" chose (on a task of its own).
   std::function<base::Status(const std::filesystem::path&)> launch;
   /// The host "Install now" decides for: this build's host target.

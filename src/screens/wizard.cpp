@@ -127,7 +127,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.treeSize = [](const fs::path& p) { return hostinfo::TreeSize(p); };
   z.openLink = [&z](const std::string& url) { z.openURL(url); };
   z.pickSave = [&z](const std::string& title, const std::string& name, std::function<void(const std::string&)> then) {
-    z.pickFile(title, name, std::move(then));
+    z.helpV.pickFile(title, name, std::move(then));
   };
   z.pickOpen = [&z](const std::string& title, const std::string& filter, const std::string& pattern,
                     std::function<void(const std::string&)> then) {
@@ -139,11 +139,12 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
 
   if (!z.seeds) z.seeds = std::make_shared<ready::seedGate>();
-  // The Done page reads the ended build's parts and log from the Building
-  // page; the help report reads the getting-ready log.
+  // The Done page reads the ended build's parts from the Building page, and
+  // with the help report its log; the help report reads the getting-ready
+  // log.
   z.done.parts = [w = &z] { return w->snapParts().parts; };
   z.helpV.readyTail = [w = &z] { return paneTail(w->checks.checksLog); };
-  z.done.logTail = [w = &z] { return paneTail(w->build.buildLog); };
+  z.buildTail = [w = &z] { return paneTail(w->build.buildLog); };
   if (!z.procRec) z.procRec = std::make_shared<report::procRecord>();
 
   // The output folder.
@@ -309,8 +310,8 @@ void Wizard::startOver() {
   buildErr.reset();
   results.clear();
   prog.reset();
-  build.buildStart.reset();
-  build.buildEnd.reset();
+  buildStart.reset();
+  buildEnd.reset();
 
   syncPath();
   show(pWelcome);
@@ -409,12 +410,6 @@ void Wizard::openURL(const std::string& url) {
 
 void Wizard::openPath(const fs::path& p) {
   if (auto ok = termlaunch::OpenPath(p, startDetached, hostTarget()); !ok) errorBox(ok.error());
-}
-
-void Wizard::openFolder(const fs::path& p) {
-  fs::path folder = termlaunch::folderOf(p);
-  if (auto ok = termlaunch::OpenPath(folder, startDetached, hostTarget()); !ok)
-    Logf("open {}: {}", base::pathText(folder), ok.error().message());
 }
 
 }  // namespace screens

@@ -68,7 +68,6 @@ class QWidget;
 
 namespace report {
 class scrubber;
-struct helpState;
 }  // namespace report
 
 namespace kit {
@@ -154,8 +153,7 @@ class Wizard : public QObject, public core {
   tickets releaseCheck{*this};
 
   // ---- help mode ----
-  bool helpOpen = false;
-  screens::helpView helpV;  ///< the help page's home
+  screens::helpView helpV{*this};  ///< the help page and help mode's state
 
   // ---- getting ready and checks ----
   QPushButton* retry = nullptr;
@@ -261,8 +259,6 @@ class Wizard : public QObject, public core {
   /// What the page says under a failed update's buttons for a refusal code
   /// other than "disk".
   std::vector<QWidget*> updateRefused(const std::string& code);
-  /// The card that offers a help report under a failure.
-  QWidget* helpCard();
   /// Measures the build folder in the background into `done.diskLabel`.
   void showDisk();
   /// "Free space": asks first, then `runClean`.
@@ -292,7 +288,6 @@ class Wizard : public QObject, public core {
   void showSteps(int i);
   void showHeadSub();
   void showChip();
-  [[nodiscard]] std::string pinsText() const;
   [[nodiscard]] size_t wantedTargets() const;
   [[nodiscard]] std::vector<std::string> okTargets() const;
   /// The one thing to fix first, or none.
@@ -343,7 +338,6 @@ class Wizard : public QObject, public core {
   QWidget* errorBody(const base::Error& err, std::function<void()> getHelp);
   QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath);
   QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
-  void openFolder(const fs::path& p);
   QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then);
   void leaveWelcome();
   [[nodiscard]] std::optional<gamecfg::Release> updateRelease() const;
@@ -361,14 +355,14 @@ class Wizard : public QObject, public core {
   std::function<std::function<void()>()> stopPreview;
 
   // ---- help ----
-  /// Opens help with no error: the header's "Get help" and the help card.
-  void showHelp() override;
-  /// Opens help for an error (or none); `back` (or none) runs once help closes.
-  void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) override;
-  /// Puts the frame into help mode; `render` runs it again while help is open.
-  void helpChrome();
-  /// Leaves help mode: the page in front as it was, then the waiting actions.
-  void closeHelp();
+  void showHelp() override { helpV.showHelp(); }
+  void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) override {
+    helpV.showHelpFor(err, std::move(back));
+  }
+  void helpChrome() override;
+  void pageChrome() override;
+  [[nodiscard]] std::string pageTitle() const override;
+  QWidget* window() override;
 
   // ---- the build and the Building page ----
   /// The Building page's enter hook: starts a build unless one runs.
@@ -386,17 +380,6 @@ class Wizard : public QObject, public core {
   void tickClock(uint64_t run);
   void showTick(uint64_t run);
   void buildEnded(uint64_t run, report::buildOutcome end);
-  /// Builds the help page for the error (or none) into `helpView`.
-  QWidget* helpPage(const std::optional<base::Error>& err);
-  /// What the help report is made from, copied from the window now.
-  [[nodiscard]] report::helpState helpFacts(const std::optional<base::Error>& err) const;
-  /// Asks where to save the report and writes it; `say` tells how it went.
-  void saveReport(const std::string& text, std::function<void(const std::string&)> say);
-  /// The default `pickSave`: the system's save dialog (the toolkit's own with
-  /// --no-dialog); `done` gets the chosen path, or "" when cancelled.
-  void pickFile(const std::string& title, const std::string& name, std::function<void(const std::string&)> done);
-  /// The toolkit's own save dialog, starting in the home folder.
-  void toolkitSave(const std::string& name, std::function<void(const std::string&)> done);
 
   // ---- pages of later issues (placeholders until they land) ----
   page checksPage();

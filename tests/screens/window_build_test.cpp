@@ -392,7 +392,7 @@ TEST_F(building, TheStandInCommandLineBuildsTwoPlatformsToTheDonePage) {
   EXPECT_TRUE(row.isOpen());
   ASSERT_NE(row.saidT, nullptr);
   EXPECT_NE(row.saidT->Text().indexOf("src/gfx/<vec4>.c:12:3: error: unknown type name 'vec4'"), -1);
-  EXPECT_EQ(row.status->Text(), QString::fromStdString(report::partStatus(true, *z.build.buildEnd, snap.parts[size_t(failed)])));
+  EXPECT_EQ(row.status->Text(), QString::fromStdString(report::partStatus(true, *z.buildEnd, snap.parts[size_t(failed)])));
   for (size_t i = 0; i < snap.parts.size(); ++i) {
     if (snap.parts[i].Group != "windows") continue;
     EXPECT_EQ(snap.parts[i].State, runner::PartDone) << snap.parts[i].Name;

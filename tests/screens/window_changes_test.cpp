@@ -318,7 +318,7 @@ class updateDone : public changes {
     Wizard& z = makeUpdate();
     z.pages[pBuild].enter = [] {};
     z.done.parts = [] { return std::vector<runner::Part>{}; };
-    z.done.logTail = [] { return std::vector<std::string>{}; };
+    z.buildTail = [] { return std::vector<std::string>{}; };
     return z;
   }
   template <typename T>

@@ -61,7 +61,7 @@ class done : public window {
     Wizard& z = make();
     z.pages[pBuild].enter = [this] { ++builds; };
     z.done.parts = [this] { return parts; };
-    z.done.logTail = [] { return std::vector<std::string>{"$ ./velocitune import", "uv: not found"}; };
+    z.buildTail = [] { return std::vector<std::string>{"$ ./velocitune import", "uv: not found"}; };
     z.done.launch = [this](const fs::path& p) {
       launched.push_back(p);
       return base::Status{};
@@ -214,7 +214,7 @@ TEST_F(doneAfterBuild, AFailedBuildsPartsKeepTheirLogsAndCopy) {
   for (size_t i = 0; i < parts.size(); ++i) {
     SCOPED_TRACE(parts[i].Group + "/" + parts[i].Name);
     partRow& r = *v.rows[i];
-    EXPECT_EQ(r.status->Text().toStdString(), report::partStatus(true, *z.build.buildEnd, parts[i]));
+    EXPECT_EQ(r.status->Text().toStdString(), report::partStatus(true, *z.buildEnd, parts[i]));
     EXPECT_EQ(r.toggle->isEnabled(), parts[i].Seq > 0);
     if (parts[i].State == runner::PartFailed) {
       failed = int(i);
