@@ -580,3 +580,35 @@ TEST_F(Kit, PathLabelWrapsAnywhereAndAsksForNoWidth) {
   EXPECT_LE(inRow->geometry().right(), row.width());
   EXPECT_GE(inRow->height(), inRow->heightForWidth(inRow->width()));
 }
+
+TEST_F(Kit, PathLabelMeasuresFollowTheTextAndTheFont) {
+  // A label asked again after each change must answer as a label made
+  // anew for the same text and font, at every width asked before.
+  const QString longText = QStringLiteral("/home/player/") + QString(150, QLatin1Char('y'));
+  QFont big = QApplication::font();
+  big.setPixelSize(30);
+  struct row {
+    const char* name;
+    std::function<void(pathLabel&)> change;
+  };
+  const row rows[] = {
+      {"a longer text", [&](pathLabel& l) { l.SetText(longText); }},
+      {"a text set around SetText", [&](pathLabel& l) { l.setPlainText(longText + longText); }},
+      {"a larger font", [&](pathLabel& l) { l.setFont(big); }},
+      {"a shorter text", [](pathLabel& l) { l.SetText(QStringLiteral("/tmp")); }},
+  };
+  const int widths[] = {80, 200, 640};
+  pathLabel l({.natural = true});
+  l.SetText(QStringLiteral("/home/player/games"));
+  for (int w : widths) (void)l.heightForWidth(w);
+  (void)l.sizeHint();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.change(l);
+    pathLabel fresh({.natural = true});
+    fresh.setFont(l.font());
+    fresh.SetText(l.Text());
+    for (int w : widths) EXPECT_EQ(l.heightForWidth(w), fresh.heightForWidth(w)) << "width " << w;
+    EXPECT_EQ(l.sizeHint().width(), fresh.sizeHint().width());
+  }
+}
