@@ -3,8 +3,13 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <QTextEdit>
+
+#include <memory>
+
+class QTextDocument;
 
 namespace kit {
 
@@ -39,6 +44,7 @@ public:
   };
   explicit pathLabel(QWidget* parent = nullptr);
   explicit pathLabel(const look& l, QWidget* parent = nullptr);
+  ~pathLabel() override;
 
   void SetText(const QString& text);
   QString Text() const;
@@ -57,8 +63,18 @@ protected:
   QMimeData* createMimeDataFromSelection() const override;
 
 private:
+  /// The text as laid out for measuring, made once per text and font.
+  QTextDocument& sizer() const;
+  /// Forgets every measure: the text, its font or its look changed.
+  void forgetSizes();
+
   bool natural_;
   bool blanks_;
+  // A layout asks the same few widths again and again; each is laid out
+  // once until the text, the font or the look changes.
+  mutable std::unique_ptr<QTextDocument> sizer_;
+  mutable QHash<int, int> heights_;  ///< text height per width
+  mutable int idealWidth_ = -1;      ///< the text's own width, -1 until asked
 };
 
 } // namespace kit

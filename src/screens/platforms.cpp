@@ -37,6 +37,25 @@ bool holds(const std::vector<std::string>& list, const std::string& t) {
   return std::find(list.begin(), list.end(), t) != list.end();
 }
 
+// Everything the Platforms box is made from but the ticks: the check run
+// and whether it is under way, the host check's answer for each platform, the error that stopped
+// getting ready, the fix that comes first, Homebrew and the downloads
+// checked.
+std::string targetsInput(const Wizard& w) {
+  std::string k = fmt::format("{}|{}|{}|", w.checksRun->load(), w.checking, w.checksErr ? w.checksErr->message() : "-");
+  if (w.doctor) {
+    for (const std::string& t : w.opt.Cfg.targets) {
+      auto [ok, blockers] = w.doctor->Target(t);
+      k += fmt::format("{}:{}:{}:{}|", t, ok, ready::hasFix(*w.doctor, t), base::join(blockers, "\n"));
+    }
+  } else {
+    k += "no answer|";
+  }
+  if (std::optional<ready::fixStep> f = w.fixFirst()) k += f->text + "|" + f->action.Kind + "|" + f->action.Command;
+  k += fmt::format("|{}|{}", w.fixes.brewPath ? w.fixes.brewPath() : std::string(), w.env ? w.env->Checked : -1);
+  return k;
+}
+
 }  // namespace
 
 std::optional<ready::fixStep> Wizard::fixFirst() const {
@@ -75,6 +94,14 @@ page Wizard::targetPage() {
 
 void Wizard::fillTargets() {
   if (doctor) keepTargets(okTargets());
+  // Made from the same as the box shows, with the checks view still in it:
+  // the box stays, only the ticks follow the state.
+  std::string from = targetsInput(*this);
+  if (from == platforms.madeFrom && checks.checksObj && checks.checksObj->parentWidget() == platforms.checksHolder) {
+    for (auto& [t, card] : platforms.cards) card->setOn(holds(st->Targets, t));
+    refreshNav();
+    return;
+  }
 
   // "What was checked" is kept across rebuilds: out of the old box first.
   parkChecks();
@@ -147,6 +174,8 @@ void Wizard::fillTargets() {
   box->addStretch(1);
   box->invalidate();
   platforms.targetBoxW->updateGeometry();
+  platforms.madeFrom = std::move(from);
+  platforms.checksHolder = checks.checksObj ? checks.checksObj->parentWidget() : nullptr;
   refreshNav();
 }
 

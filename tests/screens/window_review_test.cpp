@@ -357,6 +357,74 @@ TEST_F(review, RebuildEverythingClearsCleanedAndAsksAgain) {
   EXPECT_FALSE(adv->findChild<QCheckBox*>("rebuild")->isVisible());
 }
 
+TEST_F(review, AVisitMakesAgainOnlyWhatChanged) {
+  // Back and forth with the same choices, the page keeps every part it
+  // shows; a changed choice changes its own part and no other.
+  Wizard& z = open();
+  z.planAsk = [](const runner::Runner&, const std::vector<std::string>& args) -> base::Result<runner::Plan> {
+    return fullPlan(holds(args, "--hud-pack") ? 3 * GB : 1 * GB);
+  };
+  z.win->show();
+  z.show(pReview);
+  runTasks();
+  auto part = [&](const char* name) { return QPointer<QWidget>(z.review.summaryBox->findChild<QWidget*>(name)); };
+  auto value = [&](const std::string& term) {
+    return QPointer<QWidget>(part(("row-" + term).c_str())->findChild<pathLabel*>("value"));
+  };
+  QPointer<QWidget> settings = value("Settings"), saves = part("saves"), adv = part("advanced");
+  auto plans = z.review.summaryPlan->findChildren<pathLabel*>("planLine");
+  ASSERT_EQ(plans.size(), 1);
+  QPointer<pathLabel> planLine = plans[0];
+
+  z.onBack();
+  z.onNext();
+  EXPECT_EQ(planLines(), std::vector<std::string>{kChecking});
+  runTasks();
+  dropDeleted();
+  EXPECT_EQ(planLines(), std::vector<std::string>{"Makes: the full installer (1.0 GB)"});
+  EXPECT_TRUE(settings && saves && adv && planLine) << "the same choices keep their parts";
+  EXPECT_EQ(value("Settings"), settings);
+  EXPECT_EQ(part("saves"), saves);
+  EXPECT_EQ(part("advanced"), adv);
+
+  // An option changed: its row's value follows in place, the plan's line
+  // takes the new answer, the rest stays as it was.
+  z.onBack();
+  ASSERT_TRUE(z.st->Set("hud", "true"));
+  z.onNext();
+  runTasks();
+  dropDeleted();
+  EXPECT_EQ(rowValue("Settings"), "Sharper HUD: on");
+  EXPECT_EQ(value("Settings"), settings);
+  EXPECT_EQ(planLines(), std::vector<std::string>{"Makes: the full installer (3.0 GB)"});
+  EXPECT_EQ(part("saves"), saves);
+  EXPECT_EQ(part("advanced"), adv);
+
+  // Two platforms: the rows and the saves lines follow; "Advanced" stays.
+  z.onBack();
+  z.st->SetTargets({"windows", "steamos"});
+  z.onNext();
+  runTasks();
+  dropDeleted();
+  EXPECT_EQ(rowValue("For"), "Windows (a setup program), Steam Deck or Linux PC (a .tar with install.sh)");
+  EXPECT_FALSE(saves) << "new saves lines";
+  auto* box = part("saves").data();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->findChildren<quietText*>().size(), 2);
+  EXPECT_EQ(part("advanced"), adv);
+
+  // An output folder that clashes warns until another one is picked.
+  z.out = z.root / "src" / "out";
+  z.fillSummary();
+  runTasks();
+  ASSERT_TRUE(z.review.summaryBox->findChild<quietText*>("outClash"));
+  z.out = home / "out";
+  z.fillSummary();
+  runTasks();
+  dropDeleted();
+  EXPECT_FALSE(z.review.summaryBox->findChild<quietText*>("outClash"));
+}
+
 TEST_F(review, JobsArePickedAndSaved) {
   Wizard& z = open();
   z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
