@@ -42,8 +42,10 @@ void dry(std::ostream& out, const gamecfg::Config& cfg, const fetch::Pins& pins,
                      join(tools, "uv")));
   }
 
+  // MinGit is the Windows build's own fallback; the line shows that asset on
+  // every host, so a printout made elsewhere still names what Windows gets.
   fetch::Asset git;
-  if (auto it = pins.mingit.assets.find(h.host.pinsKey); it != pins.mingit.assets.end()) git = it->second;
+  if (auto it = pins.mingit.assets.find("windows-amd64"); it != pins.mingit.assets.end()) git = it->second;
   line(fmt::format("git: on PATH, else MinGit {} {} sha256 {}", pins.mingit.version, git.url, git.sha256));
 
   const std::string clone = join(root, "src");

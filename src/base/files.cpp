@@ -1,7 +1,9 @@
 // Whole-file reads and writes, the one atomic write, removing a tree.
 #include "base/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -12,6 +14,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -55,7 +58,14 @@ class NewFile {
     return false;
 #else
     fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return true;
+    if (fd_ >= 0) {
+      // Held until the file has its final name, so a later writer's sweep
+      // of leftovers can tell this live one from one whose writer died; the
+      // kernel lets go of it when the process ends, however it ends. The
+      // lock lives on a second descriptor, which outlasts the checked close.
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) hold_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+      return true;
+    }
     if (errno != EEXIST) err = "create " + pathText(p) + ": " + errnoText(errno);
     return false;
 #endif
@@ -104,13 +114,15 @@ class NewFile {
     return {};
   }
 
+  // Closes the file and lets go of its lock.
   void close() {
 #ifdef _WIN32
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
     h_ = INVALID_HANDLE_VALUE;
 #else
     if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (hold_ >= 0) ::close(hold_);
+    fd_ = hold_ = -1;
 #endif
   }
 
@@ -119,6 +131,7 @@ class NewFile {
   HANDLE h_ = INVALID_HANDLE_VALUE;
 #else
   int fd_ = -1;
+  int hold_ = -1;
 #endif
 };
 
@@ -133,6 +146,57 @@ bool isLink(const fs::path& p, const fs::file_status& st) {
   (void)p;
 #endif
   return false;
+}
+
+// How old a temporary file must be before a sweep may take it for a dead
+// writer's. Its own writer is done within moments; the margin covers a
+// writer that was stopped for a while, since a sweep cannot see the lock of
+// a writer caught between creating its file and locking it (on Windows,
+// between closing it and renaming it).
+constexpr auto kLeftoverAge = std::chrono::minutes(5);
+
+// Whether `name` is one of the temporary names a write of `target` makes.
+bool isTemporaryOf(std::string_view name, std::string_view target) {
+  constexpr std::string_view tail = ".tmp";
+  if (name.size() != target.size() + 1 + 16 + tail.size()) return false;
+  if (!name.starts_with(target) || name[target.size()] != '.' || !name.ends_with(tail)) return false;
+  std::string_view hex = name.substr(target.size() + 1, 16);
+  return std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes one leftover unless a live writer still holds it. On Windows the
+// writer's handle shares nothing, so the removal itself fails while it is
+// open; elsewhere the writer's lock is asked for first.
+void removeUnheld(const fs::path& p) {
+#ifdef _WIN32
+  std::error_code ec;
+  fs::remove(p, ec);
+#else
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(p.c_str());
+  ::close(fd);
+#endif
+}
+
+// Removes the temporary files of earlier writes of `path` that were killed
+// or crashed before they could clean up; without this each such write
+// would leave its file beside the target for good. Nothing here fails the
+// write.
+void sweepLeftovers(const fs::path& path) {
+  const std::string target = pathText(path.filename());
+  if (target.empty()) return;
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const auto cutoff = fs::file_time_type::clock::now() - kLeftoverAge;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!isTemporaryOf(pathText(it->path().filename()), target)) continue;
+    std::error_code e;
+    if (!it->is_regular_file(e) || e) continue;
+    const auto when = it->last_write_time(e);
+    if (e || when > cutoff) continue;
+    removeUnheld(it->path());
+  }
 }
 
 }  // namespace
@@ -172,6 +236,8 @@ Status renameOver(const fs::path& from, const fs::path& to) {
 }
 
 Status writeFileAtomic(const fs::path& path, std::string_view data, fs::perms perms) {
+  // First, so that the room the leftovers took is free for this write.
+  sweepLeftovers(path);
   NewFile file;
   fs::path tmp;
   std::string err;
@@ -186,8 +252,8 @@ Status writeFileAtomic(const fs::path& path, std::string_view data, fs::perms pe
   if (st) st = file.chmod(tmp, perms);
   if (st) st = file.finish(tmp);
   if (st) st = renameOver(tmp, path);
+  file.close();
   if (!st) {
-    file.close();
     std::error_code ec;
     fs::remove(tmp, ec);
   }

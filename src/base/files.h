@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 /// (its name, a random part and ".tmp"), created exclusively, so that two
 /// writers at once never share one; it gets permissions `perms` and is then
 /// renamed over the target. On failure the target is left as it was and the
-/// temporary file is removed.
+/// temporary file is removed. Each write first removes the temporary files
+/// of earlier writes of the same target that were killed before they could:
+/// those a few minutes old that no live writer holds.
 [[nodiscard]] Status writeFileAtomic(const fs::path& path, std::string_view data,
                                      fs::perms perms = fs::perms(0644));
 

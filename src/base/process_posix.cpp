@@ -1,7 +1,7 @@
-// Child processes on POSIX, the host part (process_host.h). Linux: fork
-// and exec into a process group of its own, the child made a child
-// subreaper before its exec, so that no descendant can leave its tree; the
-// tree is ended by walking /proc, then the group by killpg. macOS:
+// Child processes on POSIX, the host part (process_host.h). Linux: a
+// vfork-like start and exec into a process group of its own, the child made
+// a child subreaper before its exec, so that no descendant can leave its
+// tree; the tree is ended by walking /proc, then the group by killpg. macOS:
 // posix_spawn into a group of its own, killpg. The child is not reaped
 // until its output is done and the answer is about to be given, so its id
 // (and group id) cannot be reused while a kill may still come.
@@ -16,6 +16,8 @@
 #ifdef __linux__
 #include <dirent.h>
 #include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 
@@ -301,8 +303,9 @@ struct StartFailure {
   ::_exit(127);
 }
 
-// The child between fork and exec: only async-signal-safe calls, on what
-// the parent prepared. It never returns.
+// The child between its start and exec: only async-signal-safe calls, on
+// what the parent prepared, writing to nothing but its own stack (it
+// shares the parent's memory). It never returns.
 [[noreturn]] void execChild(const char* program, char* const* argv, char* const* envp, const char* dir,
                             const int (&stdio)[3], int report) {
   ::setpgid(0, 0);  // its own group, so killpg reaches what stays in it
@@ -322,6 +325,21 @@ struct StartFailure {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::execve(program, argv, envp);
   startFailed(report, 0);
+}
+
+// What the child is handed: all of it prepared by the parent.
+struct childArgs {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  const char* dir;
+  const int (*stdio)[3];
+  int report;
+};
+
+int childMain(void* p) {
+  const auto* a = static_cast<const childArgs*>(p);
+  execChild(a->program, a->argv, a->envp, a->dir, *a->stdio, a->report);
 }
 
 #endif  // __linux__
@@ -376,8 +394,8 @@ Result<std::unique_ptr<detail::HostChild>> detail::spawn(const Command& cmd, con
 
   pid_t pid = -1;
 #ifdef __linux__
-  // fork and exec rather than posix_spawn: only so can the child be made a
-  // child subreaper before its program runs.
+  // Our own start and exec rather than posix_spawn: only so can the child
+  // be made a child subreaper before its program runs.
   int nul = aboveStdio(::open("/dev/null", O_RDWR | O_CLOEXEC));
   if (nul < 0) return fail("open /dev/null: " + errnoText(errno));
   struct NulGuard {
@@ -389,14 +407,23 @@ Result<std::unique_ptr<detail::HostChild>> detail::spawn(const Command& cmd, con
   Pipe report;
   if (auto s = report.open(); !s) return fail(s.error());
 
+  // The child shares our memory until its exec, as posix_spawn's own child
+  // does, on a stack of its own, while this thread waits for the exec. A
+  // fork would copy the page tables, and until the exec every page the
+  // window's thread writes to would fault and be copied: a page drawn
+  // while a request starts would wait on that.
+  constexpr size_t stackSize = 64 * 1024;
+  void* stack = ::mmap(nullptr, stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return fail("start " + program + ": " + errnoText(errno));
+  childArgs args{program.c_str(), argv.data(), envArg, dir.empty() ? nullptr : dir.c_str(), &stdio, report.w};
   // No handler of ours may run in the child before it has put them back.
   sigset_t all, old;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &old);
-  pid = ::fork();
-  if (pid == 0) execChild(program.c_str(), argv.data(), envArg, dir.empty() ? nullptr : dir.c_str(), stdio, report.w);
+  pid = ::clone(childMain, static_cast<char*>(stack) + stackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &args);
   int forkErr = errno;
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ::munmap(stack, stackSize);
   if (pid < 0) return fail("start " + program + ": " + errnoText(forkErr));
   closeFd(report.w);
   StartFailure f{};

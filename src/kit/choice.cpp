@@ -1,6 +1,7 @@
 // The choice card.
 #include "kit/choice.h"
 
+#include "kit/access.h"
 #include "kit/palette.h"
 
 #include <QKeyEvent>
@@ -12,7 +13,8 @@ namespace kit {
 
 choiceCard::choiceCard(const strokeIcon& icon, const QString& title, const QString& sub, bool multi,
                        std::function<void()> tapped, QWidget* parent)
-    : tapCard(parent), tapped(std::move(tapped)), multi_(multi) {
+    : tapCard(parent), tapped(std::move(tapped)), multi_(multi), sub_(sub) {
+  installAccessible();
   const int gap = int(themeSize(this, QStringLiteral("padding")));
 
   mark_ = new iconView(markIcon(), 20);
@@ -72,6 +74,9 @@ void choiceCard::setOn(bool on) {
   if (on == on_) return;
   on_ = on;
   refresh();
+  QAccessible::State changed;
+  changed.checked = true;
+  accessibleStateChanged(this, changed);
 }
 
 void choiceCard::setStatus(const std::vector<QWidget*>& widgets) {
@@ -86,14 +91,18 @@ void choiceCard::setStatus(const std::vector<QWidget*>& widgets) {
   refresh();
 }
 
-void choiceCard::Enable() {
-  disabled_ = false;
-  refresh();
-}
+void choiceCard::Enable() { markDisabled(false); }
 
-void choiceCard::Disable() {
-  disabled_ = true;
+void choiceCard::Disable() { markDisabled(true); }
+
+void choiceCard::markDisabled(bool off) {
+  const bool was = disabled_;
+  disabled_ = off;
   refresh();
+  if (was == off) return;
+  QAccessible::State changed;
+  changed.disabled = true;
+  accessibleStateChanged(this, changed);
 }
 
 void choiceCard::Tapped() {

@@ -34,6 +34,10 @@ public:
   void Enable();
   void Disable();
   bool Disabled() const { return disabled_; }
+  /// Multiple choice (a check box's mark) rather than single choice.
+  bool multi() const { return multi_; }
+  /// The small line under the title, or empty.
+  const QString& sub() const { return sub_; }
   /// Runs `tapped` unless disabled or without an action.
   void Tapped() override;
   /// The mark for the card's state: stock name and colour name ("disabled"
@@ -54,7 +58,9 @@ protected:
 
 private:
   void refresh() override;
+  void markDisabled(bool off);
   bool multi_, on_ = false, disabled_ = false;
+  QString sub_;
   iconView* mark_;
   iconView* img_ = nullptr;
   quietText* title_;

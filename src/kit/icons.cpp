@@ -254,6 +254,7 @@ spinner::spinner(int size, const QString& color, QWidget* parent) : QWidget(pare
 }
 
 void spinner::Start() {
+  on_ = true;
   if (!anim_) {
     anim_ = new QVariantAnimation(this);
     anim_->setStartValue(0.0);
@@ -265,16 +266,40 @@ void spinner::Start() {
       update();
     });
   }
-  if (anim_->state() != QAbstractAnimation::Running) anim_->start();
+  follow();
   update();
 }
 
 void spinner::Stop() {
-  if (anim_ && anim_->state() == QAbstractAnimation::Running) anim_->stop();
+  on_ = false;
+  if (anim_) anim_->stop();
   update();
 }
 
-bool spinner::Running() const { return anim_ && anim_->state() == QAbstractAnimation::Running; }
+bool spinner::animating() const { return anim_ && anim_->state() == QAbstractAnimation::Running; }
+
+void spinner::follow() {
+  if (!anim_) return;
+  if (on_ && isVisible()) {
+    // Shown again, it turns on from where it rested.
+    if (anim_->state() == QAbstractAnimation::Paused)
+      anim_->resume();
+    else if (anim_->state() == QAbstractAnimation::Stopped)
+      anim_->start();
+  } else if (animating()) {
+    anim_->pause();
+  }
+}
+
+void spinner::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  follow();
+}
+
+void spinner::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (animating()) anim_->pause();
+}
 
 void spinner::paintEvent(QPaintEvent*) {
   if (!Running()) return;

@@ -108,22 +108,30 @@ private:
 };
 
 /// The activity indicator: the "spinner" outline icon turning once a second
-/// while running; empty while stopped.
+/// while running; empty while stopped. It turns only while it can be seen:
+/// hidden (or on a page not shown) it rests, and goes on when shown again.
 class spinner : public QWidget {
   Q_OBJECT
 public:
   explicit spinner(int size = 14, const QString& color = QStringLiteral("primary"), QWidget* parent = nullptr);
   void Start();
   void Stop();
-  bool Running() const;
+  /// Started and not stopped since, whether or not it is seen now.
+  bool Running() const { return on_; }
+  /// Whether its animation runs now (only while it is visible).
+  bool animating() const;
   QSize sizeHint() const override { return {size_, size_}; }
 
 protected:
   void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
 
 private:
+  void follow();  // runs the animation exactly while started and visible
   int size_;
   QString color_;
+  bool on_ = false;
   qreal angle_ = 0;
   QVariantAnimation* anim_ = nullptr;
 };

@@ -1,15 +1,18 @@
 // The whole widget kit in one include.
 #pragma once
 
+#include "kit/access.h"
 #include "kit/choice.h"
 #include "kit/copy.h"
 #include "kit/credits.h"
+#include "kit/dropzone.h"
 #include "kit/icons.h"
 #include "kit/logpane.h"
 #include "kit/notice.h"
 #include "kit/outline.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
+#include "kit/pathentry.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/segmented.h"

@@ -505,6 +505,23 @@ QDialog { background: %8; }
            .arg(c("placeholder"), c("inputBackground"), c("primary"),
                 iconFile(QStringLiteral("check"), t.color(QStringLiteral("foregroundOnPrimary"), v)),
                 c("foregroundOnPrimary"));
+  // The slider: Fusion draws its groove and handle in shades of the window
+  // colour, which all but vanish on a dark card. Here the run up to the
+  // handle and the handle itself are "primary" and the rest of the groove
+  // is "placeholder", as plain on a light card as on a dark one.
+  s += QString(R"(
+QSlider:horizontal { min-height: 20px; }
+QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }
+QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }
+QSlider::add-page:horizontal { height: 4px; border-radius: 2px; background: %1; }
+QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0; border-radius: 8px; background: %2; }
+QSlider::handle:horizontal:hover { background: %3; }
+QSlider::handle:horizontal:focus { width: 12px; height: 12px; margin: -6px 0; border: 2px solid %4; border-radius: 8px; }
+QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background: %5; }
+QSlider::add-page:horizontal:disabled { background: %6; }
+)")
+           .arg(c("placeholder"), c("primary"), cb("primary", "hover"), c("foreground"), cb("background", "disabled"),
+                c("inputBorder"));
   return s;
 }
 

@@ -255,7 +255,11 @@ panel* rule() {
 }
 
 QPushButton* button(const QString& text, const strokeIcon& icon, std::function<void()> action) {
-  auto* b = new QPushButton(text);
+  return button(new QPushButton, text, icon, std::move(action));
+}
+
+QPushButton* button(QPushButton* b, const QString& text, const strokeIcon& icon, std::function<void()> action) {
+  b->setText(text);
   if (!icon.isNull()) {
     b->setIcon(icon.icon(20));
     b->setIconSize(QSize(18, 18));

@@ -122,6 +122,8 @@ panel* rule();
 
 /// A Qt push button with an icon (may be null) and a tap action.
 QPushButton* button(const QString& text, const strokeIcon& icon, std::function<void()> action);
+/// The same made of `b` (a subclass, say); returns `b`.
+QPushButton* button(QPushButton* b, const QString& text, const strokeIcon& icon, std::function<void()> action);
 
 /// What primaryButton gives: the button to change, and the widget to place.
 struct primaryParts {

@@ -4,15 +4,19 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "kit/access.h"
 #include "kit/palette.h"
+#include "kit/wraptext.h"
 
 namespace kit {
 
@@ -66,9 +70,12 @@ QFont monoFont(const QFont& like) {
 
 pathLabel::pathLabel(QWidget* parent) : pathLabel(look{}, parent) {}
 
-pathLabel::pathLabel(const look& l, QWidget* parent) : QTextEdit(parent), natural_(l.natural) {
+pathLabel::pathLabel(const look& l, QWidget* parent)
+    : QTextEdit(parent), natural_(l.natural), blanks_(l.blanksOnly) {
+  installAccessible();
   dressAsText(this, l.selectable, l.colorName);
-  setWordWrapMode(l.wordsFirst ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
+  setWordWrapMode(l.wordsFirst || l.blanksOnly ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                : QTextOption::WrapAnywhere);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setViewportMargins(0, 0, 0, 0);
   QFont f = l.mono ? monoFont(font()) : font();
@@ -78,29 +85,68 @@ pathLabel::pathLabel(const look& l, QWidget* parent) : QTextEdit(parent), natura
   QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Minimum);
   p.setHeightForWidth(true);
   setSizePolicy(p);
+  // Any change of the text, by whatever call, makes the measures stale.
+  connect(document(), &QTextDocument::contentsChanged, this, [this] { forgetSizes(); });
 }
 
+pathLabel::~pathLabel() = default;
+
 void pathLabel::SetText(const QString& text) {
-  if (text == toPlainText()) return;
-  setPlainText(text);
+  const QString shown = blanks_ ? keepWordsWhole(text) : text;
+  if (shown == toPlainText()) return;
+  setPlainText(shown);
   updateGeometry();
+  accessibleNameChanged(this);
+}
+
+QString pathLabel::Text() const { return blanks_ ? dropJoiners(toPlainText()) : toPlainText(); }
+
+QMimeData* pathLabel::createMimeDataFromSelection() const {
+  if (!blanks_) return QTextEdit::createMimeDataFromSelection();
+  auto* m = new QMimeData;
+  m->setText(dropJoiners(textCursor().selection().toPlainText()));
+  return m;
+}
+
+QTextDocument& pathLabel::sizer() const {
+  // Measured on a copy, so asking never disturbs what is shown.
+  if (!sizer_) {
+    sizer_.reset(document()->clone());
+    sizer_->setDefaultFont(font());
+  }
+  return *sizer_;
+}
+
+void pathLabel::forgetSizes() {
+  sizer_.reset();
+  heights_.clear();
+  idealWidth_ = -1;
 }
 
 int pathLabel::heightForWidth(int w) const {
-  // Laid out on a copy, so asking never disturbs what is shown.
-  std::unique_ptr<QTextDocument> d(document()->clone());
-  d->setDefaultFont(font());
-  d->setTextWidth(std::max(1, w));
+  w = std::max(1, w);
+  auto at = heights_.constFind(w);
+  if (at == heights_.constEnd()) {
+    // A window dragged wider asks a new width at every step: the cache
+    // keeps the recent ones only.
+    if (heights_.size() >= 32) heights_.clear();
+    QTextDocument& d = sizer();
+    d.setTextWidth(w);
+    at = heights_.insert(w, int(std::ceil(d.size().height())));
+  }
   const QMargins m = contentsMargins();
-  return int(std::ceil(d->size().height())) + m.top() + m.bottom();
+  return *at + m.top() + m.bottom();
 }
 
 QSize pathLabel::sizeHint() const {
   if (natural_) {
     // The text's own width, within reason; the row may give less.
-    std::unique_ptr<QTextDocument> d(document()->clone());
-    d->setDefaultFont(font());
-    const int w = std::clamp(int(std::ceil(d->idealWidth())), 40, 360);
+    if (idealWidth_ < 0) {
+      QTextDocument& d = sizer();
+      d.setTextWidth(-1);
+      idealWidth_ = int(std::ceil(d.idealWidth()));
+    }
+    const int w = std::clamp(idealWidth_, 40, 360);
     return {w, heightForWidth(width() > 0 ? width() : w)};
   }
   // No width of its own: the row decides, and the text follows.
@@ -119,7 +165,16 @@ void pathLabel::resizeEvent(QResizeEvent* e) {
 
 void pathLabel::changeEvent(QEvent* e) {
   QTextEdit::changeEvent(e);
-  if (e->type() == QEvent::FontChange) updateGeometry();
+  switch (e->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+      forgetSizes();
+      if (e->type() == QEvent::FontChange) updateGeometry();
+      break;
+    default:
+      break;
+  }
 }
 
 void pathLabel::wheelEvent(QWheelEvent* e) { e->ignore(); }

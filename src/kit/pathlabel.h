@@ -3,8 +3,13 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <QTextEdit>
+
+#include <memory>
+
+class QTextDocument;
 
 namespace kit {
 
@@ -35,12 +40,14 @@ public:
     bool natural = false;    ///< ask for the text's own width (up to a limit) rather than none
     QString colorName;       ///< a theme colour; empty: the application's text colour
     QString sizeName;        ///< a theme text size; empty: the default size
+    bool blanksOnly = false; ///< a command line: break at blanks, in a word only when it alone is too wide
   };
   explicit pathLabel(QWidget* parent = nullptr);
   explicit pathLabel(const look& l, QWidget* parent = nullptr);
+  ~pathLabel() override;
 
   void SetText(const QString& text);
-  QString Text() const { return toPlainText(); }
+  QString Text() const;
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int w) const override;
@@ -52,9 +59,22 @@ protected:
   void changeEvent(QEvent* e) override;
   // Sized to fit, it never scrolls itself: the page does.
   void wheelEvent(QWheelEvent* e) override;
+  // What is copied is the text, without the marks that keep words whole.
+  QMimeData* createMimeDataFromSelection() const override;
 
 private:
+  /// The text as laid out for measuring, made once per text and font.
+  QTextDocument& sizer() const;
+  /// Forgets every measure: the text, its font or its look changed.
+  void forgetSizes();
+
   bool natural_;
+  bool blanks_;
+  // A layout asks the same few widths again and again; each is laid out
+  // once until the text, the font or the look changes.
+  mutable std::unique_ptr<QTextDocument> sizer_;
+  mutable QHash<int, int> heights_;  ///< text height per width
+  mutable int idealWidth_ = -1;      ///< the text's own width, -1 until asked
 };
 
 } // namespace kit

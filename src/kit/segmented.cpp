@@ -1,15 +1,21 @@
 // The segmented control.
 #include "kit/segmented.h"
 
+#include "kit/access.h"
 #include "kit/palette.h"
 
 #include <QHBoxLayout>
 
 namespace kit {
 
+segmentButton::segmentButton(segmented* owner, const QString& key) : owner_(owner), key_(key) {}
+
+bool segmentButton::isSelected() const { return owner_ && owner_->selected() == key_; }
+
 segmented::segmented(const QStringList& keys, const QStringList& labels, const std::vector<strokeIcon>& icons,
                      std::function<void(const QString&)> picked, QWidget* parent)
     : panel(nullptr, parent), picked(std::move(picked)), keys_(keys) {
+  installAccessible();
   row_ = new QWidget;
   auto* l = new QHBoxLayout(row_);
   l->setContentsMargins(0, 0, 0, 0);
@@ -18,7 +24,7 @@ segmented::segmented(const QStringList& keys, const QStringList& labels, const s
     const QString key = keys[i];
     strokeIcon ic = i < int(icons.size()) ? icons[size_t(i)] : strokeIcon{};
     icons_.push_back(ic);
-    QPushButton* b = button(labels.value(i), ic, [this, key] { tap(key); });
+    QPushButton* b = button(new segmentButton(this, key), labels.value(i), ic, [this, key] { tap(key); });
     buttons_.append(b);
   }
   setContent(row_);
@@ -47,8 +53,13 @@ void segmented::tap(const QString& key) {
 
 void segmented::setSelected(const QString& key) {
   if (key == selected_) return;
+  QPushButton* was = buttonOf(selected_);
   selected_ = key;
   draw();
+  QAccessible::State changed;
+  changed.checked = true;
+  for (QPushButton* b : {was, buttonOf(key)})
+    if (b) accessibleStateChanged(b, changed);
 }
 
 void segmented::setDisabled(const QString& key, bool off) {

@@ -4,6 +4,7 @@
 #include "kit/icons.h"
 #include "kit/panel.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QStringList>
@@ -13,6 +14,22 @@
 #include <vector>
 
 namespace kit {
+
+class segmented;
+
+/// One button of a segmented control. Assistive technology reads it as a
+/// radio button, checked while its key is the selected one.
+class segmentButton : public QPushButton {
+  Q_OBJECT
+public:
+  segmentButton(segmented* owner, const QString& key);
+  /// Whether its key is the control's selected one.
+  bool isSelected() const;
+
+private:
+  QPointer<segmented> owner_;
+  QString key_;
+};
 
 /// A row of buttons in a "wizCard" panel; the selected one is of high
 /// importance. `setSelected` selects without calling `picked`; a tap goes

@@ -51,7 +51,8 @@ void thinBar::StartPulse() {
     anim_->setLoopCount(-1);
     connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { tick(v.toFloat()); });
   }
-  if (!running()) anim_->start();
+  // A bar out of sight keeps its pulse for when it is shown (showEvent).
+  if (!running() && isVisible()) anim_->start();
   update();
 }
 

@@ -28,7 +28,8 @@ public:
   /// Thickness; 0 or less means 6.
   void SetHeight(float h);
   float Height() const { return height_; }
-  /// Starts the 1.6 s linear endless sheen (a continuous bar shows it).
+  /// Starts the 1.6 s linear endless sheen (a continuous bar shows it);
+  /// its animation runs only while the bar is visible.
   void StartPulse();
   void StopPulse();
   bool Pulse() const { return pulse_; }

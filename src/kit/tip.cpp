@@ -205,6 +205,10 @@ tipItem::tipItem(tipLayer* layer, const strokeIcon& icon, const QString& lead, c
   l->addWidget(column(new iconView(infoIcon(), 16)));
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  // The bubble only shows to a pointer; assistive technology gets the
+  // longer text with the statement.
+  setAccessibleName(lead);
+  setAccessibleDescription(tip);
   layer_->enlist(this);
 }
 

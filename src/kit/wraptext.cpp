@@ -2,6 +2,7 @@
 #include "kit/wraptext.h"
 
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -81,6 +82,44 @@ wrapText* wrapLine(const QString& text) {
   auto* t = new wrapText(QStringLiteral("foreground"), QString(), false);
   t->SetText(text);
   return t;
+}
+
+namespace {
+constexpr QChar joiner(0x2060);
+}  // namespace
+
+QString keepWordsWhole(const QString& text) {
+  QString out;
+  out.reserve(text.size() * 2);
+  // Between graphemes only: a joiner inside one would part a letter from its accent.
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  qsizetype from = 0;
+  for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
+    if (from > 0 && !text[from - 1].isSpace() && !text[from].isSpace()) out += joiner;
+    out += QStringView(text).sliced(from, to - from);
+    from = to;
+  }
+  return out;
+}
+
+QString dropJoiners(const QString& text) {
+  QString out = text;
+  out.remove(joiner);
+  return out;
+}
+
+QStringList breakAtBlanks(const QString& text, const QFont& font, int width) {
+  QTextLayout tl(QString(), font);
+  layOut(tl, keepWordsWhole(text), Qt::AlignLeft, width);
+  const QString laid = tl.text();
+  QStringList lines;
+  for (int i = 0; i < tl.lineCount(); ++i) {
+    const QTextLine l = tl.lineAt(i);
+    QString line = dropJoiners(laid.mid(l.textStart(), l.textLength()));
+    while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+    lines << line;
+  }
+  return lines;
 }
 
 } // namespace kit

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "kit/quiet.h"
+
+class QFont;
 
 namespace kit {
 
@@ -29,5 +32,19 @@ protected:
 
 /// A wrapText in "foreground" at the default size holding `text`.
 wrapText* wrapLine(const QString& text);
+
+/// `text` with a word joiner (U+2060, drawn as nothing) between any two
+/// characters of a word, so a layout breaks it only at blanks, and inside
+/// a word only when the word alone is wider than the line: a command line
+/// keeps "--patch-from" whole where the Unicode rules would break after
+/// "--". Whoever shows it gives the text back without them (dropJoiners).
+///   doc->setPlainText(kit::keepWordsWhole("qln package --patch-from /x"));
+QString keepWordsWhole(const QString& text);
+/// `text` without word joiners.
+QString dropJoiners(const QString& text);
+/// `text` broken into lines at most `width` wide in `font`, as
+/// keepWordsWhole has it break; the blank at each break is dropped.
+///   kit::breakAtBlanks("Run in a terminal: sudo apt ...", font, 240)
+QStringList breakAtBlanks(const QString& text, const QFont& font, int width);
 
 } // namespace kit

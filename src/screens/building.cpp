@@ -217,7 +217,7 @@ void buildView::buildEnded(uint64_t run, report::buildOutcome end) {
 }
 
 QDialog* buildView::stopDialog() {
-  QWidget* win = w.dialogParent();
+  QWidget* win = w.window();
   auto* d = new QDialog(win);
   d->setObjectName("stopDialog");
   d->setWindowTitle("Are you sure?");

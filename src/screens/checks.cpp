@@ -18,10 +18,12 @@
 #include "kit/logpane.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
+#include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/taprow.h"
 #include "kit/text.h"
 #include "kit/thinbar.h"
+#include "kit/wraptext.h"
 #include "ready/dump.h"
 #include "ready/gate.h"
 #include "screens/wizard.h"
@@ -322,11 +324,16 @@ QWidget* Wizard::rowView(int nameWidth, const ready::checkRow& row) {
   details->setObjectName("rowDetails");
   auto* dl = new QVBoxLayout(details);
   dl->setContentsMargins(icon + 2 * pad, 0, 0, pad);
-  if (!row.Detail.empty()) dl->addWidget(para(qs(row.Detail)));
+  // The host check's texts: they wrap inside the row, however long a word.
+  if (!row.Detail.empty()) dl->addWidget(wrapLine(qs(row.Detail)));
   for (const runner::Action& a : row.Actions) {
     dl->addWidget(leftRow({actionButton(a.Kind, a.Command)}));
   }
-  if (!row.Raw.empty()) dl->addWidget(mono(qs(base::join(row.Raw, "\n"))));
+  if (!row.Raw.empty()) {
+    auto* raw = new pathLabel({.mono = true, .blanksOnly = true});
+    raw->SetText(qs(base::join(row.Raw, "\n")));
+    dl->addWidget(raw);
+  }
   if (row.Err) dl->addWidget(errorHelp(row.Err, logFile()));
 
   QPushButton* more = button("Details", stockIcon("arrowDropDown", "foreground"), {});

@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "screens/threads.h"
 #include "base/error.h"
 #include "fetch/pins.h"
 #include "gamecfg/gamecfg.h"
@@ -36,6 +37,7 @@
 #include "report/build.h"
 #include "report/result.h"
 #include "runner/answers.h"
+#include "runner/checklist.h"
 #include "runner/progress.h"
 #include "runner/runner.h"
 #include "screens/applog.h"
@@ -52,29 +54,6 @@ class scrubber;
 }  // namespace report
 
 namespace screens {
-
-/// Runs `fn` on the GUI thread later, without waiting, and only while
-/// `guard` is still alive. Safe to call from any thread; the one way a
-/// background task hands its answer to the window.
-///
-///   QPointer<QObject> g(w);
-///   std::thread([g, gen] { auto r = work(); onGui(g, [=] { ... }); }).detach();
-inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  QMetaObject::invokeMethod(
-      app, [guard, fn = std::move(fn)] { if (guard) fn(); }, Qt::QueuedConnection);
-}
-
-/// Whether the caller runs on the GUI thread (the application's thread);
-/// true while there is no application.
-[[nodiscard]] bool onGuiThread();
-
-/// Stops a debug build when a GUI-thread-only member of the controller is
-/// used from another thread; a task answers through `onGui` instead.
-inline void guiOnly() {
-  Q_ASSERT_X(onGuiThread(), "screens::Wizard", "a GUI-thread-only member was used from another thread");
-}
 
 /// A developer's local source handed over by start-up.
 struct Source {
@@ -172,6 +151,9 @@ class core {
     log->write(fmt::format(f, std::forward<A>(args)...));
   }
   [[nodiscard]] std::filesystem::path logFile() const { return log->file(); }
+  /// Opens the folder of `p` (a file opens the folder it lies in); a
+  /// failure is only logged.
+  void openFolder(const std::filesystem::path& p);
 
   // ---- hooks (replaceable; `New` sets the defaults) ----
   std::function<void(std::function<void()>)> async;
@@ -207,6 +189,10 @@ class core {
   /// Starts one build step; empty: a streamed run of the Env's runner.
   report::stepStarter stepStart;
   std::shared_ptr<const report::scrubber> scrub;  ///< the help report's redaction, made once
+  /// The one-line version summary: the wizard's version, the release or
+  /// local source and its short commit, the command line's and the
+  /// toolkit's pins (the help report and the Review page's technical text).
+  [[nodiscard]] std::string pinsText() const;
 
   // ---- getting ready ----
   std::optional<ready::Env> env;
@@ -257,15 +243,20 @@ class core {
   std::optional<runner::Progress> prog;  ///< the last step's progress once a build has ended
   std::optional<base::Error> buildErr;   ///< the last build's error, set when it ended
   std::vector<report::targetResult> results;  ///< the last build's ends, one per target
-  /// The build log's last lines (the Building page's log pane), for a
-  /// build that stopped before any step recorded its failure and for the
-  /// help report.
-  std::function<std::vector<std::string>()> logTail;
+  /// The build log's last lines (the Building page's log pane): the Done
+  /// page's for a build that stopped before any step recorded its failure,
+  /// the help report's excerpt; none when unset.
+  std::function<std::vector<std::string>()> buildTail;
   /// Copies of the current build's parts and its fraction (none before a
   /// build); the build asks for its next redraw only after a copy.
   [[nodiscard]] report::partsSnap snapParts();
   /// All kept lines of part i of the current build, joined by "\n".
   [[nodiscard]] std::string partLines(size_t i) const;
+
+  // ---- help mode ----
+  /// Help mode is on: the help page lies over the page area. The help page
+  /// sets it; the frame, the drop handler and a build's end read it.
+  bool helpOpen = false;
 
   // ---- the frame's services ----
   /// Sets the footer's buttons from the current page; every change that
@@ -294,8 +285,6 @@ class core {
   /// Puts the checks view back on its own page, out of a page that lent it
   /// (before that page is rebuilt).
   virtual void parkChecks() = 0;
-  /// The window, for the dialogs that open over it.
-  virtual QWidget* dialogParent() = 0;
   /// Gives page i a new title, shown at once when it is the page in front.
   virtual void retitle(int i, const std::string& title) = 0;
   /// Opens a folder in the file manager; a failure goes to the error dialog.
@@ -305,6 +294,17 @@ class core {
   /// An open help page follows the state as it is once the caller's work
   /// is done (the page in front may change after this call).
   virtual void renewHelp() = 0;
+  /// Puts the frame into help mode around the help page now built: the
+  /// help area in front of the pages, the help footer, the help title;
+  /// showing a page runs it again while help is open.
+  virtual void helpChrome() = 0;
+  /// Takes the frame out of help mode: the help area emptied, the page in
+  /// front put back as it was (its hooks do not run).
+  virtual void pageChrome() = 0;
+  /// The title of the page shown.
+  [[nodiscard]] virtual std::string pageTitle() const = 0;
+  /// The window: the parent of the dialogs a page opens.
+  virtual QWidget* window() = 0;
 
  protected:
   core() = default;

@@ -145,7 +145,7 @@ void doneView::fillDone() {
   in.shown = report::doneResults(w.results, w.buildErr, w.prog, w.st->Target);
   in.buildErr = w.buildErr;
   in.prog = w.prog;
-  if (w.logTail) in.tail = w.logTail();
+  if (w.buildTail) in.tail = w.buildTail();
   in.partsSay = report::failedPartSays(snap);
   in.update = w.st->Update();
   in.names = table(kit::platformNames());
@@ -435,7 +435,7 @@ void doneView::showDisk() {
 void doneView::freeSpace() {
   guiOnly();
   auto* q = new QMessageBox(QMessageBox::Question, qs(ready::freeTitle), qs(ready::freeText),
-                            QMessageBox::Yes | QMessageBox::No, w.dialogParent());
+                            QMessageBox::Yes | QMessageBox::No, w.window());
   q->setObjectName("freeConfirm");
   q->setAttribute(Qt::WA_DeleteOnClose);
   q->setTextFormat(Qt::PlainText);

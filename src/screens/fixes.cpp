@@ -4,14 +4,13 @@
 // with a new check run once no build runs.
 #include "screens/fixes.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 
 #include "base/files.h"
 #include "kit/logpane.h"
 #include "kit/panel.h"
-#include "kit/text.h"
+#include "kit/pathlabel.h"
+#include "kit/wrapbutton.h"
 #include "ready/fixes.h"
 #include "ready/lines.h"
 #include "repo/git.h"
@@ -74,12 +73,13 @@ QWidget* Wizard::actionButton(const std::string& kind, const std::string& comman
   switch (plan.kind) {
     case ready::fixKind::text: {
       // Nothing runs it for the player: the command, to copy.
-      QLabel* l = mono(qs(plan.label));
+      auto* l = new pathLabel({.mono = true, .blanksOnly = true});
+      l->SetText(qs(plan.label));
       l->setObjectName("fixText");
       return l;
     }
     case ready::fixKind::tools:
-      b = button(label, stockIcon("download", "foreground"), [this] {
+      b = wrapButton(label, stockIcon("download", "foreground"), [this] {
         if (checking || fixes.busy.count("clt")) return;
         fixes.busy.insert("clt");
         if (auto st = fixes.installTools(); !st) Logf("xcode-select --install: {}", st.error().message());
@@ -97,15 +97,15 @@ QWidget* Wizard::actionButton(const std::string& kind, const std::string& comman
       });
       break;
     case ready::fixKind::homebrew:
-      b = button(label, stockIcon("download", "foreground"), [this] { installHomebrew(); });
+      b = wrapButton(label, stockIcon("download", "foreground"), [this] { installHomebrew(); });
       break;
     case ready::fixKind::brew:
-      b = button(label, stockIcon("download", "foreground"), [this, command] { runBrew(command); });
+      b = wrapButton(label, stockIcon("download", "foreground"), [this, command] { runBrew(command); });
       break;
     case ready::fixKind::sudo:
       // The package manager and its words reach the terminal as separate
       // arguments of a fixed script, never as shell text of their own.
-      b = button(label, strokeIcon{}, [this, args = plan.args] {
+      b = wrapButton(label, strokeIcon{}, [this, args = plan.args] {
         if (checking) return;
         if (auto st = fixes.terminal("sudo \"$@\"", args); !st) errorBox(st.error());
       });

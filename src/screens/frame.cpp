@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyle>
@@ -85,20 +86,6 @@ std::string stepLabel(int i) {
     case pChanges: return "Changes";
     default: return "";
   }
-}
-
-std::string Wizard::pinsText() const {
-  const gamecfg::Config& c = opt.Cfg;
-  std::string via, commit;
-  if (opt.Source) {
-    via = std::string("local source ") + (opt.Source->Local.Bundle ? "bundle" : "checkout");
-    commit = opt.Source->Commit;
-  } else {
-    via = c.release.dev ? "developer build of the working tree" : c.release.tag;
-    commit = c.release.commit;
-  }
-  return fmt::format("Wizard {}; release {} ({}); quillon-cli {}; toolkit {}", opt.Version, via, short_(commit),
-                     c.cli.tag, c.toolkit.tag);
 }
 
 size_t Wizard::wantedTargets() const { return st->Builds().size(); }
@@ -223,7 +210,7 @@ QWidget* Wizard::bottom() {
   hn->setContentsMargins(0, 0, 0, 0);
   QPushButton* leave = new QPushButton("Back");
   leave->setIcon(stockIcon("arrowBack", "foreground").icon());
-  QObject::connect(leave, &QPushButton::clicked, this, [this] { closeHelp(); });
+  QObject::connect(leave, &QPushButton::clicked, this, [this] { helpV.closeHelp(); });
   hn->addWidget(leave);
   hn->addStretch(1);
   helpNav->hide();
@@ -311,6 +298,52 @@ void setTitle(Wizard& w, const std::string& text, bool big) {
 void hideTip(Wizard& w) {
   if (w.tips) w.tips->hide(nullptr);
 }
+
+// ---- help mode's frame ------------------------------------------------------------
+
+namespace {
+
+// The help area holds `only` alone, or nothing: an older help page on its
+// way out leaves at once rather than once it is deleted.
+void holdOnly(QStackedWidget* area, QWidget* only) {
+  for (int i = area->count() - 1; i >= 0; --i)
+    if (QWidget* old = area->widget(i); old != only) area->removeWidget(old);
+  if (!only) return;
+  if (area->indexOf(only) < 0) area->addWidget(only);
+  area->setCurrentWidget(only);
+}
+
+}  // namespace
+
+void Wizard::helpChrome() {
+  guiOnly();
+  hideTip(*this);
+  holdOnly(helpView, helpV.helpBody);
+  body->hide();
+  helpView->show();
+  navRow->hide();
+  helpNav->show();
+  help->setEnabled(false);
+  if (QWidget* f = win->focusWidget()) f->clearFocus();
+  bool plain = helpV.helpErr || (!building && !buildErr && cur != pBuild && cur != pDone);
+  setTitle(*this, plain ? "Get help" : "Get help with this build", false);
+  stepRow->hide();
+}
+
+void Wizard::pageChrome() {
+  guiOnly();
+  holdOnly(helpView, nullptr);
+  helpView->hide();
+  helpNav->hide();
+  navRow->show();
+  body->show();
+  help->setEnabled(true);
+  render(cur);
+}
+
+std::string Wizard::pageTitle() const { return pages[static_cast<size_t>(cur)].title; }
+
+QWidget* Wizard::window() { return win; }
 
 void Wizard::laterPages() {
   guiOnly();

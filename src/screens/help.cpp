@@ -2,7 +2,6 @@
 // the cards that open an issue page with it, and the way back to the page
 // underneath; the Done page's help card.
 #include "screens/help.h"
-#include "screens/options.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -12,8 +11,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -37,8 +36,7 @@
 #include "report/scrub.h"
 #include "screens/dialogs.h"
 #include "screens/frame.h"
-#include "screens/mainwindow.h"
-#include "screens/wizard.h"
+#include "screens/options.h"
 #include "screens/work.h"
 
 namespace screens {
@@ -61,11 +59,11 @@ std::vector<std::string> lastLines(std::vector<std::string> lines, std::size_t n
 QTextEdit* reportText(const QString& body) {
   auto* t = new QTextEdit;
   t->setObjectName("helpReport");
-  dressAsText(t, true);
+  kit::dressAsText(t, true);
   t->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  if (float px = themeSize(t, "wizSmall"); px > 0) f.setPixelSize(static_cast<int>(px));
+  if (float px = kit::themeSize(t, "wizSmall"); px > 0) f.setPixelSize(static_cast<int>(px));
   t->setFont(f);
   t->setPlainText(body);
   t->setMinimumHeight(168);
@@ -75,10 +73,10 @@ QTextEdit* reportText(const QString& body) {
 
 // A numbered step heading: the number in a plain badge, the text beside it.
 QWidget* helpStep(int n, const QString& text) {
-  panel* num = badge(pillPlain, QString::number(n));
-  quietText* head = heading(text);
+  kit::panel* num = kit::badge(kit::pillPlain, QString::number(n));
+  kit::quietText* head = kit::heading(text);
   head->setObjectName("helpStep");
-  return hrow({{num, 0}, {head, 1}});
+  return kit::hrow({{num, 0}, {head, 1}});
 }
 
 void toClipboard(const std::string& text) {
@@ -93,15 +91,15 @@ linkCard::linkCard(const QString& title, const QString& sub, bool suggested, std
                    QWidget* parent)
     : tapCard(parent), title(title), sub(sub), suggested(suggested), tapped(std::move(tapped)) {
 
-  quietText* head = heading(title);
+  kit::quietText* head = kit::heading(title);
   head->setObjectName("linkTitle");
-  quietText* where = smallText(sub);
+  kit::quietText* where = kit::smallText(sub);
   where->setObjectName("linkSub");
-  QWidget* text = vbox({head, where}, 0);
+  QWidget* text = kit::vbox({head, where}, 0);
 
-  auto* open = new iconView(inlineIcon("open-in-new.svg"), 24);
+  auto* open = new kit::iconView(kit::inlineIcon("open-in-new.svg"), 24);
   open->setFixedSize(24, 24);
-  setContent(hrow({{text, 1}, {open, 0}}));
+  setContent(kit::hrow({{text, 1}, {open, 0}}));
   refresh();
 }
 
@@ -120,142 +118,123 @@ void linkCard::refresh() {
 
 // ---- help mode ------------------------------------------------------------------------
 
-void Wizard::showHelp() { showHelpFor(std::nullopt, {}); }
+void helpView::showHelp() { showHelpFor(std::nullopt, {}); }
 
-void Wizard::showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) {
+void helpView::showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) {
   guiOnly();
-  if (back) helpV.helpBacks.push_back(std::move(back));
-  helpOpen = true;
+  if (back) helpBacks.push_back(std::move(back));
+  w.helpOpen = true;
   helpPage(err);
-  helpChrome();
+  w.helpChrome();
 }
 
-void Wizard::helpChrome() {
+void helpView::closeHelp() {
   guiOnly();
-  hideTip(*this);
-  body->hide();
-  helpView->show();
-  navRow->hide();
-  helpNav->show();
-  help->setEnabled(false);
-  if (QWidget* f = win->focusWidget()) f->clearFocus();
-  bool plain = helpV.helpErr || (!building && !buildErr && cur != pBuild && cur != pDone);
-  setTitle(*this, plain ? "Get help" : "Get help with this build", false);
-  stepRow->hide();
-}
-
-void Wizard::closeHelp() {
-  guiOnly();
-  if (!helpOpen) return;
-  std::vector<std::function<void()>> backs = std::move(helpV.helpBacks);
-  helpV.helpBacks.clear();
-  helpOpen = false;
-  helpV.helpErr.reset();
-  helpV.helpText.clear();
-  helpV.helpSay = nullptr;
-  if (helpV.helpBody) {
-    helpView->removeWidget(helpV.helpBody);
-    helpV.helpBody->hide();
-    helpV.helpBody->deleteLater();
-    helpV.helpBody = nullptr;
+  if (!w.helpOpen) return;
+  std::vector<std::function<void()>> backs = std::move(helpBacks);
+  helpBacks.clear();
+  w.helpOpen = false;
+  helpErr.reset();
+  helpText.clear();
+  helpSay = nullptr;
+  if (helpBody) {
+    helpBody->hide();
+    helpBody->deleteLater();
+    helpBody = nullptr;
   }
-  helpView->hide();
-  helpNav->hide();
-  navRow->show();
-  body->show();
-  help->setEnabled(true);
-  render(cur);
+  w.pageChrome();
   for (const std::function<void()>& b : backs) b();
 }
 
-report::helpState Wizard::helpFacts(const std::optional<base::Error>& err) const {
+report::helpState helpView::helpFacts(const std::optional<base::Error>& err) const {
   report::helpState s;
-  s.game = opt.Cfg.game.name;
-  s.pins = pinsText();
+  s.game = w.opt.Cfg.game.name;
+  s.pins = w.pinsText();
   int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   bool deck = hostTarget() == "steamos" && hostinfo::IsDeck();
-  s.computer = report::computerFacts(doctor, ready::thisHost().pinsKey, deck, cores, ready::sizeText);
-  s.path = report::pathLine(*st);
-  s.checked = env ? env->Checked : 0;
+  s.computer = report::computerFacts(w.doctor, ready::thisHost().pinsKey, deck, cores, ready::sizeText);
+  s.path = report::pathLine(*w.st);
+  s.checked = w.env ? w.env->Checked : 0;
   s.err = err;
-  s.page = pages[static_cast<size_t>(cur)].title;
-  s.onDone = cur == pDone;
-  s.building = building;
+  s.page = w.pageTitle();
+  s.onDone = w.cur == pDone;
+  s.building = w.building;
   auto now = runner::Clock::now();
-  if (buildStart) s.sinceStart = now - *buildStart;
-  if (!building && buildStart && buildEnd) s.took = *buildEnd - *buildStart;
-  s.buildErr = buildErr;
-  s.results = results;
-  s.prog = prog;
-  s.primaryTarget = st->Target;
-  if (logTail) s.buildTail = lastLines(logTail(), report::tailLines);
-  s.readyErr = checksErr;
-  if (helpV.readyTail) s.readyTail = lastLines(helpV.readyTail(), report::tailLines);
+  if (w.buildStart) s.sinceStart = now - *w.buildStart;
+  if (!w.building && w.buildStart && w.buildEnd) s.took = *w.buildEnd - *w.buildStart;
+  s.buildErr = w.buildErr;
+  s.results = w.results;
+  s.prog = w.prog;
+  s.primaryTarget = w.st->Target;
+  if (w.buildTail) s.buildTail = lastLines(w.buildTail(), report::tailLines);
+  s.readyErr = w.checksErr;
+  if (readyTail) s.readyTail = lastLines(readyTail(), report::tailLines);
   return s;
 }
 
-QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
+QWidget* helpView::helpPage(const std::optional<base::Error>& err) {
   guiOnly();
   const report::helpState facts = helpFacts(err);
-  const report::helpText rep = report::helpReport(facts, *scrub);
+  const report::helpText rep = report::helpReport(facts, *w.scrub);
   const std::string body = rep.body;
 
   // The log folder: the failed build's logs when it left any, else the
   // wizard's own log.
-  fs::path folder = logFile();
-  if (auto f = report::lastFailure(building, buildErr, prog, facts.buildTail)) {
-    std::optional<fs::path> game = env ? std::optional<fs::path>(env->Game) : std::nullopt;
-    if (fs::path d = report::failedLogDir(f, buildErr, prog, game); !d.empty()) folder = d;
+  std::filesystem::path folder = w.logFile();
+  if (auto f = report::lastFailure(w.building, w.buildErr, w.prog, facts.buildTail)) {
+    std::optional<std::filesystem::path> game =
+        w.env ? std::optional<std::filesystem::path>(w.env->Game) : std::nullopt;
+    if (std::filesystem::path d = report::failedLogDir(f, w.buildErr, w.prog, game); !d.empty()) folder = d;
   }
 
   // Small text in "placeholder" that wraps anywhere, since a message may
   // carry a long path.
-  auto* say = new pathLabel({.colorName = "placeholder", .sizeName = "wizSmall"});
+  auto* say = new kit::pathLabel({.colorName = "placeholder", .sizeName = "wizSmall"});
   say->setObjectName("helpSay");
   say->hide();
-  QPointer<pathLabel> sayP(say);
+  QPointer<kit::pathLabel> sayP(say);
   std::function<void(const std::string&)> sayFn = [sayP](const std::string& text) {
     if (!sayP) return;
     sayP->SetText(qs(text));
     sayP->show();
   };
 
-  QPushButton* copy = highButton("Copy report", stockIcon("contentCopy", "foreground"), [body, sayFn] {
+  QPushButton* copy = kit::highButton("Copy report", kit::stockIcon("contentCopy", "foreground"), [body, sayFn] {
     toClipboard(body);
     sayFn(std::string(copiedText));
   });
   copy->setObjectName("copyReport");
-  QPushButton* save = button(QString::fromUtf8("Save as a file\u2026"), stockIcon("documentSave", "foreground"),
-                             [this, body, sayFn] { saveReport(body, sayFn); });
+  QPushButton* save = kit::button(QString::fromUtf8("Save as a file\u2026"), kit::stockIcon("documentSave", "foreground"),
+                                  [this, body, sayFn] { saveReport(body, sayFn); });
   save->setObjectName("saveReport");
-  QPushButton* logs =
-      button("Open the log folder", stockIcon("folderOpen", "foreground"), [this, folder] { openFolder(folder); });
+  QPushButton* logs = kit::button("Open the log folder", kit::stockIcon("folderOpen", "foreground"),
+                                  [this, folder] { w.openFolder(folder); });
   logs->setObjectName("openLogs");
-  setImportance(logs, importance::low);
+  kit::setImportance(logs, kit::importance::low);
   auto* buttons = new QWidget;
   {
     auto* l = new QHBoxLayout(buttons);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(themeGap());
+    l->setSpacing(kit::themeGap());
     l->addWidget(copy);
     l->addWidget(save);
     l->addWidget(logs);
     l->addStretch(1);
   }
 
-  panel* reportCard = card({reportText(qs(body))});
+  kit::panel* reportCard = kit::card({reportText(qs(body))});
   reportCard->setObjectName("reportCard");
 
-  auto* ok = new iconView(stockIcon("confirm", "success"), 20);
+  auto* ok = new kit::iconView(kit::stockIcon("confirm", "success"), 20);
   ok->setFixedSize(20, 20);
-  quietText* privacyText = smallText(
+  kit::quietText* privacyText = kit::smallText(
       "No game files. Your home folder is shortened to ~ and your user and computer names are replaced. Read it "
       "before you post: nothing is sent until you do.");
   privacyText->setObjectName("privacy");
-  QWidget* privacy = hrow({{ok, 0}, {privacyText, 1}});
+  QWidget* privacy = kit::hrow({{ok, 0}, {privacyText, 1}});
 
   std::vector<QWidget*> L;
-  QLabel* intro = para(
+  QLabel* intro = kit::para(
       "Whoever helps you needs the technical side. This report has all of it, so you don't have to know what it "
       "means.");
   intro->setObjectName("helpIntro");
@@ -267,9 +246,9 @@ QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
   L.push_back(say);
   L.push_back(helpStep(2, "Post it where it helps"));
 
-  const std::vector<report::helpLink> links = report::helpLinks(opt.Cfg, report::gameTrouble(facts));
+  const std::vector<report::helpLink> links = report::helpLinks(w.opt.Cfg, report::gameTrouble(facts));
   if (links.empty()) {
-    QLabel* none = para(
+    QLabel* none = kit::para(
         "This game has no public page for reports: copy or save the report and send it to whoever helps you.");
     none->setObjectName("noLinks");
     L.push_back(none);
@@ -283,7 +262,7 @@ QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
     auto* grid = new QWidget;
     auto* gl = new QGridLayout(grid);
     gl->setContentsMargins(0, 0, 0, 0);
-    gl->setHorizontalSpacing(2 * themeGap());
+    gl->setHorizontalSpacing(2 * kit::themeGap());
     for (std::size_t i = 0; i < links.size(); ++i) {
       std::string url = plan.urls[i];
       std::function<void()> tap;
@@ -291,17 +270,17 @@ QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
         tap = [this, body, url, sayFn, copied = plan.copied] {
           toClipboard(body);
           sayFn(copied);
-          openLink(url);
+          w.openLink(url);
         };
       else
-        tap = [this, url] { openLink(url); };
+        tap = [this, url] { w.openLink(url); };
       auto* c = new linkCard(qs(links[i].title), qs(links[i].sub), links[i].suggested, std::move(tap));
       c->setObjectName("linkCard");
       gl->addWidget(c, 0, static_cast<int>(i));
       gl->setColumnStretch(static_cast<int>(i), 1);
     }
     L.push_back(grid);
-    quietText* hint = hintText(qs(plan.hint));
+    kit::quietText* hint = hintText(qs(plan.hint));
     hint->setObjectName("linkHint");
     L.push_back(hint);
   }
@@ -310,8 +289,8 @@ QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
   auto* col = new QVBoxLayout(inner);
   // A little room between the content and the scroll bar.
   col->setContentsMargins(0, 0, 10, 0);
-  col->setSpacing(themeGap());
-  for (QWidget* w : L) col->addWidget(w);
+  col->setSpacing(kit::themeGap());
+  for (QWidget* x : L) col->addWidget(x);
 
   auto* scroll = new QScrollArea;
   scroll->setObjectName("helpPage");
@@ -320,38 +299,35 @@ QWidget* Wizard::helpPage(const std::optional<base::Error>& err) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(inner);
 
-  helpV.helpErr = err;
-  helpV.helpText = body;
-  helpV.helpSay = sayFn;
-  helpV.logDir = folder;
+  helpErr = err;
+  helpText = body;
+  helpSay = sayFn;
+  logDir = folder;
   // The page is built anew each time; the old one goes once no signal of
-  // it runs.
-  if (QScrollArea* old = helpV.helpBody) {
-    helpView->removeWidget(old);
+  // it runs, and the frame shows the new one in its place.
+  if (QScrollArea* old = helpBody) {
     old->hide();
     old->deleteLater();
   }
-  helpV.helpBody = scroll;
-  helpView->addWidget(scroll);
-  helpView->setCurrentWidget(scroll);
+  helpBody = scroll;
   return scroll;
 }
 
 // ---- saving the report ------------------------------------------------------------------
 
-void Wizard::saveReport(const std::string& text, std::function<void(const std::string&)> say) {
+void helpView::saveReport(const std::string& text, std::function<void(const std::string&)> say) {
   guiOnly();
-  pickSave(std::string(report::saveTitle), report::saveName(opt.Cfg.game.slug),
-           [this, text, say = std::move(say)](const std::string& path) {
-             if (path.empty()) return;
-             // The report may have been built again while the dialog was
-             // open: an open help page's latest one is written and answers.
-             std::string written = helpOpen ? helpV.helpText : text;
-             std::function<void(const std::string&)> tell = helpOpen ? helpV.helpSay : say;
-             report::saveOutcome o = report::saveReport(path, written);
-             if (!o.ok) Logf("{}", o.log);
-             if (tell) tell(o.say);
-           });
+  w.pickSave(std::string(report::saveTitle), report::saveName(w.opt.Cfg.game.slug),
+             [this, text, say = std::move(say)](const std::string& path) {
+               if (path.empty()) return;
+               // The report may have been built again while the dialog was
+               // open: an open help page's latest one is written and answers.
+               std::string written = w.helpOpen ? helpText : text;
+               std::function<void(const std::string&)> tell = w.helpOpen ? helpSay : say;
+               report::saveOutcome o = report::saveReport(path, written);
+               if (!o.ok) w.Logf("{}", o.log);
+               if (tell) tell(o.say);
+             });
 }
 
 namespace {
@@ -371,43 +347,44 @@ void askSave(QFileDialog* d, std::function<void(const std::string&)> done) {
 
 }  // namespace
 
-void Wizard::pickFile(const std::string& title, const std::string& name, std::function<void(const std::string&)> done) {
+void helpView::pickFile(const std::string& title, const std::string& name,
+                        std::function<void(const std::string&)> done) {
   guiOnly();
-  if (opt.NoDialog) {
+  if (w.opt.NoDialog) {
     toolkitSave(name, std::move(done));
     return;
   }
   // The system's own dialog, shown without holding the window's loop: Qt
   // runs a native dialog that is not modal on a thread of its own and
   // answers here, and shows its own dialog where the system has none.
-  auto* d = new QFileDialog(win, qs(title));
+  auto* d = new QFileDialog(w.window(), qs(title));
   d->selectFile(qs(name));
   askSave(d, std::move(done));
 }
 
-void Wizard::toolkitSave(const std::string& name, std::function<void(const std::string&)> done) {
+void helpView::toolkitSave(const std::string& name, std::function<void(const std::string&)> done) {
   guiOnly();
-  auto* d = new QFileDialog(win);
+  auto* d = new QFileDialog(w.window());
   d->setOption(QFileDialog::DontUseNativeDialog, true);
   // The home folder to start in, when it can be listed.
-  fs::path home = base::pathFrom(hostinfo::homeDir());
+  std::filesystem::path home = base::pathFrom(hostinfo::homeDir());
   std::error_code ec;
-  if (!home.empty() && (fs::directory_iterator(home, ec), !ec)) d->setDirectory(qs(base::pathText(home)));
+  if (!home.empty() && (std::filesystem::directory_iterator(home, ec), !ec)) d->setDirectory(qs(base::pathText(home)));
   d->selectFile(qs(name));
   askSave(d, std::move(done));
 }
 
 // ---- the Done page's help card ------------------------------------------------------------
 
-QWidget* Wizard::helpCard() {
-  auto* icon = new iconView(stockIcon("help", "primary"), 24);
+QWidget* helpView::helpCard() {
+  auto* icon = new kit::iconView(kit::stockIcon("help", "primary"), 24);
   icon->setFixedSize(28, 28);
-  QWidget* text = vbox({heading("Stuck? Send a help report"),
-                        smallText("One report holds what went wrong and where. Never your game files.")},
-                       0);
-  QPushButton* make = button("Make a help report", strokeIcon{}, [this] { showHelp(); });
+  QWidget* text = kit::vbox({kit::heading("Stuck? Send a help report"),
+                             kit::smallText("One report holds what went wrong and where. Never your game files.")},
+                            0);
+  QPushButton* make = kit::button("Make a help report", kit::strokeIcon{}, [this] { showHelp(); });
   make->setObjectName("makeHelpReport");
-  panel* p = newPanel(hrow({{icon, 0}, {text, 1}, {make, 0}}, 10), "wizCard", "wizRing");
+  kit::panel* p = kit::newPanel(kit::hrow({{icon, 0}, {text, 1}, {make, 0}}, 10), "wizCard", "wizRing");
   p->setObjectName("helpCard");
   return p;
 }

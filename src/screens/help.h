@@ -13,12 +13,17 @@
 
 #include "base/error.h"
 #include "kit/tapcard.h"
+#include "screens/core.h"
 
 class QScrollArea;
 
 namespace kit {
 class panel;
 }  // namespace kit
+
+namespace report {
+struct helpState;
+}  // namespace report
 
 namespace screens {
 
@@ -43,11 +48,44 @@ class linkCard : public kit::tapCard {
   void refresh() override;
 };
 
-/// Help mode's own state and the help page it shows (GUI thread only). Help
-/// is a mode of the window, not a page of the route: `Wizard::helpOpen`
-/// says whether it is on, and the page lies in `Wizard::helpView` over the
-/// page area while the page underneath keeps working.
-struct helpView {
+/// Help mode: the help page with the report, and what help mode holds while
+/// it is on (GUI thread only). Help is a mode of the window, not a page of
+/// the route: the core's `helpOpen` says whether it is on, and the frame
+/// shows `helpBody` over the page area (`helpChrome`) while the page
+/// underneath keeps working. The frame's part of switching in and out is
+/// the controller's (`helpChrome`, `pageChrome`).
+///
+///   helpView help{core};
+///   help.showHelpFor(err, [] { /* once help closes */ });
+class helpView {
+ public:
+  explicit helpView(core& w) : w(w) {}
+  helpView(const helpView&) = delete;
+  helpView& operator=(const helpView&) = delete;
+
+  /// Opens help with no error: the header's "Get help" and the help card.
+  void showHelp();
+  /// Opens help for an error (or none); `back` (or none) runs once help
+  /// closes. Opening while open builds the page anew and adds `back`.
+  void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back);
+  /// Leaves help mode: the page in front as it was, then the waiting actions
+  /// in the order they were given. Nothing when help is not open.
+  void closeHelp();
+  /// Builds the help page for the error (or none) into `helpBody`; the
+  /// frame shows it on its next `helpChrome`. The page before it goes.
+  QWidget* helpPage(const std::optional<base::Error>& err);
+  /// What the help report is made from, copied from the window now.
+  [[nodiscard]] report::helpState helpFacts(const std::optional<base::Error>& err) const;
+  /// Asks where to save the report and writes it; `say` tells how it went.
+  void saveReport(const std::string& text, std::function<void(const std::string&)> say);
+  /// The default `pickSave`: the system's save dialog (the toolkit's own with
+  /// --no-dialog); `done` gets the chosen path, or "" when cancelled.
+  void pickFile(const std::string& title, const std::string& name, std::function<void(const std::string&)> done);
+  /// The toolkit's own save dialog, starting in the home folder.
+  void toolkitSave(const std::string& name, std::function<void(const std::string&)> done);
+  /// The Done page's card that offers a help report under a failure.
+  QWidget* helpCard();
+
   std::optional<base::Error> helpErr;  ///< the error help was opened for
   QScrollArea* helpBody = nullptr;     ///< the help page now shown
   /// The report body as last built, and the action that shows a short
@@ -63,6 +101,9 @@ struct helpView {
   /// The getting-ready log's last lines, for a report on getting ready that
   /// failed; none until the page that shows that log sets it.
   std::function<std::vector<std::string>()> readyTail;
+
+ private:
+  core& w;
 };
 
 }  // namespace screens

@@ -23,6 +23,8 @@
 #include "kit/palette.h"
 #include "kit/panel.h"
 #include "kit/text.h"
+#include "kit/wrapbutton.h"
+#include "kit/wraptext.h"
 #include "ready/errors.h"
 #include "ready/options.h"
 #include "ready/review.h"
@@ -40,11 +42,8 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 // A button's text is read for "&" shortcuts: outside text keeps its "&"s.
 QString buttonText(const std::string& s) { return qs(s).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
-QLabel* plainLabel(const std::string& text) {
-  auto* l = new QLabel(qs(text));
-  l->setTextFormat(Qt::PlainText);
-  return l;
-}
+// An option's label from the game config: it wraps, however long its words.
+QLabel* optionLabel(const std::string& text) { return wrapLine(qs(text)); }
 
 // One row that runs an action when tapped anywhere on it.
 class linkRow : public QWidget {
@@ -82,7 +81,7 @@ QWidget* hintLink(const std::optional<gamecfg::Link>& link, std::function<void(c
   auto* lay = new QHBoxLayout(row);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(2);
-  quietText* text = newQuiet(QStringLiteral("hyperlink"), QString(), false);
+  auto* text = new wrapText(QStringLiteral("hyperlink"), QString(), false);
   QFont f = text->font();
   f.setUnderline(true);
   text->setFont(f);
@@ -119,7 +118,7 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
   optionParts parts;
   switch (ready::controlOf(o)) {
     case ready::control::check: {
-      auto* box = new QCheckBox(buttonText(o.label));
+      auto* box = new wrapping<QCheckBox>(buttonText(o.label));
       box->setObjectName(qs("option-" + o.key));
       QObject::connect(box, &QCheckBox::clicked, this,
                        [this, op](bool on) { setOptionValue(*op, on ? "true" : "false"); });
@@ -138,13 +137,14 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
       slider->setRange(0, std::max(0, n - 1));
       slider->setSingleStep(1);
       slider->setPageStep(1);
-      QLabel* value = plainLabel("");
+      QLabel* value = optionLabel("");
       value->setObjectName(qs("value-" + o.key));
-      // As wide as its widest text, so the slider keeps its length.
+      // As wide as its widest text, so the slider keeps its length; a long
+      // one wraps within a width that leaves the slider its room.
       int widest = 0;
       for (const std::string& c : choices)
         widest = std::max(widest, value->fontMetrics().horizontalAdvance(qs(ready::optionText(c, o))));
-      value->setMinimumWidth(widest + 2);
+      value->setFixedWidth(std::min(widest + 2, value->fontMetrics().averageCharWidth() * 24));
       auto showValue = [this, op, value] { value->setText(qs(ready::optionText(st->Value(op->key), *op))); };
       QObject::connect(slider, &QSlider::valueChanged, this, [this, op, choices, showValue](int v) {
         if (auto pos = ready::sliderPos(double(v), choices.size())) setOptionValue(*op, choices[*pos]);
@@ -157,21 +157,23 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
       rl->setContentsMargins(0, 0, 0, 0);
       rl->setVerticalSpacing(0);
       rl->setColumnStretch(0, 1);
-      rl->addWidget(slider, 0, 0);
-      rl->addWidget(value, 0, 1);
+      rl->addWidget(slider, 0, 0, Qt::AlignTop);
+      // Beside the slider and its end labels both, so a value that wraps
+      // keeps the end labels under the slider.
+      rl->addWidget(value, 0, 1, 2, 1, Qt::AlignTop);
       if (std::optional<ready::endLabels> ends = ready::rangeEnds(o)) {
         auto* grid = new QWidget;
         grid->setObjectName(qs("ends-" + o.key));
         auto* gl = new QGridLayout(grid);
         gl->setContentsMargins(0, 0, 0, 0);
         gl->addWidget(hintText(qs(ends->first)), 0, 0, Qt::AlignLeft | Qt::AlignTop);
-        quietText* last = newQuiet(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
-        last->SetText(qs(ends->last));
+        quietText* last = hintText(qs(ends->last));
         last->setAlignment(Qt::AlignTrailing | Qt::AlignTop);
         gl->addWidget(last, 0, 1, Qt::AlignRight | Qt::AlignTop);
-        rl->addWidget(grid, 1, 0);
+        rl->addWidget(grid, 1, 0, Qt::AlignTop);
+        rl->setRowStretch(1, 1);  // a tall value label grows the row under the slider
       }
-      parts.objs = {plainLabel(o.label), row};
+      parts.objs = {optionLabel(o.label), row};
       parts.sync = [this, op, slider, showValue] {
         if (std::optional<size_t> pos = ready::choiceAt(*op, st->Value(op->key))) {
           QSignalBlocker quiet(slider);
@@ -198,7 +200,7 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
       QObject::connect(group, &QButtonGroup::idClicked, this, [this, op](int id) {
         if (id >= 0 && size_t(id) < op->values.size()) setOptionValue(*op, op->values[size_t(id)]);
       });
-      parts.objs = {plainLabel(o.label), row};
+      parts.objs = {optionLabel(o.label), row};
       parts.sync = [this, op, group] {
         const std::string v = st->Value(op->key);
         for (size_t i = 0; i < op->values.size(); ++i)
@@ -216,7 +218,7 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
       QObject::connect(select, &QComboBox::activated, this, [this, op](int i) {
         if (i >= 0 && size_t(i) < op->values.size()) setOptionValue(*op, op->values[size_t(i)]);
       });
-      parts.objs = {plainLabel(o.label), leftRow({select})};
+      parts.objs = {optionLabel(o.label), leftRow({select})};
       parts.sync = [this, op, select] {
         const auto& vs = op->values;
         auto it = std::find(vs.begin(), vs.end(), st->Value(op->key));
@@ -334,6 +336,7 @@ page Wizard::optionsPage() {
   col->addStretch(1);
 
   auto* scroll = new QScrollArea;
+  options.scroll = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -17,6 +17,8 @@
 #include "kit/quiet.h"
 #include "runner/answers.h"
 
+class QScrollArea;
+
 namespace kit {
 class wrapText;
 }
@@ -66,6 +68,7 @@ struct optionsView {
   /// The place under the texture preset option for that option's own
   /// controls (empty until they are built); none without a preset option.
   QWidget* texSlot = nullptr;
+  QScrollArea* scroll = nullptr;                   ///< the page's scroll view
 };
 
 }  // namespace screens

@@ -22,6 +22,7 @@
 #include "kit/quiet.h"
 #include "kit/taprow.h"
 #include "kit/text.h"
+#include "kit/wraptext.h"
 #include "model/state.h"
 #include "ready/host.h"
 #include "screens/wizard.h"
@@ -34,6 +35,25 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 bool holds(const std::vector<std::string>& list, const std::string& t) {
   return std::find(list.begin(), list.end(), t) != list.end();
+}
+
+// Everything the Platforms box is made from but the ticks: the check run
+// and whether it is under way, the host check's answer for each platform, the error that stopped
+// getting ready, the fix that comes first, Homebrew and the downloads
+// checked.
+std::string targetsInput(const Wizard& w) {
+  std::string k = fmt::format("{}|{}|{}|", w.checksRun->load(), w.checking, w.checksErr ? w.checksErr->message() : "-");
+  if (w.doctor) {
+    for (const std::string& t : w.opt.Cfg.targets) {
+      auto [ok, blockers] = w.doctor->Target(t);
+      k += fmt::format("{}:{}:{}:{}|", t, ok, ready::hasFix(*w.doctor, t), base::join(blockers, "\n"));
+    }
+  } else {
+    k += "no answer|";
+  }
+  if (std::optional<ready::fixStep> f = w.fixFirst()) k += f->text + "|" + f->action.Kind + "|" + f->action.Command;
+  k += fmt::format("|{}|{}", w.fixes.brewPath ? w.fixes.brewPath() : std::string(), w.env ? w.env->Checked : -1);
+  return k;
 }
 
 }  // namespace
@@ -74,6 +94,14 @@ page Wizard::targetPage() {
 
 void Wizard::fillTargets() {
   if (doctor) keepTargets(okTargets());
+  // Made from the same as the box shows, with the checks view still in it:
+  // the box stays, only the ticks follow the state.
+  std::string from = targetsInput(*this);
+  if (from == platforms.madeFrom && checks.checksObj && checks.checksObj->parentWidget() == platforms.checksHolder) {
+    for (auto& [t, card] : platforms.cards) card->setOn(holds(st->Targets, t));
+    refreshNav();
+    return;
+  }
 
   // "What was checked" is kept across rebuilds: out of the old box first.
   parkChecks();
@@ -126,7 +154,9 @@ void Wizard::fillTargets() {
       } else {
         std::vector<std::string> why;
         for (const std::string& b : doctor->Target(t).second) why.push_back(ready::plainBlocker(b, brew));
-        quietText* text = smallText(qs(base::join(why, " ")));
+        // The host check's words, however long, wrap inside the card.
+        auto* text = new wrapText(QStringLiteral("placeholder"), QStringLiteral("wizSmall"), false);
+        text->SetText(qs(base::join(why, " ")));
         text->setObjectName("targetWhy");
         auto* col = new QWidget;
         auto* cl = new QVBoxLayout(col);
@@ -144,6 +174,8 @@ void Wizard::fillTargets() {
   box->addStretch(1);
   box->invalidate();
   platforms.targetBoxW->updateGeometry();
+  platforms.madeFrom = std::move(from);
+  platforms.checksHolder = checks.checksObj ? checks.checksObj->parentWidget() : nullptr;
   refreshNav();
 }
 
@@ -179,7 +211,9 @@ choiceCard* Wizard::targetCard(const std::string& target) {
 QWidget* Wizard::readyNotice() {
   if (checking) return nullptr;
   if (std::optional<ready::fixStep> f = fixFirst()) {
-    quietText* title = heading("One thing first: " + lowerFirst(qs(f->text)));
+    // The fix comes from the host check: it wraps, however long its words.
+    auto* title = new wrapText(QStringLiteral("foreground"), QStringLiteral("wizCardTitle"), true);
+    title->SetText("One thing first: " + lowerFirst(qs(f->text)));
     title->setObjectName("noticeTitle");
     panel* c = card({title, leftRow({actionButton(f->action.Kind, f->action.Command)})});
     c->setObjectName("readyNotice");
@@ -188,7 +222,7 @@ QWidget* Wizard::readyNotice() {
   if (checksErr) {
     quietText* title = heading("Getting ready stopped");
     title->setObjectName("noticeTitle");
-    QLabel* text = para(qs(ready::plainPrepare(*checksErr)));
+    QLabel* text = wrapLine(qs(ready::plainPrepare(*checksErr)));
     text->setObjectName("noticeText");
     QPushButton* again = button("Retry", stockIcon("viewRefresh", "foreground"), [this] { runChecks(); });
     again->setObjectName("noticeRetry");

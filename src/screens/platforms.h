@@ -19,6 +19,10 @@ struct platformsView {
   QWidget* targetBoxW = nullptr;   ///< the page's vertical box, in a vertical scroll
   QVBoxLayout* targetBox = nullptr;
   std::map<std::string, kit::choiceCard*> cards;  ///< by target, as built last
+  /// What the box was made from, ticks aside: a fill from the same keeps
+  /// the box as it stands.
+  std::string madeFrom;
+  QWidget* checksHolder = nullptr;  ///< where the box holds the checks view
 };
 
 }  // namespace screens

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayoutItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -164,9 +165,19 @@ std::optional<runner::PlanBase> updateBase(const Wizard& w) {
   return b ? std::optional<runner::PlanBase>(*b) : std::nullopt;
 }
 
-// `defList`: the review rows in a card, a rule between rows.
-QWidget* defList(Wizard& w, const std::vector<ready::defRow>& rows) {
+// A row's change: a page on the chosen route, or the output-folder chooser.
+std::function<void()> rowAction(Wizard& w, const ready::defRow& r) {
+  if (r.how == ready::change::page) return changeTo(w, r.changePage);
+  if (r.how == ready::change::out) return [&w] { w.pickOut(); };
+  return {};
+}
+
+// `defList`: the review rows in a card, a rule between rows. The value
+// labels go to `values`, in order, so a later fill can change them in place.
+QWidget* defList(const std::vector<ready::defRow>& rows, const std::vector<std::function<void()>>& actions,
+                 std::vector<pathLabel*>& values) {
   std::vector<QWidget*> items;
+  values.clear();
   for (size_t i = 0; i < rows.size(); ++i) {
     const ready::defRow& r = rows[i];
     if (i > 0) items.push_back(rule());
@@ -181,11 +192,9 @@ QWidget* defList(Wizard& w, const std::vector<ready::defRow>& rows) {
     auto* value = new pathLabel(valueLook);
     value->setObjectName("value");
     value->SetText(qs(r.value));
+    values.push_back(value);
     h->addWidget(value, 1);
-    std::function<void()> action;
-    if (r.how == ready::change::page) action = changeTo(w, r.changePage);
-    if (r.how == ready::change::out) action = [&w] { w.pickOut(); };
-    if (action) {
+    if (const std::function<void()>& action = actions[i]) {
       auto* b = new QPushButton("Change");
       b->setObjectName("change");
       setImportance(b, importance::low);
@@ -197,14 +206,30 @@ QWidget* defList(Wizard& w, const std::vector<ready::defRow>& rows) {
   return card(items);
 }
 
+// Puts `now` where `old` stands in `col` and lets `old` go.
+void swapIn(QVBoxLayout* col, QWidget* old, QWidget* now) {
+  delete col->replaceWidget(old, now);
+  dropLater(old);
+}
+
 // The plan box's lines; a blocked line carries the way to a fresh build.
+// Plain lines keep the labels the box has, so a new answer only changes
+// their texts.
 void setPlanLines(Wizard& w, const std::vector<ready::planLine>& lines) {
-  QWidget* box = w.review.summaryPlan;
+  reviewView& v = w.review;
+  if (lines == v.planShown) return;
+  QWidget* box = v.summaryPlan;
   auto* col = static_cast<QVBoxLayout*>(box->layout());
+  std::vector<pathLabel*> spare;
   while (QLayoutItem* it = col->takeAt(0)) {
-    dropLater(it->widget());
+    QWidget* old = it->widget();
     delete it;
+    if (auto* l = qobject_cast<pathLabel*>(old); l && l->objectName() == QLatin1String("planLine"))
+      spare.push_back(l);
+    else
+      dropLater(old);
   }
+  size_t reuse = 0;
   for (const ready::planLine& l : lines) {
     if (l.blocked) {
       col->addWidget(blockedLine(qs(l.text)));
@@ -213,11 +238,13 @@ void setPlanLines(Wizard& w, const std::vector<ready::planLine>& lines) {
       col->addWidget(leftRow({fresh}));
       continue;
     }
-    auto* label = new pathLabel(valueLook);
+    pathLabel* label = reuse < spare.size() ? spare[reuse++] : new pathLabel(valueLook);
     label->setObjectName("planLine");
     label->SetText(qs(l.text));
     col->addWidget(label);
   }
+  for (; reuse < spare.size(); ++reuse) dropLater(spare[reuse]);
+  v.planShown = lines;
   box->updateGeometry();
 }
 
@@ -229,12 +256,16 @@ std::string techNow(const Wizard& w) {
   return ready::techBase(w.pinsText(), w.opt.Cfg.game.slug, w.st->Steps(seedPath, base::pathText(w.out)), seedText);
 }
 
-// `jobsSelect`: "Build jobs" and its drop-down.
-QWidget* jobsSelect(Wizard& w) {
+// The choices of the jobs drop-down for the host check's answer.
+std::vector<std::string> jobsNow(const Wizard& w) {
   auto [autoJobs, cores] = ready::jobsFrom(w.doctor ? &*w.doctor : nullptr, QThread::idealThreadCount());
-  std::vector<std::string> choices = ready::jobsChoices(autoJobs, cores);
-  w.st->Jobs = ready::jobsFit(w.st->Jobs, choices.size());
+  return ready::jobsChoices(autoJobs, cores);
+}
+
+// `jobsSelect`: "Build jobs" and its drop-down, offering `choices`.
+QWidget* jobsSelect(Wizard& w, const std::vector<std::string>& choices) {
   auto* box = new jobsBox;
+  w.review.jobs = box;
   box->setObjectName("jobs");
   for (const auto& c : choices) box->addItem(qs(c));
   box->setCurrentIndex(ready::jobsShown(w.st->Jobs));
@@ -259,10 +290,10 @@ QWidget* jobsSelect(Wizard& w) {
 }
 
 // The "Advanced" accordion: the jobs and "Rebuild everything".
-QWidget* advanced(Wizard& w) {
+QWidget* advanced(Wizard& w, const std::vector<std::string>& choices) {
   auto* detail = new QWidget;
   QVBoxLayout* col = column(detail, 6);
-  col->addWidget(jobsSelect(w));
+  col->addWidget(jobsSelect(w, choices));
   col->addWidget(under(hint("How many files the build compiles at once. Automatic fits them in the memory free "
                             "when it starts; fewer is slower and leaves more for other programs.")));
   auto* clean = new QCheckBox("Rebuild everything");
@@ -279,6 +310,10 @@ QWidget* advanced(Wizard& w) {
   col->addWidget(under(hint("Slower. Only for when a build misbehaves: your game files and the translated code stay.")));
   fold f = accordion("Advanced", detail, w.st->Clean);
   f.obj->setObjectName("advanced");
+  w.review.advancedHead = f.head;
+  w.review.advancedDetail = f.body;
+  w.review.jobsShown = choices;
+  w.review.cleanShown = w.st->Clean;
   return f.obj;
 }
 
@@ -308,7 +343,8 @@ page Wizard::summaryPage() {
   review.summaryPlan->setObjectName("summaryPlan");
   column(review.summaryPlan, 6);
 
-  review.summaryTech = new pathLabel({.wordsFirst = true, .mono = true, .natural = true});
+  // Command lines: broken at blanks, so no option is cut in two.
+  review.summaryTech = new pathLabel({.mono = true, .natural = true, .blanksOnly = true});
   review.summaryTech->setObjectName("summaryTech");
   fold tech = accordion("Technical details", review.summaryTech, false);
   review.summaryAcc = tech.obj;
@@ -334,31 +370,95 @@ void Wizard::fillSummary() {
     changes = ready::updateChanges(st->Flags(), packWordTable());
   }
   std::vector<ready::defRow> rows = ready::summaryRows(*st, base::pathText(out), device, changes);
-
-  auto* body = new QWidget;
-  QVBoxLayout* col = column(body, 12);
-  col->addWidget(defList(*this, rows));
-  if (QString clash = outClashText(qs(outClash())); !clash.isEmpty()) {
-    quietText* warn = newQuiet("error", "", true);
-    warn->setWrap(true);
-    warn->SetText(clash);
-    warn->setObjectName("outClash");
-    col->addWidget(warn);
+  std::vector<std::function<void()>> actions;
+  std::vector<bool> hasChange;
+  for (const ready::defRow& r : rows) {
+    actions.push_back(rowAction(*this, r));
+    hasChange.push_back(bool(actions.back()));
   }
-  auto* saves = new QWidget;
-  saves->setObjectName("saves");
-  QVBoxLayout* savesCol = column(saves, 2);
-  for (const std::string& line : ready::savesLines(*st, shortNames())) savesCol->addWidget(hint(qs(line)));
-  saves->setVisible(savesCol->count() > 0);
-  col->addWidget(saves);
-  // The plan box is kept: it moves from the old content to the new.
-  v.summaryPlan->setParent(body);
-  col->addWidget(v.summaryPlan);
-  col->addWidget(advanced(*this));
+  const QString clash = outClashText(qs(outClash()));
+  std::vector<std::string> savesLines = ready::savesLines(*st, shortNames());
+  std::vector<std::string> choices = jobsNow(*this);
+  st->Jobs = ready::jobsFit(st->Jobs, choices.size());
 
-  v.summaryBox->layout()->addWidget(body);
-  dropLater(v.summaryBody);
-  v.summaryBody = body;
+  // The first fill makes the page's parts; later fills change only the
+  // parts whose content differs, so a visit with the same choices redoes
+  // no layout. The parts stand in this order: the review list, the clash
+  // warning (while there is one), the saves lines, the plans, "Advanced".
+  auto* body = v.summaryBody;
+  if (!body) {
+    body = new QWidget;
+    column(body, 12);
+    v.summaryBody = body;
+    v.summaryBox->layout()->addWidget(body);
+  }
+  auto* col = static_cast<QVBoxLayout*>(body->layout());
+
+  // The review list: the same rows change their values in place.
+  auto sameRows = [&] {
+    if (rows.size() != v.rowsShown.size() || hasChange != v.rowChanges) return false;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].term != v.rowsShown[i].term || rows[i].how != v.rowsShown[i].how ||
+          rows[i].changePage != v.rowsShown[i].changePage)
+        return false;
+    return true;
+  };
+  if (v.rowsCard && sameRows()) {
+    for (size_t i = 0; i < rows.size(); ++i) v.rowValues[i]->SetText(qs(rows[i].value));
+  } else {
+    QWidget* list = defList(rows, actions, v.rowValues);
+    if (v.rowsCard)
+      swapIn(col, v.rowsCard, list);
+    else
+      col->addWidget(list);
+    v.rowsCard = list;
+    v.rowChanges = hasChange;
+  }
+  v.rowsShown = rows;
+
+  if (!clash.isEmpty()) {
+    if (!v.clashWarn) {
+      v.clashWarn = newQuiet("error", "", true);
+      v.clashWarn->setWrap(true);
+      v.clashWarn->setObjectName("outClash");
+      col->insertWidget(col->indexOf(v.rowsCard) + 1, v.clashWarn);
+    }
+    v.clashWarn->SetText(clash);
+  } else if (v.clashWarn) {
+    dropLater(v.clashWarn);
+    v.clashWarn = nullptr;
+  }
+
+  if (!v.saves || savesLines != v.savesShown) {
+    auto* saves = new QWidget;
+    saves->setObjectName("saves");
+    QVBoxLayout* savesCol = column(saves, 2);
+    for (const std::string& line : savesLines) savesCol->addWidget(hint(qs(line)));
+    saves->setVisible(!savesLines.empty());
+    if (v.saves)
+      swapIn(col, v.saves, saves);
+    else
+      col->addWidget(saves);
+    v.saves = saves;
+    v.savesShown = savesLines;
+  }
+
+  if (col->indexOf(v.summaryPlan) < 0) col->addWidget(v.summaryPlan);
+
+  // "Advanced" is made again when what it offers changed; otherwise it
+  // shows the jobs as the state holds them and folds as a new one would:
+  // open only with "Rebuild everything" ticked.
+  if (!v.advanced || choices != v.jobsShown || st->Clean != v.cleanShown) {
+    QWidget* adv = advanced(*this, choices);
+    if (v.advanced)
+      swapIn(col, v.advanced, adv);
+    else
+      col->addWidget(adv);
+    v.advanced = adv;
+  } else {
+    v.jobs->setCurrentIndex(ready::jobsShown(st->Jobs));
+    setOpen({v.advanced, v.advancedHead, v.advancedDetail}, st->Clean);
+  }
   v.summaryBox->updateGeometry();
 
   v.techBase = techNow(*this);

@@ -4,8 +4,12 @@
 // address carries its token: it is opened, never logged or shown.
 #include "screens/textures.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -35,6 +39,21 @@ void setLine(quietText* q, std::string_view text) {
 // belongs to and answers through onGui.
 void task(std::function<void()> fn) { std::thread(std::move(fn)).detach(); }
 
+// Brings the lines under "Configure…" into the page's view once the page
+// is laid out again: they lie below the fold at the window's size, and they
+// are where a press or a save shows what it did. The lower line goes first,
+// so both show when they fit together.
+void revealLines(QScrollArea* scroll, std::vector<QPointer<QWidget>> lines) {
+  if (!scroll) return;
+  QTimer::singleShot(0, scroll, [scroll, lines = std::move(lines)] {
+    if (QLayout* l = scroll->widget() ? scroll->widget()->layout() : nullptr) l->activate();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll, &relayout);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+      if (*it && (*it)->isVisible()) scroll->ensureWidgetVisible(*it);
+  });
+}
+
 // A log line about the page with its token taken out.
 std::function<void(const std::string&)> pageLog(std::shared_ptr<appLog> lg, const std::string& addr) {
   std::vector<std::string> tokens;
@@ -59,10 +78,14 @@ void Wizard::texControls() {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(themeGap());
-  textures.btn = button(QStringLiteral("Configure…"), externalLinkIcon(), [this] { configureTextures(); });
+  textures.btn = button(QStringLiteral("Configure…"), externalLinkIcon(), [this] {
+    configureTextures();
+    revealLines(options.scroll, {textures.status, textures.saved});
+  });
   textures.btn->setObjectName("texConfigure");
   textures.btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // no wider than its text
-  row->addWidget(textures.btn, 0, Qt::AlignTop);
+  // At the start of its line, also when the hint beside it is hidden.
+  row->addWidget(textures.btn, 0, Qt::AlignLeft | Qt::AlignTop);
   textures.need = hintText(QString());
   textures.need->setObjectName("texNeed");
   row->addWidget(textures.need, 1);
@@ -175,7 +198,10 @@ void Wizard::configureTextures() {
   auto saved = [this, pv] {  // GUI thread only
     if (textures.preview != pv || !textures.saved) return;
     setLine(textures.saved, ready::texSavedText());
-    if (cur == pOptions) askTextures();
+    if (cur == pOptions) {
+      revealLines(options.scroll, {textures.status, textures.saved});
+      askTextures();
+    }
   };
   const fs::file_time_type since = ready::texSavedTime(pv->conf);
   const std::chrono::milliseconds period = previewPoll;

@@ -125,7 +125,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.treeSize = [](const fs::path& p) { return hostinfo::TreeSize(p); };
   z.openLink = [&z](const std::string& url) { z.openURL(url); };
   z.pickSave = [&z](const std::string& title, const std::string& name, std::function<void(const std::string&)> then) {
-    z.pickFile(title, name, std::move(then));
+    z.helpV.pickFile(title, name, std::move(then));
   };
   z.pickOpen = [&z](const std::string& title, const std::string& filter, const std::string& pattern,
                     std::function<void(const std::string&)> then) {
@@ -137,11 +137,12 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
 
   if (!z.seeds) z.seeds = std::make_shared<ready::seedGate>();
-  // The Done page reads the ended build's parts and log from the Building
-  // page; the help report reads the getting-ready log.
+  // The Done page reads the ended build's parts from the Building page, and
+  // with the help report its log; the help report reads the getting-ready
+  // log.
   z.done.parts = [w = &z] { return w->snapParts().parts; };
   z.helpV.readyTail = [w = &z] { return paneTail(w->checks.checksLog); };
-  z.logTail = [w = &z] { return paneTail(w->build.buildLog); };
+  z.buildTail = [w = &z] { return paneTail(w->build.buildLog); };
   if (!z.procRec) z.procRec = std::make_shared<report::procRecord>();
 
   // The output folder.
@@ -333,12 +334,12 @@ void Wizard::checkUpdate() {
   guiOnly();
   auto hook = latest;
   auto lg = log;
-  QPointer<QObject> guard(this);
+  ticket t = releaseCheck.take();
   auto notice = [this](const update::Release& r) { newerNotice(r); };  // GUI thread only
-  startTask([hook, lg, guard, notice] {
+  startTask([hook, lg, t, notice] {
     auto [rel, note] = hook();
     lg->write("release check: " + note);
-    if (rel) onGui(guard, [notice, r = *rel] { notice(r); });
+    if (rel) t.answer([notice, r = *rel] { notice(r); });
   });
 }
 
@@ -349,7 +350,7 @@ void Wizard::renewHelp() {
   // Once the caller's work is done: the page in front may change after it.
   onGui(QPointer<QObject>(this), [this] {
     if (!helpOpen) return;
-    helpPage(helpV.helpErr);
+    helpV.helpPage(helpV.helpErr);
     helpChrome();
   });
 }
@@ -416,15 +417,8 @@ void Wizard::openURL(const std::string& url) {
   if (auto ok = OpenURL(url); !ok) errorBox(ok.error());
 }
 
-QWidget* Wizard::dialogParent() { return win; }
-
 void Wizard::openPath(const fs::path& p) {
-  if (auto ok = OpenPath(p); !ok) errorBox(ok.error());
-}
-
-void Wizard::openFolder(const fs::path& p) {
-  fs::path folder = folderOf(p);
-  if (auto ok = OpenPath(folder); !ok) Logf("open {}: {}", base::pathText(folder), ok.error().message());
+  if (auto ok = termlaunch::OpenPath(p, startDetached, hostTarget()); !ok) errorBox(ok.error());
 }
 
 }  // namespace screens

@@ -56,6 +56,8 @@
 #include "screens/platforms.h"
 #include "screens/building.h"
 #include "screens/textures.h"
+#include "screens/threads.h"
+#include "screens/tickets.h"
 #include "update/update.h"
 
 class QDialog;
@@ -66,7 +68,6 @@ class QWidget;
 
 namespace report {
 class scrubber;
-struct helpState;
 }  // namespace report
 
 namespace kit {
@@ -95,7 +96,7 @@ class mainWindow;
 /// The window's controller: the frame, the routes and the pages, over the
 /// core they share. Made once by `New`; every field and method is for the
 /// GUI thread only, except the core's own exceptions and the shared
-/// `procRec` record (the entry points check it in debug builds). A task
+/// `procRec` record (the entry points check it, in every build). A task
 /// never reads the controller: it gets copies and shared records, and
 /// answers through `onGui`.
 class Wizard : public QObject, public core {
@@ -140,10 +141,11 @@ class Wizard : public QObject, public core {
 
   // ---- newer-wizard check ----
   bool updateAsked = false;
+  /// The newer-wizard check's answer, dropped once the controller has gone.
+  tickets releaseCheck{*this};
 
   // ---- help mode ----
-  bool helpOpen = false;
-  screens::helpView helpV;  ///< the help page's home
+  screens::helpView helpV{*this};  ///< the help page and help mode's state
 
   // ---- getting ready and checks ----
   QPushButton* retry = nullptr;
@@ -203,7 +205,7 @@ class Wizard : public QObject, public core {
   // ---- Done page and freeing space, the build ----
   doneView done{*this, changes};  ///< the Done page
   buildView build{*this, done};   ///< the Building page
-  QWidget* helpCard() override;
+  QWidget* helpCard() override { return helpV.helpCard(); }
 
   // ---- navigation ----
   [[nodiscard]] std::vector<int> order() const;
@@ -226,7 +228,6 @@ class Wizard : public QObject, public core {
   void showSteps(int i);
   void showHeadSub();
   void showChip();
-  [[nodiscard]] std::string pinsText() const;
   [[nodiscard]] size_t wantedTargets() const;
   /// The one thing to fix first, or none.
   [[nodiscard]] std::optional<ready::fixStep> fixFirst() const override;
@@ -276,7 +277,6 @@ class Wizard : public QObject, public core {
   QWidget* errorBody(const base::Error& err, std::function<void()> getHelp);
   QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath);
   QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
-  void openFolder(const fs::path& p);
   QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then);
   void leaveWelcome();
   [[nodiscard]] std::optional<gamecfg::Release> updateRelease() const;
@@ -286,7 +286,6 @@ class Wizard : public QObject, public core {
   // ---- closing and openers ----
   void openURL(const std::string& url);
   void openPath(const std::filesystem::path& p) override;
-  QWidget* dialogParent() override;
   void retitle(int i, const std::string& title) override;
   void onClose();
   void fitDialogs(QSize size);
@@ -296,28 +295,15 @@ class Wizard : public QObject, public core {
   std::function<std::function<void()>()> stopPreview;
 
   // ---- help ----
-  /// Opens help with no error: the header's "Get help" and the help card.
-  void showHelp() override;
-  /// Opens help for an error (or none); `back` (or none) runs once help closes.
-  void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) override;
-  /// Puts the frame into help mode; `render` runs it again while help is open.
-  void helpChrome();
-  /// Leaves help mode: the page in front as it was, then the waiting actions.
-  void closeHelp();
+  void showHelp() override { helpV.showHelp(); }
+  void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) override {
+    helpV.showHelpFor(err, std::move(back));
+  }
+  void helpChrome() override;
+  void pageChrome() override;
+  [[nodiscard]] std::string pageTitle() const override;
+  QWidget* window() override;
   void renewHelp() override;
-
-  // ---- help page ----
-  /// Builds the help page for the error (or none) into `helpView`.
-  QWidget* helpPage(const std::optional<base::Error>& err);
-  /// What the help report is made from, copied from the window now.
-  [[nodiscard]] report::helpState helpFacts(const std::optional<base::Error>& err) const;
-  /// Asks where to save the report and writes it; `say` tells how it went.
-  void saveReport(const std::string& text, std::function<void(const std::string&)> say);
-  /// The default `pickSave`: the system's save dialog (the toolkit's own with
-  /// --no-dialog); `done` gets the chosen path, or "" when cancelled.
-  void pickFile(const std::string& title, const std::string& name, std::function<void(const std::string&)> done);
-  /// The toolkit's own save dialog, starting in the home folder.
-  void toolkitSave(const std::string& name, std::function<void(const std::string&)> done);
 
   // ---- pages of later issues (placeholders until they land) ----
   page checksPage();

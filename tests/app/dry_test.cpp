@@ -106,6 +106,33 @@ TEST(Dry, LinesThatFollowTheInputs) {
   EXPECT_EQ(l[5], "clone: none (a private game: run it with --game DIR)");
 }
 
+// MinGit is only ever fetched on Windows, so its line names that asset on
+// every host; only pins without it leave the address and digest empty.
+TEST(Dry, GitLineNamesTheWindowsAssetOnEveryHost) {
+  gamecfg::Config cfg = builtIn();
+  auto pins = fetch::LoadPins(fetch::pinsJSON());
+  ASSERT_TRUE(pins);
+  const auto& git = pins->mingit.assets.at("windows-amd64");
+  const std::string want = "git: on PATH, else MinGit 2.56.0.windows.2 " + git.url + " sha256 " + git.sha256;
+  const app::Host hosts[] = {
+      app::windowsHost(),
+      app::thisHost(),
+      {"steamos", "linux-amd64", "linux-amd64", "linux", hostinfo::PathRules::posix},
+      {"macos", "macos-arm64", "darwin-arm64", "macos", hostinfo::PathRules::posix},
+  };
+  for (const app::Host& host : hosts) {
+    app::DryHost h = windows();
+    h.host = host;
+    EXPECT_EQ(lines(print(cfg, {}, h))[4], want) << host.pinsKey;
+  }
+
+  fetch::Pins bare = *pins;
+  bare.mingit.assets.clear();
+  std::ostringstream out;
+  app::dry(out, cfg, bare, nullptr, {}, windows());
+  EXPECT_EQ(lines(out.str())[4], "git: on PATH, else MinGit 2.56.0.windows.2  sha256 ");
+}
+
 TEST(Dry, LocalSourceAndGameWithExtras) {
   gamecfg::Config cfg = builtIn();
   cfg.targets = {"steamos", "macos"};

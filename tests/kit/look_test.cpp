@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
 #include <QDir>
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -56,6 +57,9 @@ struct sheet {
   panel* cardW = nullptr;
   thinBar* half = nullptr;
   choiceCard* chosen = nullptr;
+  panel* sliderCard = nullptr;
+  QSlider* slider = nullptr;
+  QSlider* focusSlider = nullptr;
   std::vector<std::pair<QString, QWidget*>> parts;
 };
 
@@ -183,6 +187,23 @@ void build(sheet& s) {
   il->addWidget(slider);
   part("inputs", inputs);
 
+  // Sliders as the Options page shows them: on a card, at rest, with the
+  // keyboard focus and disabled.
+  auto* sliders = new QWidget;
+  auto* sll = new QVBoxLayout(sliders);
+  sll->setContentsMargins(0, 0, 0, 0);
+  for (int i = 0; i < 3; ++i) {
+    auto* sl = new QSlider(Qt::Horizontal);
+    sl->setRange(0, 4);
+    sl->setValue(1 + i);
+    if (i == 0) s.slider = sl;
+    if (i == 1) sl->setFocusPolicy(Qt::StrongFocus), s.focusSlider = sl;
+    if (i == 2) sl->setEnabled(false);
+    sll->addWidget(sl);
+  }
+  s.sliderCard = card({sliders});
+  part("sliders", s.sliderCard);
+
   auto* icons = new QWidget;
   auto* icl = new QHBoxLayout(icons);
   icl->setContentsMargins(0, 0, 0, 0);
@@ -236,6 +257,8 @@ TEST(KitLook, RenderLightAndDark) {
     build(s);
     s.root.resize(780, s.root.sizeHint().height());
     s.root.show();
+    s.root.activateWindow();
+    s.focusSlider->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     s.root.resize(780, s.root.heightForWidth(780) > 0 ? s.root.heightForWidth(780) : s.root.sizeHint().height());
     QApplication::processEvents();
@@ -273,6 +296,14 @@ TEST(KitLook, RenderLightAndDark) {
     // A chosen card is ringed in "primary".
     QImage cc = s.chosen->grab().toImage();
     EXPECT_EQ(QColor(cc.pixel(cc.width() / 2, 1)).rgb(), want("primary").rgb()) << tag.toStdString();
+    // A slider's groove is "primary" up to the handle, "placeholder" after
+    // it, and the handle is "primary": each stands out from the card.
+    QImage sl = s.slider->grab().toImage();
+    const int mid = sl.height() / 2;
+    EXPECT_EQ(QColor(sl.pixel(sl.width() / 10, mid)).rgb(), want("primary").rgb()) << tag.toStdString();
+    EXPECT_EQ(QColor(sl.pixel(sl.width() * 9 / 10, mid)).rgb(), want("placeholder").rgb()) << tag.toStdString();
+    const int handle = QStyle::sliderPositionFromValue(0, 4, 1, sl.width() - 16) + 8;
+    EXPECT_EQ(QColor(sl.pixel(handle, mid - 6)).rgb(), want("primary").rgb()) << tag.toStdString();
   }
   forceVariant(std::nullopt);
 }

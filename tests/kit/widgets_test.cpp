@@ -6,10 +6,13 @@
 
 #include "../fixtures/qtapp.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace kit;
 
@@ -88,6 +91,7 @@ TEST_F(Kit, ThinBarValueAndSheen) {
   b.resize(500, 20);
   b.SetValue(-0.2);
   EXPECT_EQ(b.Value(), 0);
+  b.show();  // the sheen runs only where it can be seen
   b.StartPulse();
   EXPECT_TRUE(b.running());
   b.SetValue(1.5);
@@ -125,6 +129,65 @@ TEST_F(Kit, ThinBarValueAndSheen) {
   EXPECT_TRUE(b.running());
   b.StopPulse();
   EXPECT_FALSE(b.running());
+}
+
+namespace {
+
+// The animations under `root` that run now.
+int runningAnimations(const QObject* root) {
+  int n = 0;
+  for (const QAbstractAnimation* a : root->findChildren<QAbstractAnimation*>())
+    if (a->state() == QAbstractAnimation::Running) ++n;
+  return n;
+}
+
+} // namespace
+
+TEST_F(Kit, AnAnimationRunsOnlyWhileItsWidgetCanBeSeen) {
+  // Each animated widget, started and stopped through its own calls; the
+  // holder plays the page it sits on.
+  struct row {
+    const char* name;
+    std::function<QWidget*()> make;
+    std::function<void(QWidget*)> start, stop;
+  };
+  const row rows[] = {
+      {"spinner", [] { return new spinner(14); }, [](QWidget* w) { static_cast<spinner*>(w)->Start(); },
+       [](QWidget* w) { static_cast<spinner*>(w)->Stop(); }},
+      {"thin bar", [] { return newThinBar(0); }, [](QWidget* w) { static_cast<thinBar*>(w)->StartPulse(); },
+       [](QWidget* w) { static_cast<thinBar*>(w)->StopPulse(); }},
+      {"chip", [] { return newChip(); }, [](QWidget* w) { static_cast<chip*>(w)->set(pillRunning, "Checking"); },
+       [](QWidget* w) { static_cast<chip*>(w)->set(pillOK, "Ready"); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    QWidget holder;
+    auto* col = new QVBoxLayout(&holder);
+    QWidget* w = r.make();
+    col->addWidget(w);
+
+    r.start(w);  // started on a page not shown yet
+    EXPECT_EQ(runningAnimations(&holder), 0);
+    holder.show();
+    EXPECT_EQ(runningAnimations(&holder), 1) << "shown, it moves";
+    holder.hide();
+    EXPECT_EQ(runningAnimations(&holder), 0) << "its page hidden, it rests";
+    holder.show();
+    EXPECT_EQ(runningAnimations(&holder), 1) << "shown again, it goes on";
+    w->hide();
+    EXPECT_EQ(runningAnimations(&holder), 0) << "hidden itself, it rests";
+    w->show();
+    EXPECT_EQ(runningAnimations(&holder), 1);
+
+    holder.hide();
+    r.stop(w);  // stopped out of sight: shown again, it stays still
+    holder.show();
+    EXPECT_EQ(runningAnimations(&holder), 0);
+    r.start(w);
+    EXPECT_EQ(runningAnimations(&holder), 1);
+    r.stop(w);
+    EXPECT_EQ(runningAnimations(&holder), 0);
+  }
 }
 
 TEST_F(Kit, SegmentRounding) {
@@ -516,4 +579,36 @@ TEST_F(Kit, PathLabelWrapsAnywhereAndAsksForNoWidth) {
   QCoreApplication::processEvents();
   EXPECT_LE(inRow->geometry().right(), row.width());
   EXPECT_GE(inRow->height(), inRow->heightForWidth(inRow->width()));
+}
+
+TEST_F(Kit, PathLabelMeasuresFollowTheTextAndTheFont) {
+  // A label asked again after each change must answer as a label made
+  // anew for the same text and font, at every width asked before.
+  const QString longText = QStringLiteral("/home/player/") + QString(150, QLatin1Char('y'));
+  QFont big = QApplication::font();
+  big.setPixelSize(30);
+  struct row {
+    const char* name;
+    std::function<void(pathLabel&)> change;
+  };
+  const row rows[] = {
+      {"a longer text", [&](pathLabel& l) { l.SetText(longText); }},
+      {"a text set around SetText", [&](pathLabel& l) { l.setPlainText(longText + longText); }},
+      {"a larger font", [&](pathLabel& l) { l.setFont(big); }},
+      {"a shorter text", [](pathLabel& l) { l.SetText(QStringLiteral("/tmp")); }},
+  };
+  const int widths[] = {80, 200, 640};
+  pathLabel l({.natural = true});
+  l.SetText(QStringLiteral("/home/player/games"));
+  for (int w : widths) (void)l.heightForWidth(w);
+  (void)l.sizeHint();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.change(l);
+    pathLabel fresh({.natural = true});
+    fresh.setFont(l.font());
+    fresh.SetText(l.Text());
+    for (int w : widths) EXPECT_EQ(l.heightForWidth(w), fresh.heightForWidth(w)) << "width " << w;
+    EXPECT_EQ(l.sizeHint().width(), fresh.sizeHint().width());
+  }
 }

@@ -162,7 +162,7 @@ TEST_F(changes, ThePlanIsAskedAgainOnceTheBasesTweaksAreKnown) {
   z.async = [&held](std::function<void()> fn) { held.push_back(std::move(fn)); };
   z.changes.askChanges();
   z.device.chooseFile("/device/manifest.json");
-  for (auto& f : held) f();
+  for (auto& f : held) wtest::runTask(f);
   settle();
   EXPECT_FALSE(z.changesPlan);
   EXPECT_FALSE(z.st->BaseHas);
@@ -318,7 +318,7 @@ class updateDone : public changes {
     Wizard& z = makeUpdate();
     z.pages[pBuild].enter = [] {};
     z.done.parts = [] { return std::vector<runner::Part>{}; };
-    z.logTail = [] { return std::vector<std::string>{}; };
+    z.buildTail = [] { return std::vector<std::string>{}; };
     return z;
   }
   template <typename T>

@@ -1,6 +1,7 @@
 // The check run and the checks view: stale runs dropped, Retry during a
 // run, the rows with their bars and details, the fix buttons and what each
 // starts, and a walk through getting ready against the stand-in command line.
+#include <QAbstractAnimation>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -12,6 +13,7 @@
 
 #include "base/files.h"
 #include "base/process.h"
+#include "kit/pathlabel.h"
 #include "kit/taprow.h"
 #include "kit/icons.h"
 #include "kit/logpane.h"
@@ -88,7 +90,7 @@ QPushButton* fixButton(Wizard& z, const std::string& text) {
 std::vector<std::string> fixTexts(Wizard& z) {
   std::vector<std::string> out;
   for (const shownRow& r : rows(z))
-    for (QLabel* l : r.obj->findChildren<QLabel*>("fixText")) out.push_back(l->text().toStdString());
+    for (pathLabel* l : r.obj->findChildren<pathLabel*>("fixText")) out.push_back(l->Text().toStdString());
   return out;
 }
 
@@ -280,7 +282,7 @@ struct fakeOutside {
   void runTasks() {
     auto now = std::move(tasks);
     tasks.clear();
-    for (auto& t : now) t();
+    for (auto& t : now) wtest::runTask(t);
     settle();
   }
 };
@@ -405,6 +407,62 @@ TEST_F(window, AnInstallerWaitEndsWithTheWindow) {
 
 // Getting ready for real against the stand-in checkout, as `wizard --game
 // DIR` does, and with the built-in config and no network.
+// The animations of the window that run now, each named by the widget it
+// moves and whether the player can see that widget.
+struct motion {
+  std::string widget;
+  bool seen;
+};
+std::vector<motion> runningAnimations(Wizard& z) {
+  std::vector<motion> out;
+  for (QAbstractAnimation* a : z.win->findChildren<QAbstractAnimation*>()) {
+    if (a->state() != QAbstractAnimation::Running) continue;
+    auto* w = qobject_cast<QWidget*>(a->parent());
+    out.push_back({w ? w->metaObject()->className() : "?", w && w->isVisible()});
+  }
+  return out;
+}
+
+TEST_F(window, AnimationsRunOnlyWhereTheyAreSeenAndNoneOnceNothingRuns) {
+  // While getting ready runs, the chip, the check rows and the bars move,
+  // yet only on the page shown; once it has ended, no page moves at all,
+  // so a window left alone wakes for nothing.
+  Wizard& z = make();
+  z.setPath("fresh");
+  z.win->show();
+  auto held = std::make_shared<gate>();
+  std::vector<std::thread> tasks;
+  z.readyGo = [&tasks](std::function<void()> fn) { tasks.emplace_back(std::move(fn)); };
+  z.getReady = [held](const fs::path&, sayFn say, stepFn step) -> ready::readyResult {
+    say("uv: /usr/bin/uv");
+    step(1, 3);
+    held->wait();
+    return {ready::Env{}, doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {}}}), std::nullopt};
+  };
+  z.onNext();  // leaves Welcome: the run starts
+  ASSERT_TRUE(z.checking);
+  const int pagesShown[] = {pGame, pPlatforms, pOptions, pReview, pWelcome, pDevice, pChanges, pDone};
+  for (int pg : pagesShown) {
+    SCOPED_TRACE("page " + std::to_string(pg) + " during the run");
+    z.show(pg);
+    settle();
+    for (const motion& m : runningAnimations(z)) EXPECT_TRUE(m.seen) << m.widget << " moves out of sight";
+  }
+  z.show(pGame);
+  settle();
+  EXPECT_FALSE(runningAnimations(z).empty()) << "the run shows that it runs";
+
+  held->release();
+  tasks[0].join();
+  ASSERT_TRUE(wtest::waitFor([&] { return !z.checking; }));
+  for (int pg : {pWelcome, pGame, pPlatforms, pOptions, pReview, pDone}) {
+    SCOPED_TRACE("page " + std::to_string(pg) + " after the run");
+    z.show(pg);
+    settle();
+    for (const motion& m : runningAnimations(z)) ADD_FAILURE() << m.widget << (m.seen ? " moves" : " moves out of sight");
+  }
+}
+
 class walk : public window {
  protected:
   void SetUp() override {

@@ -1,5 +1,5 @@
-// Closing the window, the check run's stale answers, the status chip, drops
-// and the dialogs' sizes.
+// Closing the window, the thread rule, the check run's stale answers, the status chip,
+// drops and the dialogs' sizes.
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -255,6 +255,15 @@ TEST(windowThreads, GuiThreadOnly) {
   bool elsewhere = true;
   std::thread([&elsewhere] { elsewhere = onGuiThread(); }).join();
   EXPECT_FALSE(elsewhere);
+}
+
+TEST_F(window, ATaskThatTouchesTheControllerStopsTheProgram) {
+  // The child that must stop starts afresh rather than as a fork of this
+  // process, whose Qt and test threads a fork would not carry.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Wizard& z = make();
+  EXPECT_DEATH(std::thread([&z] { z.refreshNav(); }).join(),
+               "a GUI-thread-only member was used from another thread: .*refreshNav");
 }
 
 TEST(windowSizes, DialogsFollowTheWindow) {

@@ -88,7 +88,7 @@ class device : public window {
   void runTasks() {
     auto t = std::move(tasks);
     tasks.clear();
-    for (auto& f : t) f();
+    for (auto& f : t) wtest::runTask(f);
     QCoreApplication::processEvents();
   }
   std::vector<choiceCard*> cards() const {

@@ -38,7 +38,7 @@ class disk : public window {
     ASSERT_LT(i, tasks.size());
     auto fn = std::move(tasks[i]);
     tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(i));
-    fn();
+    wtest::runTask(fn);
     QCoreApplication::processEvents();
   }
 

@@ -61,7 +61,7 @@ class done : public window {
     Wizard& z = make();
     z.pages[pBuild].enter = [this] { ++builds; };
     z.done.parts = [this] { return parts; };
-    z.logTail = [] { return std::vector<std::string>{"$ ./velocitune import", "uv: not found"}; };
+    z.buildTail = [] { return std::vector<std::string>{"$ ./velocitune import", "uv: not found"}; };
     z.done.launch = [this](const fs::path& p) {
       launched.push_back(p);
       return base::Status{};

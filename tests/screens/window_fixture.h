@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "hostinfo/hostinfo.h"
 #include "screens/mainwindow.h"
@@ -92,6 +94,12 @@ inline bool waitFor(const std::function<bool()>& done,
   return true;
 }
 
+/// Runs a background task as the program does, on a thread of its own, and
+/// waits for it. A task that touches the controller breaks the thread rule
+/// there and stops the test, where run on this thread it would pass unseen;
+/// its answers still come through the event loop.
+inline void runTask(const std::function<void()>& fn) { std::thread(fn).join(); }
+
 /// Waits up to a minute: for requests that start Python through the fake uv.
 inline bool waitLong(const std::function<bool()>& done) { return waitFor(done, std::chrono::seconds(60)); }
 
@@ -115,16 +123,17 @@ class window : public ::testing::Test {
   }
 
   /// Builds the controller; the hooks that reach the outside are replaced
-  /// so nothing leaves the test: tasks run at once on this thread unless a
+  /// so nothing leaves the test: tasks run at once (`runTask`) unless a
   /// test says otherwise, and the release lookup answers "no".
   screens::Wizard& make(screens::Options o = options()) {
     if (w && w->win) w->win->closeNow();
     w.reset();
     w = screens::New(application(), std::move(o));
-    w->async = [](std::function<void()> fn) { fn(); };
-    w->readyGo = [](std::function<void()> fn) { fn(); };
-    w->latest = [this] {
-      ++latestCalls;
+    w->async = [](std::function<void()> fn) { runTask(fn); };
+    w->readyGo = [](std::function<void()> fn) { runTask(fn); };
+    latestCalls = std::make_shared<std::atomic<int>>(0);
+    w->latest = [calls = latestCalls] {
+      ++*calls;
       return std::pair<std::optional<update::Release>, std::string>{std::nullopt, "latest is v1.4.0, this is v1.4.0"};
     };
     return *w;
@@ -150,7 +159,10 @@ class window : public ::testing::Test {
   QTemporaryDir tmp;
   fs::path home;
   std::unique_ptr<screens::Wizard> w;
-  int latestCalls = 0;
+  /// How often the release lookup of the controller `make` built last ran.
+  /// The lookup runs on a detached thread that may end after its test, so
+  /// the count is shared with it and made anew for each controller.
+  std::shared_ptr<std::atomic<int>> latestCalls = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace wtest

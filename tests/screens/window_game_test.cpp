@@ -68,7 +68,7 @@ class gamePage : public window {
       tasks.pop_back();
     else
       tasks.pop_front();
-    fn();
+    wtest::runTask(fn);
     QCoreApplication::processEvents();
   }
 

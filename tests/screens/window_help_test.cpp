@@ -51,7 +51,7 @@ class help : public window {
       asked.push_back(title + " | " + name);
       saveDone = std::move(done);
     };
-    z.logTail = [this] { return tail; };
+    z.buildTail = [this] { return tail; };
     z.win->show();
     return z;
   }
@@ -154,7 +154,7 @@ TEST_F(help, TitleFollowsTheContext) {
       z.buildErr.reset();
     z.showHelpFor(c.err ? std::optional<base::Error>(base::Error("disk on fire")) : std::nullopt, {});
     EXPECT_EQ(z.title->text().toStdString(), c.title);
-    z.closeHelp();
+    z.helpV.closeHelp();
   }
   z.building = false;
 }
@@ -189,7 +189,7 @@ TEST_F(help, ErrorDialogGetHelpComesBackOnBack) {
   EXPECT_EQ(z.title->text().toStdString(), "Review");
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(ran, 1);
-  z.closeHelp();  // closed already: the actions do not run again
+  z.helpV.closeHelp();  // closed already: the actions do not run again
   EXPECT_EQ(ran, 1);
   z.building = false;
 }
@@ -327,7 +327,7 @@ TEST_F(help, LinkCardsOpenTheIssuePages) {
   QTest::keyClick(cards()[1], Qt::Key_Space);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1].rfind("https://github.com/example/quillon-cli/issues/new?", 0), 0u);
-  z.closeHelp();
+  z.helpV.closeHelp();
 
   // A report too long for an address: the warning, and a tap copies first.
   opened.clear();
@@ -341,7 +341,7 @@ TEST_F(help, LinkCardsOpenTheIssuePages) {
   EXPECT_EQ(said(), "The report is copied: paste it into the page that opened.");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_NE(opened[0].find("body=The+report+is+on+the+clipboard"), std::string::npos);
-  z.closeHelp();
+  z.helpV.closeHelp();
 }
 
 TEST_F(help, APrivateGameOffersNoPage) {
@@ -393,7 +393,7 @@ TEST_F(help, ABuildThatEndsWhileHelpIsOpenRefreshesIt) {
   ASSERT_NE(makeBtn, nullptr);
   QTest::mouseClick(makeBtn, Qt::LeftButton);
   EXPECT_TRUE(z.helpOpen);
-  z.closeHelp();
+  z.helpV.closeHelp();
 }
 
 // Looks at the page as a player would, light and dark, with a long path in
@@ -434,7 +434,7 @@ TEST_F(help, LongTextNeverWidensThePage) {
       page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
       z.win->grab().save(QString::fromStdString(std::string(shots) + "/help-" + name + "-foot.png"));
     }
-    z.closeHelp();
+    z.helpV.closeHelp();
     settle();
   }
   kit::forceVariant(std::nullopt);

@@ -58,7 +58,7 @@ class optionsPage : public window {
     ASSERT_FALSE(tasks.empty());
     std::function<void()> fn = newest ? tasks.back() : tasks.front();
     newest ? tasks.pop_back() : tasks.pop_front();
-    fn();
+    wtest::runTask(fn);
     QCoreApplication::processEvents();
   }
   template <typename T>

@@ -2,6 +2,7 @@
 // choice fitted to the answer, the notices and "What was checked".
 #include <QGridLayout>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -97,7 +98,7 @@ TEST_F(window, CardsFollowTheRunAndTheAnswer) {
   z.runChecks();
   ASSERT_TRUE(pending);
   EXPECT_FALSE(notice(z));
-  pending();
+  wtest::runTask(pending);
   settle();
   ASSERT_TRUE(z.doctor);
   choiceCard* steamos = z.platforms.cards.at("steamos");
@@ -153,6 +154,43 @@ TEST_F(window, TicksAreSavedAndTheLastOneStays) {
   z.platforms.cards.at("windows")->Tapped();
   Wizard& again = make();
   EXPECT_EQ(again.st->Targets, (strings{"windows", "steamos"}));
+}
+
+TEST_F(window, AVisitWithTheSameAnswerKeepsTheCards) {
+  Wizard& z = make();
+  z.setPath("fresh");
+  z.doctor = doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {"needs a macOS host"}}});
+  z.st->SetTargets({"steamos"});
+  z.win->show();
+  z.show(pPlatforms);
+  QPointer<choiceCard> windows = z.platforms.cards.at("windows");
+
+  // Away and back with the ticks changed elsewhere (start over, say): the
+  // same cards, ticked as the state is.
+  z.show(pOptions);
+  z.st->SetTargets({"windows", "steamos"});
+  z.show(pPlatforms);
+  settle();
+  ASSERT_TRUE(windows);
+  EXPECT_EQ(z.platforms.cards.at("windows"), windows.data());
+  EXPECT_TRUE(windows->On());
+  EXPECT_TRUE(accordion(z)->isAncestorOf(z.checks.checksObj));
+
+  // The checks view shown on a page of its own comes back with the next visit.
+  z.show(pChecks);
+  z.show(pPlatforms);
+  settle();
+  ASSERT_NE(accordion(z), nullptr);
+  EXPECT_TRUE(accordion(z)->isAncestorOf(z.checks.checksObj));
+
+  // Another answer: the cards are made for it.
+  z.show(pOptions);
+  z.doctor = doctorWith({{"windows", {"no compiler"}}, {"steamos", {}}, {"macos", {"needs a macOS host"}}});
+  z.show(pPlatforms);
+  settle();
+  EXPECT_FALSE(windows);
+  EXPECT_TRUE(z.platforms.cards.at("windows")->Disabled());
+  EXPECT_EQ(z.st->Targets, strings{"steamos"});
 }
 
 TEST_F(window, EnteringFitsTheChoiceToTheAnswerWithoutSaving) {

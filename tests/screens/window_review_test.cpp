@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -17,6 +19,7 @@
 #include "kit/copy.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
+#include "kit/wraptext.h"
 #include "report/build.h"
 #include "screens/review.h"
 #include "window_fixture.h"
@@ -85,12 +88,12 @@ class review : public wtest::window {
   void runTasks() {
     auto now = std::move(tasks);
     tasks.clear();
-    for (auto& t : now) t();
+    for (auto& t : now) wtest::runTask(t);
     QCoreApplication::processEvents();
   }
   void runTask(size_t at) {
     auto t = std::move(tasks.at(at));
-    t();
+    wtest::runTask(t);
     QCoreApplication::processEvents();
   }
   static void dropDeleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -354,6 +357,74 @@ TEST_F(review, RebuildEverythingClearsCleanedAndAsksAgain) {
   EXPECT_FALSE(adv->findChild<QCheckBox*>("rebuild")->isVisible());
 }
 
+TEST_F(review, AVisitMakesAgainOnlyWhatChanged) {
+  // Back and forth with the same choices, the page keeps every part it
+  // shows; a changed choice changes its own part and no other.
+  Wizard& z = open();
+  z.planAsk = [](const runner::Runner&, const std::vector<std::string>& args) -> base::Result<runner::Plan> {
+    return fullPlan(holds(args, "--hud-pack") ? 3 * GB : 1 * GB);
+  };
+  z.win->show();
+  z.show(pReview);
+  runTasks();
+  auto part = [&](const char* name) { return QPointer<QWidget>(z.review.summaryBox->findChild<QWidget*>(name)); };
+  auto value = [&](const std::string& term) {
+    return QPointer<QWidget>(part(("row-" + term).c_str())->findChild<pathLabel*>("value"));
+  };
+  QPointer<QWidget> settings = value("Settings"), saves = part("saves"), adv = part("advanced");
+  auto plans = z.review.summaryPlan->findChildren<pathLabel*>("planLine");
+  ASSERT_EQ(plans.size(), 1);
+  QPointer<pathLabel> planLine = plans[0];
+
+  z.onBack();
+  z.onNext();
+  EXPECT_EQ(planLines(), std::vector<std::string>{kChecking});
+  runTasks();
+  dropDeleted();
+  EXPECT_EQ(planLines(), std::vector<std::string>{"Makes: the full installer (1.0 GB)"});
+  EXPECT_TRUE(settings && saves && adv && planLine) << "the same choices keep their parts";
+  EXPECT_EQ(value("Settings"), settings);
+  EXPECT_EQ(part("saves"), saves);
+  EXPECT_EQ(part("advanced"), adv);
+
+  // An option changed: its row's value follows in place, the plan's line
+  // takes the new answer, the rest stays as it was.
+  z.onBack();
+  ASSERT_TRUE(z.st->Set("hud", "true"));
+  z.onNext();
+  runTasks();
+  dropDeleted();
+  EXPECT_EQ(rowValue("Settings"), "Sharper HUD: on");
+  EXPECT_EQ(value("Settings"), settings);
+  EXPECT_EQ(planLines(), std::vector<std::string>{"Makes: the full installer (3.0 GB)"});
+  EXPECT_EQ(part("saves"), saves);
+  EXPECT_EQ(part("advanced"), adv);
+
+  // Two platforms: the rows and the saves lines follow; "Advanced" stays.
+  z.onBack();
+  z.st->SetTargets({"windows", "steamos"});
+  z.onNext();
+  runTasks();
+  dropDeleted();
+  EXPECT_EQ(rowValue("For"), "Windows (a setup program), Steam Deck or Linux PC (a .tar with install.sh)");
+  EXPECT_FALSE(saves) << "new saves lines";
+  auto* box = part("saves").data();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->findChildren<quietText*>().size(), 2);
+  EXPECT_EQ(part("advanced"), adv);
+
+  // An output folder that clashes warns until another one is picked.
+  z.out = z.root / "src" / "out";
+  z.fillSummary();
+  runTasks();
+  ASSERT_TRUE(z.review.summaryBox->findChild<quietText*>("outClash"));
+  z.out = home / "out";
+  z.fillSummary();
+  runTasks();
+  dropDeleted();
+  EXPECT_FALSE(z.review.summaryBox->findChild<quietText*>("outClash"));
+}
+
 TEST_F(review, JobsArePickedAndSaved) {
   Wizard& z = open();
   z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
@@ -435,9 +506,41 @@ TEST_F(review, LongPathsWrapAndSavesLinesNameKnownFolders) {
   }
 }
 
+// The technical details show the build's commands: a line ends only at a
+// blank, never inside an option such as "--out", wherever the output
+// folder's length puts the edge.
+TEST_F(review, TheTechnicalTextBreaksItsCommandsAtBlanks) {
+  Wizard& z = open();
+  z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
+    return fullPlan(GB);
+  };
+  ASSERT_TRUE(z.st->Set("hud", "true"));
+  z.st->Dump = "/games/velocitune.iso";
+  z.win->show();
+  z.show(pReview);
+  runTasks();
+  z.review.summaryAcc->findChild<QToolButton*>()->click();
+  for (int extra = 0; extra < 40; ++extra) {
+    z.out = home / ("out-" + std::string(size_t(extra), 'o'));
+    z.fillSummary();
+    runTasks();
+    QCoreApplication::processEvents();
+    pathLabel* tech = z.review.summaryTech;
+    ASSERT_TRUE(tech->Text().contains(QStringLiteral("--out")));
+    (void)tech->document()->size();  // laid out at its width
+    for (QTextBlock b = tech->document()->begin(); b.isValid(); b = b.next()) {
+      const QTextLayout* l = b.layout();
+      for (int i = 0; i + 1 < l->lineCount(); ++i) {
+        const QString line = b.text().mid(l->lineAt(i).textStart(), l->lineAt(i).textLength());
+        EXPECT_TRUE(line.endsWith(QLatin1Char(' '))) << extra << ": " << kit::dropJoiners(line).toStdString();
+      }
+    }
+  }
+}
+
 TEST_F(review, TheCommandLineStandInAnswersEachPlatformsPlan) {
   Wizard& z = open();
-  z.async = [](std::function<void()> fn) { fn(); };
+  z.async = [](std::function<void()> fn) { wtest::runTask(fn); };
   z.st->SetTargets({"windows", "steamos"});
   z.env->Runner = runnertest::fakeRunner(runnertest::kFixtures + "/qln/scenarios/review");
   z.show(pReview);

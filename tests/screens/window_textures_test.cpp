@@ -3,6 +3,8 @@
 // estimates follow, leaving the page stops it, stale answers and events of
 // an older page are dropped, and the page's token never reaches the log.
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <atomic>
 #include <condition_variable>
@@ -24,13 +26,14 @@ using wtest::window;
 
 const char* kAddr = "http://127.0.0.1:4567/?t=s3cr3tT0ken";
 
-gamecfg::Config texConfig() {
+// The texture preset option, after `before` (options of the config's JSON).
+gamecfg::Config texConfig(const std::string& before = "") {
   auto c = gamecfg::Parse(R"({
     "schema": 1,
     "game": {"name": "Velocitune", "slug": "velocitune", "app": "Velocitune"},
     "release": {"repo": "https://example.org/g.git", "tag": "v1.4.0", "commit": "abc"},
     "targets": ["windows", "steamos", "macos"],
-    "options": [{"key": "textures", "label": "Textures", "kind": "choice", "values": ["off", "2x", "4x"],
+    "options": [)" + before + R"({"key": "textures", "label": "Textures", "kind": "choice", "values": ["off", "2x", "4x"],
                  "default": "off", "flag": "--texture-preset"}]})");
   EXPECT_TRUE(c) << c.error().message();
   return c ? *c : gamecfg::Config{};
@@ -71,9 +74,9 @@ runner::Plan planWith(double seconds) {
 
 class texturePage : public window {
  protected:
-  Wizard& open() {
+  Wizard& open(const gamecfg::Config& c = texConfig()) {
     Options o = wtest::options();
-    o.Cfg = texConfig();
+    o.Cfg = c;
     Wizard& z = make(o);
     z.async = [this](std::function<void()> fn) { tasks.push_back(std::move(fn)); };
     z.planAsk = [this](const runner::Runner&, const std::vector<std::string>& args) -> base::Result<runner::Plan> {
@@ -94,7 +97,8 @@ class texturePage : public window {
       pages.back()->end();
       return base::Status{};
     };
-    z.previewGrace = std::chrono::milliseconds(20);
+    // The fake page ends at once on a quit; the grace only has to outlast a loaded machine.
+    z.previewGrace = std::chrono::milliseconds(3000);
     z.previewPoll = std::chrono::milliseconds(10);
     ready::Env e;
     e.Runner.Game = (home / "game").string();
@@ -108,7 +112,7 @@ class texturePage : public window {
     while (!tasks.empty()) {
       auto fn = std::move(tasks.front());
       tasks.pop_front();
-      fn();
+      wtest::runTask(fn);
     }
     QCoreApplication::processEvents();
   }
@@ -209,6 +213,44 @@ TEST_F(texturePage, ASaveMakesTheEstimatesFollow) {
   runTasks();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(text("texEstimate").toStdString(), ready::texEstimate(planWith(60).Textures, *ready::texOption(*z.cfg)));
+  (void)z.stopPreview();
+}
+
+// Below a few other options the texture lines lie under the fold:
+// "Configure…" stands at the start of its line with the hint beside it
+// hidden, and a press or a save brings the state lines into view.
+TEST_F(texturePage, ConfigureStandsAtTheLineStartAndItsStateComesIntoView) {
+  std::string before;
+  for (int i = 0; i < 6; ++i)
+    before += R"({"key": "opt)" + std::to_string(i) + R"(", "flag": "--opt)" + std::to_string(i) +
+              R"(", "label": "Option", "kind": "bool", "default": false,
+                  "hint": "A hint of two lines at most, for a page taller than its window."},)";
+  Wizard& z = open(texConfig(before));
+  z.win->show();
+  QCoreApplication::processEvents();
+  QScrollArea* scroll = z.options.scroll;
+  auto* btn = find<QPushButton>("texConfigure");
+  auto* status = find<kit::quietText>("texStatus");
+  auto* saved = find<kit::quietText>("texSaved");
+  auto inView = [&](QWidget* w) {
+    const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+    return w->isVisible() && scroll->viewport()->rect().contains(r);
+  };
+  EXPECT_FALSE(find<kit::quietText>("texNeed")->isVisibleTo(z.win));
+  EXPECT_EQ(btn->mapTo(find<QWidget>("texSlot"), QPoint(0, 0)).x(), 0) << "at the start of its line";
+  ASSERT_FALSE(inView(btn)) << "the lines start below the fold";
+
+  btn->click();
+  ASSERT_TRUE(wtest::waitFor([&] { return inView(status); })) << "a press shows the state line";
+  EXPECT_EQ(text("texStatus"), QString::fromUtf8(ready::kPageStarting.data()));
+
+  scroll->verticalScrollBar()->setValue(0);
+  fs::path conf = ready::texConfigPath(home / "game");
+  fs::create_directories(conf.parent_path());
+  std::ofstream(conf) << "preset = \"2x\"\n";
+  fs::last_write_time(conf, fs::file_time_type::clock::now() + std::chrono::hours(1));
+  ASSERT_TRUE(wtest::waitFor([&] { return inView(saved); })) << "a save shows the saved line";
+  EXPECT_TRUE(inView(status));
   (void)z.stopPreview();
 }
 

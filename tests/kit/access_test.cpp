@@ -1,0 +1,182 @@
+// What assistive technology reads from the kit's widgets: every painted text
+// is in the accessible tree, and choice cards and segments say what they
+// are and whether they are checked. (That they tell of a change is seen
+// through the system's accessibility bus, which offscreen tests lack.)
+#include "kit/kit.h"
+#include "kit/wraptext.h"
+
+#include <gtest/gtest.h>
+
+#include "../fixtures/qtapp.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace kit;
+
+namespace {
+
+class Access : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ensureApp();
+    installTheme(*qobject_cast<QApplication*>(qApp));
+  }
+};
+
+QAccessibleInterface* of(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+// Every name and description in the accessible tree under `w`.
+QStringList readOut(QAccessibleInterface* i) {
+  QStringList out;
+  if (!i) return out;
+  for (auto t : {QAccessible::Name, QAccessible::Description})
+    if (QString s = i->text(t); !s.isEmpty()) out << s;
+  for (int c = 0; c < i->childCount(); ++c) out << readOut(i->child(c));
+  return out;
+}
+
+} // namespace
+
+// Each kit widget that paints text puts that text, whole and as written,
+// into the accessible tree, where a screen reader finds it.
+TEST_F(Access, EveryPaintedTextIsInTheTree) {
+  const QString path = QStringLiteral("/home/player/Games & Saves/") + QString(300, 'x') + QStringLiteral("/default.xbe");
+  QWidget host;
+  auto* layer = newTipLayer(&host);
+  auto* elided = newQuiet("placeholder", "wizSmall", false);
+  elided->setElide(true);
+  elided->SetText("Platforms & options");
+  auto* steps = newStepper();
+  steps->set(QStringList{"Your game", "Platforms"}, 0);
+  chip* ch = newChip();
+  ch->set(pillRunning, "Getting your computer ready");
+  auto* log = newLogPane();
+  log->after = [](int, std::function<void()>) {};
+  log->Append("[build] compiling unit 3 of 30");
+  log->flush();
+  auto* plan = new pathLabel({.wordsFirst = true});
+  plan->SetText("first");
+  plan->SetText("Windows: 1.2 GB to download, 4.5 GB on disk");
+  struct Case {
+    const char* what;
+    QWidget* w;
+    QStringList says;
+  } cases[] = {
+      {"quiet text cut short", elided, {"Platforms & options"}},
+      {"wrapping text", wrapLine(path), {path}},
+      {"path label with a path", [&] { auto* l = new pathLabel; l->SetText(path); return l; }(), {path}},
+      {"plan line, changed", plan, {"Windows: 1.2 GB to download, 4.5 GB on disk"}},
+      {"state line", stateLine(3, "Tom & Jerry need you"), {"Tom & Jerry need you"}},
+      {"badge", badge(pillOK, "Ready"), {"Ready"}},
+      {"chip", ch, {"Getting your computer ready"}},
+      {"card", card({heading("Your computer is ready"), smallText("uv & git")}), {"Your computer is ready", "uv & git"}},
+      {"stepper", steps, {"Your game", "Platforms"}},
+      {"notice", noticeBox("Keep <it>.", "The update needs it.", "Do not delete it."),
+       {"Keep <it>. The update needs it. Do not delete it."}},
+      {"tip item", newTipItem(layer, {}, "No game inside.", "The game comes from your own copy."),
+       {"No game inside.", "The game comes from your own copy."}},
+      {"log pane", log, {"[build] compiling unit 3 of 30"}},
+      {"choice card", newChoiceCard({}, "Fresh build", "A complete installer", false, [] {}),
+       {"Fresh build", "A complete installer"}},
+  };
+  for (const Case& c : cases) {
+    QStringList heard = readOut(of(c.w));
+    for (const QString& s : c.says) EXPECT_TRUE(heard.contains(s)) << c.what << ": " << heard.join(" | ").toStdString();
+    delete c.w;
+  }
+}
+
+// A path label reads as a label named by its text, not as an empty input.
+TEST_F(Access, PathLabelIsALabelNamedByItsText) {
+  pathLabel l({.selectable = true, .mono = true});
+  l.SetText("C:\\Games\\Velocitune\\dist");
+  QAccessibleInterface* i = of(&l);
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->role(), QAccessible::StaticText);
+  EXPECT_EQ(i->text(QAccessible::Name), "C:\\Games\\Velocitune\\dist");
+  l.SetText("D:\\out");
+  EXPECT_EQ(i->text(QAccessible::Name), "D:\\out");
+  l.setAccessibleName("Output folder");
+  EXPECT_EQ(i->text(QAccessible::Name), "Output folder");
+}
+
+// Choice cards read as check boxes (multiple choice) or radio buttons
+// (single choice), with their checked and disabled states, and a press
+// through assistive technology is a tap.
+TEST_F(Access, ChoiceCardsAreCheckBoxesOrRadioButtons) {
+  int taps = 0;
+  choiceCard* platform = newChoiceCard(platformIcon("windows"), "Windows", "An installer for a Windows PC", true, [&] { ++taps; });
+  choiceCard* road = newChoiceCard({}, "Update build", "", false, [&] { ++taps; });
+  QAccessibleInterface* p = of(platform);
+  QAccessibleInterface* r = of(road);
+  ASSERT_TRUE(p && r);
+  EXPECT_EQ(p->role(), QAccessible::CheckBox);
+  EXPECT_EQ(r->role(), QAccessible::RadioButton);
+  EXPECT_EQ(p->text(QAccessible::Name), "Windows");
+  EXPECT_EQ(p->text(QAccessible::Description), "An installer for a Windows PC");
+  EXPECT_EQ(r->text(QAccessible::Description), "");
+  EXPECT_TRUE(p->state().checkable);
+  EXPECT_FALSE(p->state().checked);
+
+  platform->setOn(true);
+  EXPECT_TRUE(p->state().checked);
+
+  QAccessibleActionInterface* act = p->actionInterface();
+  ASSERT_TRUE(act);
+  EXPECT_TRUE(act->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  act->doAction(QAccessibleActionInterface::pressAction());
+  act->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(taps, 2);
+
+  // Disabled, the card still has Qt's enabled state; assistive technology
+  // hears it is disabled, and a press does nothing.
+  platform->Disable();
+  EXPECT_TRUE(p->state().disabled);
+  EXPECT_FALSE(act->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  act->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(taps, 2);
+  platform->Enable();
+  EXPECT_FALSE(p->state().disabled);
+  delete platform;
+  delete road;
+}
+
+// Segments read as radio buttons named by their labels; the selected one is
+// checked, and a press picks the segment as a tap does.
+TEST_F(Access, SegmentsAreRadioButtons) {
+  QStringList picks;
+  segmented* s = newSegmented({"windows", "macos", "steamos"}, {"Windows", "macOS", "Steam Deck or Linux"},
+                              {platformIcon("windows"), platformIcon("macos"), platformIcon("steamos")},
+                              [&](const QString& k) { picks << k; });
+  s->setSelected("windows");
+  s->setDisabled("macos", true);
+  struct Want {
+    const char* key;
+    const char* name;
+    bool checked, disabled;
+  } wants[] = {{"windows", "Windows", true, false}, {"macos", "macOS", false, true},
+               {"steamos", "Steam Deck or Linux", false, false}};
+  for (const Want& w : wants) {
+    QAccessibleInterface* i = of(s->buttonOf(w.key));
+    ASSERT_TRUE(i) << w.key;
+    EXPECT_EQ(i->role(), QAccessible::RadioButton) << w.key;
+    EXPECT_EQ(i->text(QAccessible::Name), w.name);
+    EXPECT_TRUE(i->state().checkable) << w.key;
+    EXPECT_EQ(i->state().checked, w.checked) << w.key;
+    EXPECT_EQ(i->state().disabled, w.disabled) << w.key;
+  }
+
+  QAccessibleInterface* deck = of(s->buttonOf("steamos"));
+  deck->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(picks, QStringList{"steamos"});
+  EXPECT_TRUE(deck->state().checked);
+  EXPECT_FALSE(of(s->buttonOf("windows"))->state().checked);
+  // A disabled segment cannot be pressed.
+  of(s->buttonOf("macos"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(picks, QStringList{"steamos"});
+  delete s;
+}
