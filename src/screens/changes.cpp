@@ -59,16 +59,7 @@ bool marks(const model::State& st, const std::string& pack) {
 }  // namespace
 
 page changesView::changesPage() {
-  scroll = new QScrollArea;
-  scroll->setObjectName("changesPage");
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  inner = new QWidget;
-  changesBox = new QVBoxLayout(inner);
-  changesBox->setContentsMargins(0, 0, 10, 8);
-  changesBox->setSpacing(kit::themeGap());
-  scroll->setWidget(inner);
+  scroll = pageScroll("changesPage", inner, changesBox);
 
   page p;
   p.title = "What should the update change?";

@@ -122,8 +122,8 @@ enum pageNo : int {
 ///
 /// Every member is for the GUI thread only, except `Logf`, the atomic
 /// `checksRun` and the shared records a task is handed (the log, the seed
-/// gate). A task never reads the core: it gets copies and shared records,
-/// and answers through `onGui`.
+/// gate, the build's process record `procRec`). A task never reads the
+/// core: it gets copies and shared records, and answers through `onGui`.
 class core {
  public:
   core(const core&) = delete;

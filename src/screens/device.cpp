@@ -42,21 +42,6 @@ QString manifestTitle(const std::string& file) {
                       : breakable(qs("From the device: " + ready::oneLine(file)));
 }
 
-QScrollArea* pageScroll(const char* name, QWidget*& inner, QVBoxLayout*& box) {
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(name);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  inner = new QWidget;
-  box = new QVBoxLayout(inner);
-  // A little room between the content and the scroll bar.
-  box->setContentsMargins(0, 0, 10, 8);
-  box->setSpacing(kit::themeGap());
-  scroll->setWidget(inner);
-  return scroll;
-}
-
 }  // namespace
 
 page deviceView::basePage() {

@@ -323,19 +323,9 @@ std::vector<QWidget*> doneView::updateDone(const std::string& target, const std:
     icon->setFixedSize(44, 44);
     QLabel* line = kit::para(qs(ready::updateFor(device, base ? &*base : nullptr, w.plan ? &*w.plan : nullptr)));
     line->setObjectName("updateFor");
-    auto* text = new QWidget;
-    auto* tl = new QVBoxLayout(text);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->addStretch(1);
-    tl->addWidget(line);
-    tl->addStretch(1);
-    auto* head = new QWidget;
-    auto* hl = new QHBoxLayout(head);
-    hl->setContentsMargins(0, 0, 0, 0);
-    hl->setSpacing(10);
-    hl->addWidget(icon, 0, Qt::AlignVCenter);
-    hl->addWidget(text, 1);
-    L.push_back(head);
+    // The line fills the row's height and centres its text itself; the
+    // icon, of a fixed size, is centred beside it.
+    L.push_back(kit::hrow({{icon, 0}, {line, 1}}, 10, Qt::Alignment()));
   }
 
   std::vector<QWidget*> items;
@@ -353,13 +343,7 @@ std::vector<QWidget*> doneView::updateDone(const std::string& target, const std:
       text->setText(md);
       text->setWordWrap(true);
       text->setObjectName("updateStep");
-      auto* step = new QWidget;
-      auto* sl = new QHBoxLayout(step);
-      sl->setContentsMargins(0, 0, 0, 0);
-      sl->setSpacing(10);
-      sl->addWidget(num, 0, Qt::AlignVCenter);
-      sl->addWidget(text, 1);
-      items.push_back(step);
+      items.push_back(kit::hrow({{num, 0}, {text, 1}}, 10));
     }
   }
   auto* path = monoWrap(qs(bundle));

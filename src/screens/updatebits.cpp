@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,6 +31,21 @@ QPushButton* freshButton(core& w, bool high) {
   QPushButton* b = high ? highButton(text, strokeIcon{}, go) : button(text, strokeIcon{}, go);
   b->setObjectName(QStringLiteral("freshButton"));
   return b;
+}
+
+QScrollArea* pageScroll(const char* name, QWidget*& inner, QVBoxLayout*& box) {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(name);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  inner = new QWidget;
+  box = new QVBoxLayout(inner);
+  // A little room between the content and the scroll bar.
+  box->setContentsMargins(0, 0, 10, 8);
+  box->setSpacing(kit::themeGap());
+  scroll->setWidget(inner);
+  return scroll;
 }
 
 const ready::packTable& packWords() {

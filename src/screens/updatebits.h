@@ -13,6 +13,7 @@
 #include "ready/update.h"
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -41,6 +42,11 @@ QString wordFor(const kit::wording& table, const std::string& target);
 /// separator and inside long runs without one, so a long path wraps
 /// instead of widening the window.
 QString breakable(const QString& text);
+
+/// A page's vertical scroll named `name` over `inner`, whose box `box` the
+/// page fills: no frame, no horizontal scroll bar, the theme's gap between
+/// items and a little room beside the scroll bar.
+QScrollArea* pageScroll(const char* name, QWidget*& inner, QVBoxLayout*& box);
 
 /// Takes the widgets a page keeps across its fills out of the containers
 /// they sit in, to `owner`, hidden, before the old content goes: call it

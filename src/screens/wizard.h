@@ -95,8 +95,8 @@ class mainWindow;
 
 /// The window's controller: the frame, the routes and the pages, over the
 /// core they share. Made once by `New`; every field and method is for the
-/// GUI thread only, except the core's own exceptions and the shared
-/// `procRec` record (the entry points check it, in every build). A task
+/// GUI thread only, except the core's own exceptions (the entry points
+/// check it, in every build). A task
 /// never reads the controller: it gets copies and shared records, and
 /// answers through `onGui`.
 class Wizard : public QObject, public core {
