@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/pattern.h"
 #include "base/process.h"
 
 namespace base {
@@ -28,16 +29,7 @@ void replaceAll(std::string& s, std::string_view what, std::string_view with) {
     s.replace(p, what.size(), with);
 }
 
-const RE2& compiled(const char* pattern) {
-  RE2::Options opts;
-  opts.set_log_errors(false);
-  auto* re = new RE2(pattern, opts);  // lives for the whole program
-  if (!re->ok()) {
-    std::fprintf(stderr, "wizard: broken built-in pattern %s: %s\n", pattern, re->error().c_str());
-    std::abort();
-  }
-  return *re;
-}
+const RE2& compiled(const char* pattern) { return base::fixedPattern(pattern); }
 
 // A setting's key that names a secret, its separator (with a JSON key's
 // closing quote), an authorization scheme's word, then the value: in double

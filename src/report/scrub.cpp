@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "base/credentials.h"
+#include "base/pattern.h"
 #include "base/text.h"
 #include "report/host.h"
 #include "report/normal.h"
@@ -28,16 +29,7 @@ std::shared_ptr<const RE2> compile(const std::string& pattern) {
   return re;
 }
 
-const RE2& fixed(const char* pattern) {
-  RE2::Options opts;
-  opts.set_log_errors(false);
-  auto* re = new RE2(pattern, opts);  // lives for the whole program
-  if (!re->ok()) {
-    std::fprintf(stderr, "wizard: broken built-in pattern %s: %s\n", pattern, re->error().c_str());
-    std::abort();
-  }
-  return *re;
-}
+const RE2& fixed(const char* pattern) { return base::fixedPattern(pattern); }
 
 // Compiled when the program starts, so a broken pattern stops it at once.
 // An address's local part and domain may hold letters beyond ASCII, and its
