@@ -10,6 +10,8 @@
 #include "kit/icons.h"
 #include "screens/wizard.h"
 
+using namespace kit;  // the window is built from the kit's widgets
+
 // The icon's resource lives in a static library, so it is pulled in by hand
 // (outside any namespace, as Qt's macro requires).
 static void initIcon() { Q_INIT_RESOURCE(icon); }

@@ -10,6 +10,8 @@
 
 namespace screens {
 
+using namespace kit;  // the pages are built from the kit's widgets throughout
+
 std::vector<ready::baseRow> core::baseRows() const {
   return ready::baseRows(basePlan ? &*basePlan : nullptr, ready::native(*st, hostTarget()), packWords());
 }

@@ -31,6 +31,8 @@
 
 namespace screens {
 
+using namespace kit;  // the pages are built from the kit's widgets throughout
+
 namespace {
 
 QPushButton* iconButton(const QString& text, const QString& stock) {

@@ -34,6 +34,8 @@
 
 namespace screens {
 
+using namespace kit;  // the pages are built from the kit's widgets throughout
+
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }

@@ -14,7 +14,6 @@ class QWidget;
 
 namespace screens {
 
-using namespace kit;
 
 class Wizard;
 

@@ -25,6 +25,8 @@
 
 namespace screens {
 
+using namespace kit;  // the pages are built from the kit's widgets throughout
+
 namespace {
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }

@@ -23,6 +23,8 @@
 
 namespace screens {
 
+using namespace kit;  // the pages are built from the kit's widgets throughout
+
 
 
 QPushButton* freshButton(core& w, bool high) {

@@ -34,6 +34,8 @@
 
 namespace screens {
 
+using namespace kit;  // the pages are built from the kit's widgets throughout
+
 namespace {
 
 // Background work runs on plain threads that are never waited for: each

@@ -81,8 +81,6 @@ class tipLayer;
 namespace screens {
 
 namespace fs = std::filesystem;
-// The pages are built from the kit's widgets throughout.
-using namespace kit;
 
 class mainWindow;
 
@@ -113,15 +111,15 @@ class Wizard : public QObject, public core {
   std::vector<page> pages;
   QStackedWidget* body = nullptr;
   QStackedWidget* helpView = nullptr;
-  tipLayer* tips = nullptr;
+  kit::tipLayer* tips = nullptr;
   bool closing = false;
 
   // ---- frame widgets ----
   QLabel* title = nullptr;
-  quietText* step = nullptr;
-  stepper* steps = nullptr;
-  quietText* headSub = nullptr;
-  chip* chipW = nullptr;  ///< the header's status chip
+  kit::quietText* step = nullptr;
+  kit::stepper* steps = nullptr;
+  kit::quietText* headSub = nullptr;
+  kit::chip* chipW = nullptr;  ///< the header's status chip
   QPushButton* help = nullptr;
   QWidget* stepRow = nullptr;
   QPushButton* back = nullptr;
@@ -129,7 +127,7 @@ class Wizard : public QObject, public core {
   QWidget* nextObj = nullptr;
   QPushButton* cancelBtn = nullptr;
   QPushButton* credits = nullptr;
-  quietText* footer = nullptr;
+  kit::quietText* footer = nullptr;
   QWidget* navRow = nullptr;
   QWidget* helpNav = nullptr;
 
@@ -266,7 +264,7 @@ class Wizard : public QObject, public core {
   // ---- Platforms page (shared with the Device page) ----
   void fillTargets();
   void keepTargets(const std::vector<std::string>& ok);
-  choiceCard* targetCard(const std::string& target);
+  kit::choiceCard* targetCard(const std::string& target);
   QWidget* readyNotice() override;
   QWidget* checkedAccordion() override;
 

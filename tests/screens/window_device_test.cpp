@@ -16,6 +16,8 @@
 #include "kit/thinbar.h"
 #include "window_fixture.h"
 
+using namespace kit;  // the window is built from the kit's widgets
+
 namespace {
 
 using namespace screens;

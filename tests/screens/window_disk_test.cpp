@@ -10,6 +10,8 @@
 #include "repo/mark.h"
 #include "window_fixture.h"
 
+using namespace kit;  // the window is built from the kit's widgets
+
 namespace {
 
 using namespace screens;

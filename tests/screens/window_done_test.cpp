@@ -25,6 +25,8 @@
 #include "fake_steps.h"
 #include "window_fixture.h"
 
+using namespace kit;  // the window is built from the kit's widgets
+
 namespace {
 
 using namespace screens;

@@ -24,6 +24,8 @@
 #include "screens/review.h"
 #include "window_fixture.h"
 
+using namespace kit;  // the window is built from the kit's widgets
+
 namespace {
 
 using namespace screens;

@@ -16,6 +16,8 @@
 #include "screens/textures.h"
 #include "window_fixture.h"
 
+using namespace kit;  // the window is built from the kit's widgets
+
 namespace {
 
 using namespace screens;
