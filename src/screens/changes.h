@@ -63,11 +63,11 @@ class changesView {
   /// The update's plan has answered, or was not asked for lack of tools.
   bool changesAsked = false;
 
-  /// The page's kinds of request. `changesRun`: the plan request; a plan
-  /// answers only while its ticket is current. Every ask and every change
-  /// of the chosen base (`resetChanges`) makes the one under way late.
+  /// The page's kinds of request. `changesRun`: the plan request; its
+  /// answer is shown only while its ticket is current. Every ask and every
+  /// change of the chosen base (`resetChanges`) makes the one under way late.
   enum ask : int { changesRun };
-  QObject life;              ///< the owner of the page's tickets
+  QObject life;                 ///< the owner of the page's tickets
   screens::tickets asks{life};  ///< the plan request's tickets; start over retires them
 
  private:
