@@ -12,9 +12,9 @@
 #include <mutex>
 #include <thread>
 
+#include "kit/pill.h"
 #include "screens/dialogs.h"
 #include "screens/frame.h"
-#include "kit/panel.h"
 #include "kit/tip.h"
 #include "window_fixture.h"
 
