@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "kit/chip.h"
 #include "kit/pill.h"
 #include "screens/dialogs.h"
 #include "screens/frame.h"

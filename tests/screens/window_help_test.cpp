@@ -14,6 +14,7 @@
 
 #include "base/files.h"
 #include "kit/palette.h"
+#include "kit/panel.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "report/failure.h"
