@@ -348,7 +348,7 @@ void Wizard::setRoot(const std::string& folder) {
   env.reset();
   doctor.reset();
   if (checking) {
-    ++*checksRun;
+    checks.dropRun();
     checking = false;
     checksErr.reset();
   }
