@@ -181,7 +181,7 @@ void Wizard::runChecks() {
   readyBars(*this, 0);
   setRows(ready::checkRows(opt.Cfg, std::nullopt, std::nullopt, std::nullopt, false));
   showChip();
-  fillDumpCard();
+  game.fillDumpCard();
   if (cur == pPlatforms)
     fillTargets();
   else if (cur == pDevice)
@@ -198,7 +198,7 @@ void Wizard::runChecks() {
       std::string what = ready::readyWhat(line);
       if (!what.empty())
         onGui(guard, [this, sink, gen, what] {
-          if (sink->current(gen)) showReadyWhat(what);
+          if (sink->current(gen)) game.showReadyWhat(what);
         });
     };
     auto step = [sink, gen, guard, this](int64_t done, int64_t total) {
@@ -231,7 +231,7 @@ void Wizard::runChecks() {
       if (checksErr) Logf("checks failed: {}", checksErr->message());
       showChecks(checksErr);
       showChip();
-      dumpToolsReady();
+      game.dumpToolsReady();
       if (cur == pPlatforms)
         fillTargets();
       else if (cur == pDevice)

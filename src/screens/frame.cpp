@@ -352,7 +352,7 @@ void Wizard::laterPages() {
   folderRows();
   if (pages.size() != 1) return;
   pages.push_back(checksPage());
-  pages.push_back(dumpPage());
+  pages.push_back(game.dumpPage());
   pages.push_back(targetPage());
   pages.push_back(optionsPage());
   pages.push_back(summaryPage());

@@ -151,23 +151,6 @@ class Wizard : public QObject, public core {
   fixesView fixes;         ///< the fix actions' hooks and the fixes under way
   platformsView platforms; ///< the Platforms page's box and cards
 
-  // ---- Your game ----
-  gameView game;
-  void fillDumpCard();
-  [[nodiscard]] bool dumpReady() const;
-  [[nodiscard]] bool xbeAnswered() const;
-  void setDumpPath(const std::string& path);
-  void checkDumpNow();
-  void resetDump();
-  void blurDump();
-  [[nodiscard]] base::Status checkDump();
-  void askDumpPlan();
-  void dumpToolsReady();
-  void showReadyWhat(const std::string& what);
-  void pickDump(bool folder);
-  /// Start over's part: the entry emptied, the last test and its plan forgotten.
-  void forgetDump();
-
   // ---- options and texture page ----
   optionsView options;
   [[nodiscard]] optionParts optionControl(const gamecfg::Option& o);
@@ -200,6 +183,9 @@ class Wizard : public QObject, public core {
   changesView changes{*this};  ///< the Changes page
   deviceView device{*this, changes};  ///< the Device page
 
+  // ---- Your game ----
+  gameView game{*this, device};  ///< the Your game page (it redraws the Device page's wait)
+
   // ---- Done page and freeing space, the build ----
   doneView done{*this, changes};  ///< the Done page
   buildView build{*this, done};   ///< the Building page
@@ -213,7 +199,7 @@ class Wizard : public QObject, public core {
   void laterPages();
   /// Builds the rows of Welcome's "Folders and updates" if they are not built yet.
   void folderRows();
-  void move(int step);
+  void move(int step) override;
   void refreshNav() override;
   void onBack();
   void onNext();
@@ -275,7 +261,7 @@ class Wizard : public QObject, public core {
   QWidget* errorBody(const base::Error& err, std::function<void()> getHelp);
   QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath);
   QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
-  QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then);
+  QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then) override;
   void leaveWelcome();
   [[nodiscard]] std::optional<gamecfg::Release> updateRelease() const;
   void checkUpdate();
@@ -305,11 +291,9 @@ class Wizard : public QObject, public core {
 
   // ---- pages of later issues (placeholders until they land) ----
   page checksPage();
-  page dumpPage();
   page targetPage();
   page optionsPage();
   page summaryPage();
-  [[nodiscard]] bool dumpNext();
   void fillSummary();
   /// Asks the plans of the Review page in the background.
   void askPlan();
