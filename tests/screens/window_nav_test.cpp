@@ -463,7 +463,9 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.buildErr = base::Error("boom");
   z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t b = z.device.baseRun, c = z.changes.changesRun, p = z.review.planRun, t = z.texRun;
+  uint64_t p = z.review.planRun, t = z.texRun;
+  // Requests of the Device and Changes pages under way.
+  ticket bases = z.device.asks.take(deviceView::baseRun), changes = z.changes.asks.take(changesView::changesRun);
   model::State* same = z.st.get();
   z.show(7);
 
@@ -481,8 +483,8 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_EQ(s.no_update_check, false);
   EXPECT_TRUE(z.game.dumpEntry->text().isEmpty());
   EXPECT_FALSE(tested.current()) << "a plan answer still under way is dropped";
-  EXPECT_EQ(z.device.baseRun, b + 1);
-  EXPECT_EQ(z.changes.changesRun, c + 1);
+  EXPECT_FALSE(bases.current()) << "a builds answer still under way is dropped";
+  EXPECT_FALSE(changes.current()) << "an update plan answer still under way is dropped";
   EXPECT_EQ(z.review.planRun, p + 1);
   EXPECT_EQ(z.texRun, t + 1);
   EXPECT_FALSE(z.game.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
