@@ -134,13 +134,9 @@ class Wizard : public QObject, public core {
   // ---- dialogs kept while open (the stop dialog is the Building page's) ----
   QPointer<QDialog> creditsD;
 
-  // ---- folders and settings ----
-  welcomeView welcome;  ///< the Welcome page's widgets
-
-  // ---- newer-wizard check ----
-  bool updateAsked = false;
-  /// The newer-wizard check's answer, dropped once the controller has gone.
-  tickets releaseCheck{*this};
+  // ---- Welcome page: folders and the newer-wizard check ----
+  welcomeView welcome{*this};  ///< the Welcome page
+  void pickOut() override { welcome.pickOut(); }
 
   // ---- help mode ----
   screens::helpView helpV{*this};  ///< the help page and help mode's state
@@ -211,8 +207,6 @@ class Wizard : public QObject, public core {
   void show(int i) override;
   /// Builds the pages after Welcome if they are not built yet.
   void laterPages();
-  /// Builds the rows of Welcome's "Folders and updates" if they are not built yet.
-  void folderRows();
   void move(int step);
   void refreshNav() override;
   void onBack();
@@ -225,24 +219,10 @@ class Wizard : public QObject, public core {
   QWidget* bottom();
   void showSteps(int i);
   void showHeadSub();
-  void showChip();
+  void showChip() override;
   [[nodiscard]] size_t wantedTargets() const;
   /// The one thing to fix first, or none.
   [[nodiscard]] std::optional<ready::fixStep> fixFirst() const override;
-
-  // ---- Welcome page and folders ----
-  page welcomePage();
-  QWidget* pathChoice();
-  void syncPath();
-  void setPath(const std::string& path);
-  [[nodiscard]] std::string outClash() const;
-  void showOutClash();
-  void saveSettings();
-  void setRoot(const std::string& folder);
-  void setOut(const std::string& folder);
-  void pickDir(const std::string& title, const fs::path& start, std::function<void(const std::string&)> then);
-  void pickRoot();
-  void pickOut();
 
   // ---- checks ----
   void runChecks();
@@ -276,10 +256,6 @@ class Wizard : public QObject, public core {
   QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath);
   QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
   QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then);
-  void leaveWelcome();
-  [[nodiscard]] std::optional<gamecfg::Release> updateRelease() const;
-  void checkUpdate();
-  void newerNotice(const update::Release& r);
 
   // ---- closing and openers ----
   void openURL(const std::string& url);
@@ -310,14 +286,13 @@ class Wizard : public QObject, public core {
   page optionsPage();
   page summaryPage();
   [[nodiscard]] bool dumpNext();
-  void fillSummary();
+  void fillSummary() override;
   /// Asks the plans of the Review page in the background.
   void askPlan();
   /// Keeps the plans (at least one entry) and shows their lines and the
   /// technical text.
   void showPlans(ready::planList list);
   void showPlan(std::optional<runner::Plan> p);
-  void showFolderFound();
 
  private:
   friend std::unique_ptr<Wizard> New(QApplication* app, Options o);

@@ -181,8 +181,8 @@ TEST_F(window, NewerWizardCheckRunsOnceAndOnlyWhenItApplies) {
     r.set(o);
     Wizard& z = make(o);
     z.settings.no_update_check = r.noCheckSetting;
-    z.leaveWelcome();
-    z.leaveWelcome();  // back on Welcome and Start again: no second check
+    z.welcome.leaveWelcome();
+    z.welcome.leaveWelcome();  // back on Welcome and Start again: no second check
     EXPECT_TRUE(wtest::waitFor([&] { return *latestCalls >= r.calls; }));
     QTest::qWait(20);
     EXPECT_EQ(latestCalls->load(), r.calls);
@@ -203,7 +203,7 @@ TEST_F(window, ANewerReleaseOpensTheNotice) {
         update::Release{"v1.5.0", "Faster loading.", "https://github.com/example/velocitune/releases/tag/v1.5.0"},
         "newer: v1.5.0"};
   };
-  z.leaveWelcome();
+  z.welcome.leaveWelcome();
   ASSERT_TRUE(wtest::waitFor([&] { return !openDialogs().empty(); }));
   EXPECT_EQ(openDialogs()[0]->windowTitle(), "A newer wizard is available: v1.5.0");
   EXPECT_TRUE(wtest::waitFor([&] { return logText().find(" release check: newer: v1.5.0\n") != std::string::npos; }));
