@@ -183,6 +183,8 @@ TEST_F(window, NewerWizardCheckRunsOnceAndOnlyWhenItApplies) {
     z.settings.no_update_check = r.noCheckSetting;
     z.welcome.leaveWelcome();
     z.welcome.leaveWelcome();  // back on Welcome and Start again: no second check
+    z.startOver();              // nor after start over: the check runs once per run
+    z.welcome.leaveWelcome();
     EXPECT_TRUE(wtest::waitFor([&] { return *latestCalls >= r.calls; }));
     QTest::qWait(20);
     EXPECT_EQ(latestCalls->load(), r.calls);
@@ -204,8 +206,19 @@ TEST_F(window, ANewerReleaseOpensTheNotice) {
         "newer: v1.5.0"};
   };
   z.welcome.leaveWelcome();
+  z.startOver();  // the answer still under way is not dropped by start over
   ASSERT_TRUE(wtest::waitFor([&] { return !openDialogs().empty(); }));
-  EXPECT_EQ(openDialogs()[0]->windowTitle(), "A newer wizard is available: v1.5.0");
+  QDialog* notice = openDialogs()[0];
+  EXPECT_EQ(notice->windowTitle(), "A newer wizard is available: v1.5.0");
+  std::vector<std::string> opened;
+  z.openLink = [&opened](const std::string& url) { opened.push_back(url); };
+  QPushButton* page = nullptr;
+  for (QPushButton* b : notice->findChildren<QPushButton*>())
+    if (b->text() == "Open the release page") page = b;
+  ASSERT_TRUE(page);
+  page->click();
+  EXPECT_EQ(opened, std::vector<std::string>{"https://github.com/example/velocitune/releases/tag/v1.5.0"});
+  EXPECT_TRUE(notice->isVisible()) << "the notice stays open";
   EXPECT_TRUE(wtest::waitFor([&] { return logText().find(" release check: newer: v1.5.0\n") != std::string::npos; }));
 }
 
