@@ -35,6 +35,7 @@
 #include "kit/tip.h"
 #include "ready/disk.h"
 #include "repo/mark.h"
+#include "screens/checks.h"
 #include "screens/dialogs.h"
 #include "screens/frame.h"
 #include "screens/work.h"
@@ -366,7 +367,7 @@ void welcomeView::setRoot(const std::string& folder) {
   w.env.reset();
   w.doctor.reset();
   if (w.checking) {
-    ++*w.checksRun;
+    checks.dropRun();
     w.checking = false;
     w.checksErr.reset();
   }

@@ -31,20 +31,23 @@ class tipLayer;
 
 namespace screens {
 
+class checksPageView;
+
 /// Page 0, "Welcome": what the program does and does not do, the choice of
 /// a fresh build or an update, and, folded away, the build and output
 /// folders and the newer-wizard switch. The folders, the settings and the
 /// path live in the core (`root`, `out`, `settings`, the state's `Path`):
 /// every page reads them, and the core writes the settings
-/// (`saveSettings`) and tells the output folder's clash (`outClash`). The
-/// page derives from QObject only to own its connections and its tickets.
-/// GUI thread only.
+/// (`saveSettings`) and tells the output folder's clash (`outClash`). A
+/// new build folder drops the Checks page's run under way. The page
+/// derives from QObject only to own its connections and its tickets. GUI
+/// thread only.
 ///
-///   welcomeView welcome{core};
+///   welcomeView welcome{core, checks};
 ///   pages.push_back(welcome.welcomePage(tips));  // enter: showOutClash
 class welcomeView : public QObject {
  public:
-  explicit welcomeView(core& w) : w(w) {}
+  welcomeView(core& w, checksPageView& checks) : w(w), checks(checks) {}
   welcomeView(const welcomeView&) = delete;
   welcomeView& operator=(const welcomeView&) = delete;
 
@@ -122,6 +125,7 @@ class welcomeView : public QObject {
 
  private:
   core& w;
+  checksPageView& checks;  ///< a new build folder drops its run under way
 };
 
 }  // namespace screens
