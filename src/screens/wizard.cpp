@@ -256,7 +256,7 @@ void Wizard::onBack() {
 void Wizard::onNext() {
   switch (cur) {
     case pWelcome:
-      leaveWelcome();
+      welcome.leaveWelcome();
       if (!doctor && !checking) checks.runChecks();
       move(+1);
       return;
@@ -283,7 +283,7 @@ void Wizard::onNext() {
 }
 
 void Wizard::toFresh() {
-  setPath("fresh");
+  welcome.setPath("fresh");
   show(st->Dump.empty() ? pGame : pOptions);
 }
 
@@ -312,37 +312,8 @@ void Wizard::startOver() {
 
   build.reset();
 
-  syncPath();
+  welcome.reset();
   show(pWelcome);
-}
-
-// ---- newer-wizard check --------------------------------------------------------------
-
-std::optional<gamecfg::Release> Wizard::updateRelease() const {
-  if (opt.Update) return opt.Update;
-  if (opt.Source) return std::nullopt;
-  return opt.Cfg.release;
-}
-
-void Wizard::leaveWelcome() {
-  if (updateAsked || opt.NoUpdateCheck || settings.no_update_check) return;
-  std::optional<gamecfg::Release> rel = updateRelease();
-  if (!rel || rel->dev) return;
-  updateAsked = true;
-  checkUpdate();
-}
-
-void Wizard::checkUpdate() {
-  guiOnly();
-  auto hook = latest;
-  auto lg = log;
-  ticket t = releaseCheck.take();
-  auto notice = [this](const update::Release& r) { newerNotice(r); };  // GUI thread only
-  startTask([hook, lg, t, notice] {
-    auto [rel, note] = hook();
-    lg->write("release check: " + note);
-    if (rel) t.answer([notice, r = *rel] { notice(r); });
-  });
 }
 
 // ---- help mode -----------------------------------------------------------------------

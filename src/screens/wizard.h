@@ -134,14 +134,6 @@ class Wizard : public QObject, public core {
   // ---- dialogs kept while open (the stop dialog is the Building page's) ----
   QPointer<QDialog> creditsD;
 
-  // ---- folders and settings ----
-  welcomeView welcome;  ///< the Welcome page's widgets
-
-  // ---- newer-wizard check ----
-  bool updateAsked = false;
-  /// The newer-wizard check's answer, dropped once the controller has gone.
-  tickets releaseCheck{*this};
-
   // ---- help mode ----
   screens::helpView helpV{*this};  ///< the help page and help mode's state
 
@@ -189,6 +181,10 @@ class Wizard : public QObject, public core {
   checksPageView checks{*this, device};     ///< the Checks page, its check run and fix actions
   platformsView platforms{*this, checks};  ///< the Platforms page
 
+  // ---- Welcome page: folders and the newer-wizard check ----
+  welcomeView welcome{*this, checks};  ///< the Welcome page
+  void pickOut() override { welcome.pickOut(); }
+
   // ---- Done page and freeing space, the build ----
   doneView done{*this, changes};  ///< the Done page
   buildView build{*this, done};   ///< the Building page
@@ -200,8 +196,6 @@ class Wizard : public QObject, public core {
   void show(int i) override;
   /// Builds the pages after Welcome if they are not built yet.
   void laterPages() override;
-  /// Builds the rows of Welcome's "Folders and updates" if they are not built yet.
-  void folderRows();
   void move(int step) override;
   void refreshNav() override;
   void onBack();
@@ -219,20 +213,6 @@ class Wizard : public QObject, public core {
   /// The one thing to fix first, or none.
   [[nodiscard]] std::optional<ready::fixStep> fixFirst() const override { return platforms.fixFirst(); }
 
-  // ---- Welcome page and folders ----
-  page welcomePage();
-  QWidget* pathChoice();
-  void syncPath();
-  void setPath(const std::string& path);
-  [[nodiscard]] std::string outClash() const;
-  void showOutClash();
-  void saveSettings() override;
-  void setRoot(const std::string& folder);
-  void setOut(const std::string& folder);
-  void pickDir(const std::string& title, const fs::path& start, std::function<void(const std::string&)> then);
-  void pickRoot();
-  void pickOut();
-
   // ---- the Checks and Platforms pages' services ----
   void reveal(QWidget* obj) override { checks.reveal(obj); }
   void parkChecks() override { checks.parkChecks(); }
@@ -248,10 +228,6 @@ class Wizard : public QObject, public core {
   QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath) override;
   QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
   QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then) override;
-  void leaveWelcome();
-  [[nodiscard]] std::optional<gamecfg::Release> updateRelease() const;
-  void checkUpdate();
-  void newerNotice(const update::Release& r);
 
   // ---- closing and openers ----
   void openURL(const std::string& url);
@@ -278,14 +254,13 @@ class Wizard : public QObject, public core {
   // ---- pages of later issues (placeholders until they land) ----
   page optionsPage();
   page summaryPage();
-  void fillSummary();
+  void fillSummary() override;
   /// Asks the plans of the Review page in the background.
   void askPlan();
   /// Keeps the plans (at least one entry) and shows their lines and the
   /// technical text.
   void showPlans(ready::planList list);
   void showPlan(std::optional<runner::Plan> p);
-  void showFolderFound();
 
  private:
   friend std::unique_ptr<Wizard> New(QApplication* app, Options o);

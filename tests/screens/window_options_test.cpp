@@ -53,7 +53,7 @@ class optionsPage : public window {
     z.async = [this](std::function<void()> fn) { tasks.push_back(std::move(fn)); };
     z.fontCheck = [this](const runner::Runner&) -> base::Result<runner::Font> { return font; };
     z.openLink = [this](const std::string& url) { opened.push_back(url); };
-    z.setPath("fresh");
+    z.welcome.setPath("fresh");
     z.show(pOptions);
     return z;
   }

@@ -105,7 +105,7 @@ class texturePage : public window {
     ready::Env e;
     e.Runner.Game = (home / "game").string();
     z.env = e;
-    z.setPath("fresh");
+    z.welcome.setPath("fresh");
     z.st->Dump = "/games/velocitune.iso";
     z.show(pOptions);
     return z;

@@ -86,7 +86,7 @@ TEST_F(textureWalk, ConfigureOpensThePageASaveAsksAgainAndLeavingEndsIt) {
   };
   z.win->show();
 
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.onNext();  // Welcome: getting ready starts
   ASSERT_TRUE(wtest::waitLong([&] { return !z.checking; })) << wtest::readText(z.log->file());
   ASSERT_FALSE(z.checksErr) << z.checksErr->message();
