@@ -354,7 +354,7 @@ void Wizard::laterPages() {
   pages.push_back(checksPage());
   pages.push_back(dumpPage());
   pages.push_back(targetPage());
-  pages.push_back(optionsPage());
+  pages.push_back(options.optionsPage());
   pages.push_back(summaryPage());
   pages.push_back(build.buildPage());
   pages.push_back(done.donePage());

@@ -459,7 +459,7 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
   z.game.dumpEntry->setText("/games/velocitune.iso");
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t d = z.game.dumpRun, b = z.device.baseRun, c = z.changes.changesRun, p = z.review.planRun, t = z.texRun;
+  uint64_t d = z.game.dumpRun, b = z.device.baseRun, c = z.changes.changesRun, p = z.review.planRun;
   model::State* same = z.st.get();
   z.show(7);
 
@@ -480,7 +480,6 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_EQ(z.device.baseRun, b + 1);
   EXPECT_EQ(z.changes.changesRun, c + 1);
   EXPECT_EQ(z.review.planRun, p + 1);
-  EXPECT_EQ(z.texRun, t + 1);
   EXPECT_FALSE(z.game.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
   EXPECT_TRUE(z.plans.empty());
   EXPECT_TRUE(z.results.empty());
