@@ -182,12 +182,21 @@ TEST_F(texturePage, StopWaitsAndAPageThatNeverAnnouncedIsCancelled) {
   wait();  // returns once the page has ended
   EXPECT_TRUE(quitsNow().empty()) << "no address yet: no quit request";
   EXPECT_EQ(pages[0]->cancels, 1);
+  // The stopped page announcing itself late opens nothing.
+  const runner::LineFunc first = lines;
+  first(std::string("preview: ") + kAddr);
+  for (int i = 0; i < 5; ++i) QTest::qWait(5);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(text("texStatus"), "");
 
-  // A new page starts; the old page's end, arriving late, leaves it alone.
+  // A new page starts; the old page's end and announcement, arriving late,
+  // leave it alone.
   find<QPushButton>("texConfigure")->click();
   ASSERT_EQ(pages.size(), 2u);
   ASSERT_TRUE(wtest::waitFor([&] { return pages[0]->waitsDone >= 2; }));
+  first("preview: http://127.0.0.1:4568/?t=older");
   for (int i = 0; i < 5; ++i) QTest::qWait(5);
+  EXPECT_TRUE(opened.empty());
   EXPECT_EQ(z.options.textures.texState(), ready::previewState::starting);
   EXPECT_EQ(text("texStatus"), QString::fromUtf8(ready::kPageStarting.data()));
 
@@ -195,6 +204,27 @@ TEST_F(texturePage, StopWaitsAndAPageThatNeverAnnouncedIsCancelled) {
   pages[1]->end();
   ASSERT_TRUE(wtest::waitFor([&] { return z.options.textures.texState() == ready::previewState::none; }));
   EXPECT_EQ(text("texStatus"), QString::fromUtf8(ready::kPageFailed.data()));
+}
+
+// Two stops under way, the later one ending first: the page reads as
+// stopping until the earlier one has ended too.
+TEST_F(texturePage, EveryStopUnderWayCountsUntilItEnds) {
+  Wizard& z = open();
+  textureView& tex = z.options.textures;
+  auto* btn = find<QPushButton>("texConfigure");
+  btn->click();  // never announces: its stop waits out the grace, then cancels
+  ASSERT_TRUE(tex.stopPreview());
+  btn->click();
+  ASSERT_EQ(pages.size(), 2u);
+  lines(std::string("preview: ") + kAddr);
+  ASSERT_TRUE(wtest::waitFor([&] { return !opened.empty(); }));
+  ASSERT_TRUE(tex.stopPreview());  // quits at once
+  ASSERT_TRUE(wtest::waitFor([&] { return tex.stopping == 1; })) << "the later stop has ended";
+  EXPECT_EQ(tex.texState(), ready::previewState::stopping);
+  EXPECT_EQ(pages[0]->cancels, 0) << "the earlier stop is still in its grace";
+  ASSERT_TRUE(wtest::waitFor([&] { return tex.texState() == ready::previewState::none; }, std::chrono::seconds(10)));
+  EXPECT_EQ(pages[0]->cancels, 1);
+  EXPECT_EQ(tex.stopping, 0);
 }
 
 TEST_F(texturePage, ASaveMakesTheEstimatesFollow) {
