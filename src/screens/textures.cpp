@@ -17,9 +17,10 @@
 #include <utility>
 
 #include "base/files.h"
+#include "kit/buttons.h"
 #include "kit/icons.h"
-#include "kit/panel.h"
 #include "kit/quiet.h"
+#include "kit/rows.h"
 #include "screens/options.h"
 #include "screens/threads.h"
 
@@ -59,7 +60,7 @@ void revealLines(QScrollArea* scroll, std::vector<QPointer<QWidget>> lines) {
 }
 
 // A log line about the page with its token taken out.
-std::function<void(const std::string&)> pageLog(std::shared_ptr<appLog> lg, const std::string& addr) {
+std::function<void(const std::string&)> pageLog(std::shared_ptr<base::appLog> lg, const std::string& addr) {
   std::vector<std::string> tokens;
   if (std::string t = ready::previewToken(addr); !t.empty()) tokens.push_back(t);
   return [lg = std::move(lg), tokens](const std::string& line) { lg->write(ready::redactPreview(line, tokens)); };
@@ -174,7 +175,7 @@ void textureView::configureTextures() {
     setLine(status, ready::kPageOpen);
     if (w.openLink) w.openLink(addr);
   };
-  std::shared_ptr<appLog> lg = w.log;
+  std::shared_ptr<base::appLog> lg = w.log;
   runner::LineFunc onLine = ready::previewLines(
       [lg](const std::string& l) { lg->write(l); },
       [t, announced](const std::string& addr) { t.answer([announced, addr] { announced(addr); }); });
