@@ -357,7 +357,7 @@ void Wizard::laterPages() {
   pages.push_back(checks.checksPage());
   pages.push_back(game.dumpPage());
   pages.push_back(platforms.targetPage());
-  pages.push_back(optionsPage());
+  pages.push_back(options.optionsPage());
   pages.push_back(summaryPage());
   pages.push_back(build.buildPage());
   pages.push_back(done.donePage());

@@ -135,7 +135,6 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   };
   z.previewStart = [](const runner::Runner& r, runner::LineFunc onLine) { return ready::startPreview(r, std::move(onLine)); };
   z.previewQuit = [](const std::string& addr) { return ready::quitPreview(addr); };
-  z.stopPreview = [&z] { return z.stopTextures(); };
   z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
 
   if (!z.seeds) z.seeds = std::make_shared<ready::seedGate>();
@@ -308,7 +307,7 @@ void Wizard::startOver() {
   plan.reset();
   plans.clear();
 
-  ++texRun;
+  options.reset();
 
   build.reset();
 
@@ -333,8 +332,8 @@ void Wizard::renewHelp() {
 void Wizard::onClose() {
   guiOnly();
   QPointer<QObject> guard(this);
-  if (stopPreview) {
-    if (std::function<void()> wait = stopPreview()) {
+  if (options.textures.stopPreview) {
+    if (std::function<void()> wait = options.textures.stopPreview()) {
       closing = true;
       auto again = [this] {  // GUI thread only
         closing = false;

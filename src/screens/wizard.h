@@ -139,29 +139,7 @@ class Wizard : public QObject, public core {
 
 
   // ---- options and texture page ----
-  optionsView options;
-  [[nodiscard]] optionParts optionControl(const gamecfg::Option& o);
-  [[nodiscard]] hintParts optionHint(const gamecfg::Option& o);
-  /// An option's value from its control: written to the state at once, a
-  /// refusal reported.
-  void setOptionValue(const gamecfg::Option& o, const std::string& value);
-  void fillOptions();
-  void resetOptions();
-  void checkFont();
-  void showReplaced();
-  /// The texture preset's own controls and estimates.
-  void fillTextures();
-  uint64_t texRun = 0;
-  textureView textures;  ///< the texture controls and the running page
-  void texControls();
-  /// Asks the estimates in the background.
-  void askTextures();
-  /// "Configure…": starts the texture page, or opens it again.
-  void configureTextures();
-  /// Stops the texture page: a wait that returns once it has stopped, or
-  /// none when no page runs.
-  std::function<void()> stopTextures();
-  [[nodiscard]] ready::previewState texState() const;
+  optionsView options{*this};  ///< the Options page, with the texture preset's lines and page
 
   // ---- Review ----
   reviewView review;
@@ -236,9 +214,6 @@ class Wizard : public QObject, public core {
   void onClose();
   void fitDialogs(QSize size);
   void onDrop(const std::vector<std::string>& paths);
-  /// Asks the texture page to stop; gives a wait that returns once it has
-  /// stopped, or none when no texture page runs.
-  std::function<std::function<void()>()> stopPreview;
 
   // ---- help ----
   void showHelp() override { helpV.showHelp(); }
@@ -252,7 +227,6 @@ class Wizard : public QObject, public core {
   void renewHelp() override;
 
   // ---- pages of later issues (placeholders until they land) ----
-  page optionsPage();
   page summaryPage();
   void fillSummary() override;
   /// Asks the plans of the Review page in the background.

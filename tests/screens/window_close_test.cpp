@@ -179,7 +179,7 @@ TEST_F(window, CloseWaitsForTheTexturePage) {
   auto g = std::make_shared<gate>();
   int asked = 0;
   bool running = true;
-  z.stopPreview = [&]() -> std::function<void()> {
+  z.options.textures.stopPreview = [&]() -> std::function<void()> {
     ++asked;
     if (!running) return {};
     running = false;  // stopping has begun; the page's queue closes once

@@ -463,7 +463,7 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.buildErr = base::Error("boom");
   z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t p = z.review.planRun, t = z.texRun;
+  uint64_t p = z.review.planRun;
   // Requests of the Device and Changes pages under way.
   ticket bases = z.device.asks.take(deviceView::baseRun), changes = z.changes.asks.take(changesView::changesRun);
   model::State* same = z.st.get();
@@ -486,7 +486,6 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_FALSE(bases.current()) << "a builds answer still under way is dropped";
   EXPECT_FALSE(changes.current()) << "an update plan answer still under way is dropped";
   EXPECT_EQ(z.review.planRun, p + 1);
-  EXPECT_EQ(z.texRun, t + 1);
   EXPECT_FALSE(z.game.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
   EXPECT_TRUE(z.plans.empty());
   EXPECT_TRUE(z.results.empty());
