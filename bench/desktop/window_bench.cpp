@@ -254,8 +254,11 @@ bool settle(display& d, const windowed& w, Clock::duration still, Clock::duratio
             const std::function<bool()>& also = {}) {
   const auto until = Clock::now() + limit;
   while (Clock::now() < until) {
-    // A window that has drawn nothing yet is starting, not still.
-    if (!d.paints(w.win).empty() && !hasChildren(w.proc.pid) && d.quiet(w.win, stillFor(still), until) && !hasChildren(w.proc.pid) && (!also || also()))
+    // A window that has drawn nothing yet is starting, not still; under a
+    // profiler, one that still works between paints is not either.
+    const double cpu = cpuSeconds(w.proc.pid);
+    if (!d.paints(w.win).empty() && !hasChildren(w.proc.pid) && d.quiet(w.win, stillFor(still), until) &&
+        (stillFor(still) == still || cpuSeconds(w.proc.pid) - cpu < 0.1) && !hasChildren(w.proc.pid) && (!also || also()))
       return true;
     d.pumpUntil(std::min(until, Clock::now() + 50ms), [] { return false; });
   }
@@ -472,6 +475,10 @@ class walker {
     if (!change(fmt::format("{} Build: Review → Building", r.name), true, why)) return false;
     if (!ready(false, patient(300s))) return fail(why, "the build did not end on the Done page");
     idle(r.name + " Done");
+    // Again: a wake-up that comes once after the end (a last tick of the
+    // build's clock) shows in the first span only, a timer left running in
+    // both.
+    idle(r.name + " Done, 2 s later");
     if (!change(fmt::format("{} Start over: Done → Welcome", r.name), false, why)) return false;
     wiz = nullptr;
     return true;
