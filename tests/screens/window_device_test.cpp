@@ -387,7 +387,7 @@ TEST_F(device, TheWaitingLineFollowsGettingReady) {
     g[2]->wait();
     return {ready::Env{}, doctor(), std::nullopt};
   };
-  z.runChecks();
+  z.checks.runChecks();
   const std::string then = " to finish downloading; then the wizard lists the builds made here.";
   EXPECT_EQ(stateText(), "Waiting for the build tools" + then);
   g[0]->release();
