@@ -226,8 +226,8 @@ TEST_F(window, LatePagesFollowTheFirstPaint) {
       if (c->isVisible()) r.push_back(QRect(c->mapTo(page, QPoint(0, 0)), c->size()));
     return r;
   };
-  eager.setPath("fresh");
-  z.setPath("fresh");
+  eager.welcome.setPath("fresh");
+  z.welcome.setPath("fresh");
   for (int i : {int(pGame), int(pPlatforms), int(pOptions), int(pReview), int(pDone)}) {
     SCOPED_TRACE(i);
     eager.show(i);
