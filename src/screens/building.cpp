@@ -92,6 +92,9 @@ page buildView::buildPage() {
   page p;
   p.title = "Building";
   p.obj = content;
+  clock.setInterval(clockTick);
+  QObject::connect(&clock, &QTimer::timeout, &life, [this] { showTick(); });
+
   p.enter = [this] { startBuild(); };
   p.ready = [this] { return !w.building; };
   p.next = "Next";
@@ -155,7 +158,7 @@ void buildView::startBuild() {
   w.buildEnd.reset();
   flushParts();
 
-  tickClock(asks.take(clockRun));
+  clock.start();
   w.buildRun->start();
 }
 
@@ -183,17 +186,9 @@ void buildView::flushParts() {
   ++flushes;
 }
 
-void buildView::tickClock(const ticket& clock) {
-  // A clock left from an earlier build stops here, its ticket late, and
-  // draws nothing.
-  auto tick = [this, clock] { showTick(clock); };  // GUI thread only, through the ticket
-  w.partsAfter(clockTick, [clock, tick] { clock.answerNow(tick); });
-}
-
-void buildView::showTick(const ticket& clock) {
+void buildView::showTick() {
   if (!w.building) return;
   flushParts();
-  tickClock(clock);
 }
 
 void buildView::buildEnded(report::buildOutcome end) {
@@ -203,6 +198,7 @@ void buildView::buildEnded(report::buildOutcome end) {
   w.results = std::move(end.results);
   w.prog = std::move(end.prog);
   w.buildEnd = runner::Clock::now();
+  clock.stop();
   bar->StopPulse();
   flushParts();
   // The build ended by itself while the player was asked whether to stop it.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QPointer>
+#include <QTimer>
 
 #include "report/build.h"
 #include "screens/core.h"
@@ -50,9 +51,8 @@ class buildView {
   QDialog* stopDialog();
   /// Redraws the parts view, the overall line and the bar.
   void flushParts();
-  /// Asks the next tick of the build's clock, a ticket of kind `clockRun`.
-  void tickClock(const ticket& clock);
-  void showTick(const ticket& clock);
+  /// The build's clock's tick: redraws the parts' times while building.
+  void showTick();
   /// The build's end, through its ticket of kind `runNo`.
   void buildEnded(report::buildOutcome end);
   /// Start over: the last build's ends and times forgotten.
@@ -69,15 +69,18 @@ class buildView {
 
   /// The page's kinds of request, each taken anew by a build's start.
   /// `runNo`: the build's end; an end from another build than `buildRun`
-  /// is dropped. `clockRun`: the build's clock; a clock of an earlier build
-  /// never draws. The redraws the build asks have no kind: each one draws
+  /// is dropped. The redraws the build asks have no kind: each one draws
   /// the build shown (`tickets::lasting`).
-  enum ask : int { runNo, clockRun };
+  enum ask : int { runNo };
   QObject life;                 ///< the owner of the page's tickets
-  screens::tickets asks{life};  ///< the builds' ends', clocks' and redraws' tickets
+  screens::tickets asks{life};  ///< the builds' ends' and redraws' tickets
   /// A redraw for the build's changes is asked and has not run yet (any thread).
   std::shared_ptr<std::atomic<bool>> redrawDue;
   int flushes = 0;  ///< redraws of the parts view so far (for tests' eyes)
+  /// The build's clock: ticks once a second from a build's start and is
+  /// stopped at its end, so an ended build leaves no wake-up behind and a
+  /// clock of an earlier build cannot draw.
+  QTimer clock;
 
  private:
   core& w;

@@ -119,7 +119,9 @@ TEST_F(building, ABurstOfLinesMakesOneRedrawPerWindow) {
   // redraw already asked instead of asking a second.
   steps->feed(0, "  compile: 20% (2/10)");
   EXPECT_EQ(after.count(100ms), 1u);
-  EXPECT_EQ(after.run(1000ms), 1);
+  before = z.build.flushes;
+  z.build.showTick();
+  EXPECT_EQ(z.build.flushes, before + 1);
   for (int i = 0; i < 1000; ++i) steps->feed(0, "  compile: 30% (3/10)");
   EXPECT_EQ(after.count(100ms), 1u) << "a tick's redraw starts no second chain of redraws";
   after.run(100ms);
@@ -170,37 +172,35 @@ TEST_F(building, CopyTakesEveryKeptLineOfAPart) {
   ASSERT_TRUE(ended(z));
 }
 
-TEST_F(building, AClockOfAnEarlierBuildNeverDraws) {
+TEST_F(building, TheClockTicksOnlyWhileABuildRuns) {
   Wizard& z = ready();
   fakeAfter after;
   z.partsAfter = after.hook();
+  EXPECT_FALSE(z.build.clock.isActive());
   z.show(pBuild);
   ASSERT_TRUE(steps->waitStarted(1));
-  EXPECT_EQ(after.count(1000ms), 1u);
+  EXPECT_TRUE(z.build.clock.isActive()) << "the build's clock runs";
+  EXPECT_EQ(z.build.clock.interval(), 1000);
   int before = z.build.flushes;
-  EXPECT_EQ(after.run(1000ms), 1);
+  z.build.showTick();
   EXPECT_EQ(z.build.flushes, before + 1) << "a tick redraws";
-  EXPECT_EQ(after.count(1000ms), 1u) << "and asks the next tick";
-  std::vector<std::function<void()>> old;
-  {
-    std::lock_guard l(after.mu);
-    for (auto& a : after.asked)
-      if (a.first == 1000ms) old.push_back(a.second);
-  }
 
   steps->feed(0, "bundle: /out/a.exe");
   steps->end(0);
   ASSERT_TRUE(ended(z));
-  z.show(pBuild);  // the next build, with a clock of its own
+  EXPECT_FALSE(z.build.clock.isActive()) << "no tick is left pending once the build ended";
+  EXPECT_EQ(after.count(1000ms), 0u) << "and none went through the delayed call";
+  before = z.build.flushes;
+  z.build.showTick();
+  EXPECT_EQ(z.build.flushes, before) << "a tick after the end draws nothing";
+
+  z.show(pBuild);  // the next build starts the clock again
   ASSERT_TRUE(z.building);
   ASSERT_TRUE(steps->waitStarted(2));
-  before = z.build.flushes;
-  size_t ticks = after.count(1000ms);
-  for (auto& fn : old) fn();
-  EXPECT_EQ(z.build.flushes, before) << "the first build's clock is stale";
-  EXPECT_EQ(after.count(1000ms), ticks) << "and goes no further";
-  steps->end(1);
+  EXPECT_TRUE(z.build.clock.isActive());
+  steps->end(1, std::unexpected(base::Error("exit status 1")));
   ASSERT_TRUE(ended(z));
+  EXPECT_FALSE(z.build.clock.isActive()) << "a failed build stops it too";
 }
 
 TEST_F(building, TheStopDialogsButtons) {
