@@ -107,19 +107,20 @@ void platformsView::fillTargets() {
   if (w.doctor) keepTargets(w.okTargets());
   // Made from the same as the box shows, with the checks view still in it:
   // the box stays, only the ticks follow the state.
+  // The checks view another page took comes back into the kept accordion.
   std::string from = targetsInput();
-  if (from == madeFrom && checks.checksObj && checks.checksObj->parentWidget() == checksHolder) {
+  if (from == madeFrom && boxAccordion) {
+    keptAccordion();
     for (auto& [t, card] : cards) card->setOn(holds(w.st->Targets, t));
     w.refreshNav();
     return;
   }
 
-  // "What was checked" is kept across rebuilds: out of the old box first.
-  checks.parkChecks();
+  // "What was checked" is kept across rebuilds, the checks view in it.
   // The old objects go later: a tap inside one of them may be what rebuilds the page.
   QVBoxLayout* box = targetBox;
   while (QLayoutItem* item = box->takeAt(0)) {
-    if (QWidget* old = item->widget()) {
+    if (QWidget* old = item->widget(); old && old != boxAccordion) {
       old->hide();
       old->deleteLater();
     }
@@ -181,7 +182,7 @@ void platformsView::fillTargets() {
   }
   box->addWidget(grid);
   if (hostinfo::IsDeck()) box->addWidget(para("On a Steam Deck the build is slow and needs a lot of memory; a PC or Mac is faster."));
-  box->addWidget(checkedAccordion());
+  box->addWidget(keptAccordion());
   box->addStretch(1);
   box->invalidate();
   targetBoxW->updateGeometry();
@@ -266,9 +267,7 @@ QWidget* platformsView::checkedAccordion() {
   body->setObjectName("checkedBody");
   auto* bl = new QVBoxLayout(body);
   bl->setContentsMargins(0, 0, 0, 0);
-  if (w.env && w.env->Checked > 0)
-    bl->addWidget(
-        stateLine(1, qs(fmt::format("{} downloads checked against their known checksums.", w.env->Checked))));
+  if (QWidget* line = checkedLine()) bl->addWidget(line);
   QWidget* obj = checks.checksObj;
   if (QWidget* p = obj->parentWidget())
     if (QLayout* l = p->layout()) l->removeWidget(obj);
@@ -284,6 +283,47 @@ QWidget* platformsView::checkedAccordion() {
   QObject::connect(head, &QToolButton::clicked, acc, [this, set] { set(!checkedOpen); });
   set(checkedOpen);
   return acc;
+}
+
+QWidget* platformsView::checkedLine() const {
+  if (!w.env || w.env->Checked <= 0) return nullptr;
+  return stateLine(1, qs(fmt::format("{} downloads checked against their known checksums.", w.env->Checked)));
+}
+
+QWidget* platformsView::keptAccordion() {
+  const std::string line = fmt::format("{}", w.env ? w.env->Checked : -1);
+  if (!boxAccordion) {
+    boxAccordion = checkedAccordion();
+    checkedLineFrom = line;
+    return boxAccordion;
+  }
+  auto* body = boxAccordion->findChild<QWidget*>("checkedBody", Qt::FindDirectChildrenOnly);
+  auto* head = boxAccordion->findChild<QToolButton*>("checkedHead", Qt::FindDirectChildrenOnly);
+  auto* bl = static_cast<QVBoxLayout*>(body->layout());
+  // The body holds the downloads line, if any, above the fixed-height holder.
+  QWidget* holder = bl->itemAt(bl->count() - 1)->widget();
+  if (line != checkedLineFrom) {
+    if (bl->count() > 1) {
+      QLayoutItem* item = bl->takeAt(0);
+      if (QWidget* old = item->widget()) {
+        old->hide();
+        old->deleteLater();
+      }
+      delete item;
+    }
+    if (QWidget* l = checkedLine()) bl->insertWidget(0, l);
+    checkedLineFrom = line;
+  }
+  QWidget* obj = checks.checksObj;
+  if (obj->parentWidget() != holder) {
+    if (QWidget* p = obj->parentWidget())
+      if (QLayout* l = p->layout()) l->removeWidget(obj);
+    holder->layout()->addWidget(obj);
+    obj->show();
+  }
+  head->setArrowType(checkedOpen ? Qt::DownArrow : Qt::RightArrow);
+  body->setVisible(checkedOpen);
+  return boxAccordion;
 }
 
 }  // namespace screens

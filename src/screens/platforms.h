@@ -61,10 +61,19 @@ class platformsView {
   std::string madeFrom;
   QWidget* checksHolder = nullptr;  ///< where the box holds the checks view
   bool checkedOpen = false;         ///< "What was checked" is open (on every page that shows it)
+  /// The box's own "What was checked", made once and kept across fills:
+  /// moving the checks view into a new holder re-styles its whole tree.
+  QWidget* boxAccordion = nullptr;
 
  private:
   /// Everything the box is made from but the ticks.
   [[nodiscard]] std::string targetsInput() const;
+  /// The box's accordion brought up to date: its downloads line, its
+  /// open state, and the checks view back in it if another page took it.
+  QWidget* keptAccordion();
+  /// The downloads checked line for the accordion's body, or none.
+  [[nodiscard]] QWidget* checkedLine() const;
+  std::string checkedLineFrom;  ///< what the kept accordion's downloads line says
 
   core& w;
   checksPageView& checks;
