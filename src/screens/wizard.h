@@ -133,6 +133,9 @@ class Wizard : public QObject, public core {
 
   // ---- dialogs kept while open (the stop dialog is the Building page's) ----
   QPointer<QDialog> creditsD;
+  /// The controller's own waits (closing after a stop, help following the
+  /// state): their answers are dropped once the controller has gone.
+  tickets waits{*this};
 
   // ---- help mode ----
   screens::helpView helpV{*this};  ///< the help page and help mode's state
