@@ -305,6 +305,16 @@ class core {
   [[nodiscard]] virtual std::string pageTitle() const = 0;
   /// The window: the parent of the dialogs a page opens.
   virtual QWidget* window() = 0;
+  /// The pages of the chosen route, in order.
+  [[nodiscard]] virtual std::vector<int> order() const = 0;
+  /// Writes `settings` to settings.json in `setDir`; a failure is only logged.
+  virtual void saveSettings() = 0;
+  /// The output folder's clash with the build folder, the game's data
+  /// folder or the game path: "data", "src", "dump" or empty.
+  [[nodiscard]] virtual std::string outClash() const = 0;
+  /// Asks for a new output folder (the Welcome page's chooser); the Review
+  /// page's "Change…" of the output folder.
+  virtual void pickOut() = 0;
 
  protected:
   core() = default;

@@ -355,7 +355,7 @@ void Wizard::laterPages() {
   pages.push_back(dumpPage());
   pages.push_back(targetPage());
   pages.push_back(optionsPage());
-  pages.push_back(summaryPage());
+  pages.push_back(review.summaryPage(tips));
   pages.push_back(build.buildPage());
   pages.push_back(done.donePage());
   pages.push_back(device.basePage());

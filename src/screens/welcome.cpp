@@ -367,7 +367,7 @@ void Wizard::setOut(const std::string& folder) {
   saveSettings();
   setPathLabel(welcome.outLabel, out);
   showOutClash();
-  if (cur == pReview) fillSummary();
+  if (cur == pReview) review.fillSummary();
   refreshNav();
 }
 

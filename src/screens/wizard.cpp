@@ -304,9 +304,7 @@ void Wizard::startOver() {
 
   changes.reset();
 
-  ++review.planRun;
-  plan.reset();
-  plans.clear();
+  review.reset();
 
   ++texRun;
 

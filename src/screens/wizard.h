@@ -194,7 +194,7 @@ class Wizard : public QObject, public core {
   [[nodiscard]] ready::previewState texState() const;
 
   // ---- Review ----
-  reviewView review;
+  reviewView review{*this};  ///< the Review page
 
   // ---- Device and Changes ----
   changesView changes{*this};  ///< the Changes page
@@ -206,7 +206,7 @@ class Wizard : public QObject, public core {
   QWidget* helpCard() override { return helpV.helpCard(); }
 
   // ---- navigation ----
-  [[nodiscard]] std::vector<int> order() const;
+  [[nodiscard]] std::vector<int> order() const override;
   void render(int i);
   void show(int i) override;
   /// Builds the pages after Welcome if they are not built yet.
@@ -235,14 +235,14 @@ class Wizard : public QObject, public core {
   QWidget* pathChoice();
   void syncPath();
   void setPath(const std::string& path);
-  [[nodiscard]] std::string outClash() const;
+  [[nodiscard]] std::string outClash() const override;
   void showOutClash();
-  void saveSettings();
+  void saveSettings() override;
   void setRoot(const std::string& folder);
   void setOut(const std::string& folder);
   void pickDir(const std::string& title, const fs::path& start, std::function<void(const std::string&)> then);
   void pickRoot();
-  void pickOut();
+  void pickOut() override;
 
   // ---- checks ----
   void runChecks();
@@ -308,15 +308,7 @@ class Wizard : public QObject, public core {
   page dumpPage();
   page targetPage();
   page optionsPage();
-  page summaryPage();
   [[nodiscard]] bool dumpNext();
-  void fillSummary();
-  /// Asks the plans of the Review page in the background.
-  void askPlan();
-  /// Keeps the plans (at least one entry) and shows their lines and the
-  /// technical text.
-  void showPlans(ready::planList list);
-  void showPlan(std::optional<runner::Plan> p);
   void showFolderFound();
 
  private:

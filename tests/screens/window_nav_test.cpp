@@ -451,6 +451,15 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   }
   z.game.dumpPlan = runner::Plan{};
   z.game.xbeAsked = "/games/velocitune.iso";
+  // The Review page's plan request is still under way at start over.
+  std::vector<std::function<void()>> planTasks;
+  z.async = [&planTasks](std::function<void()> fn) { planTasks.push_back(std::move(fn)); };
+  z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
+    return runner::Plan{};
+  };
+  z.review.askPlan();
+  z.async = [](std::function<void()> fn) { wtest::runTask(fn); };
+  ASSERT_EQ(planTasks.size(), 1u);
   z.plan = runner::Plan{};
   z.plans = {runner::Plan{}};
   z.basePlan = runner::Plan{};
@@ -459,7 +468,7 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
   z.game.dumpEntry->setText("/games/velocitune.iso");
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t d = z.game.dumpRun, b = z.device.baseRun, c = z.changes.changesRun, p = z.review.planRun, t = z.texRun;
+  uint64_t d = z.game.dumpRun, b = z.device.baseRun, c = z.changes.changesRun, t = z.texRun;
   model::State* same = z.st.get();
   z.show(7);
 
@@ -479,8 +488,10 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_GT(z.game.dumpRun, d) << "a plan answer still under way is dropped";
   EXPECT_EQ(z.device.baseRun, b + 1);
   EXPECT_EQ(z.changes.changesRun, c + 1);
-  EXPECT_EQ(z.review.planRun, p + 1);
   EXPECT_EQ(z.texRun, t + 1);
+  wtest::runTask(planTasks[0]);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(z.plan) << "the plan answer still under way is dropped";
   EXPECT_FALSE(z.game.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
   EXPECT_TRUE(z.plans.empty());
   EXPECT_TRUE(z.results.empty());
