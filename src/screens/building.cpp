@@ -114,11 +114,9 @@ void buildView::startBuild() {
   if (w.stepStart) in.start = w.stepStart;
   w.results.clear();
 
-  uint64_t no = ++runNo;
+  const ticket run = asks.take(runNo);
+  const ticket redraw = asks.lasting();
   redrawDue = std::make_shared<std::atomic<bool>>(false);  // each build its own
-  // The build's news redraws this page, so it goes with the page's widgets
-  // (and so with the window).
-  QPointer<QObject> guard(obj);
   report::buildHooks hooks;
   hooks.line = [pane = buildLog](std::string_view l) {
     pane->Append(QString::fromUtf8(l.data(), qsizetype(l.size())));
@@ -127,17 +125,20 @@ void buildView::startBuild() {
   // copy: a burst of lines makes one redraw per 100 ms at most. A clock's
   // redraw takes a copy too, so the window also keeps to one redraw asked
   // at a time; without that every tick would start one more chain.
-  hooks.parts = [after = w.partsAfter, due = redrawDue, guard, this] {
+  auto flush = [this] { flushParts(); };  // GUI thread only, through the ticket
+  hooks.parts = [after = w.partsAfter, due = redrawDue, redraw, flush] {
     if (due->exchange(true)) return;
-    after(redrawDelay, [due, guard, this] {
+    after(redrawDelay, [due, redraw, flush] {
       due->store(false);  // before the copy: a change after it asks anew
-      if (guard) flushParts();
+      redraw.answerNow(flush);
     });
   };
   hooks.log = [lg = w.log](const std::string& entry) { lg->write(entry); };
-  hooks.end = [guard, this, no](report::buildOutcome end) {
+  // GUI thread only, through the ticket:
+  auto ended = [this](report::buildOutcome end) { buildEnded(std::move(end)); };
+  hooks.end = [run, ended](report::buildOutcome end) {
     auto held = std::make_shared<report::buildOutcome>(std::move(end));
-    onGui(guard, [this, no, held] { buildEnded(no, std::move(*held)); });
+    run.answer([ended, held] { ended(std::move(*held)); });
   };
   // The last build (ended: `building` was clear) goes; its task is done.
   w.buildRun = std::make_shared<report::Build>(std::move(in), std::move(hooks), w.procRec);
@@ -154,7 +155,7 @@ void buildView::startBuild() {
   w.buildEnd.reset();
   flushParts();
 
-  tickClock(++clockRun);
+  tickClock(asks.take(clockRun));
   w.buildRun->start();
 }
 
@@ -182,22 +183,21 @@ void buildView::flushParts() {
   ++flushes;
 }
 
-void buildView::tickClock(uint64_t run) {
-  QPointer<QObject> guard(obj);
-  w.partsAfter(clockTick, [guard, this, run] {
-    if (guard) showTick(run);
-  });
+void buildView::tickClock(const ticket& clock) {
+  // A clock left from an earlier build stops here, its ticket late, and
+  // draws nothing.
+  auto tick = [this, clock] { showTick(clock); };  // GUI thread only, through the ticket
+  w.partsAfter(clockTick, [clock, tick] { clock.answerNow(tick); });
 }
 
-void buildView::showTick(uint64_t run) {
-  // A clock left from an earlier build stops here, and draws nothing.
-  if (!w.building || run != clockRun) return;
+void buildView::showTick(const ticket& clock) {
+  if (!w.building) return;
   flushParts();
-  tickClock(run);
+  tickClock(clock);
 }
 
-void buildView::buildEnded(uint64_t run, report::buildOutcome end) {
-  if (run != runNo || !w.building) return;
+void buildView::buildEnded(report::buildOutcome end) {
+  if (!w.building) return;
   w.building = false;
   w.buildErr = std::move(end.err);
   w.results = std::move(end.results);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <memory>
 
 #include <QPointer>
@@ -11,6 +10,7 @@
 #include "report/build.h"
 #include "screens/core.h"
 #include "screens/parts.h"
+#include "screens/tickets.h"
 
 class QDialog;
 class QWidget;
@@ -50,9 +50,11 @@ class buildView {
   QDialog* stopDialog();
   /// Redraws the parts view, the overall line and the bar.
   void flushParts();
-  void tickClock(uint64_t run);
-  void showTick(uint64_t run);
-  void buildEnded(uint64_t run, report::buildOutcome end);
+  /// Asks the next tick of the build's clock, a ticket of kind `clockRun`.
+  void tickClock(const ticket& clock);
+  void showTick(const ticket& clock);
+  /// The build's end, through its ticket of kind `runNo`.
+  void buildEnded(report::buildOutcome end);
   /// Start over: the last build's ends and times forgotten.
   void reset();
 
@@ -65,8 +67,14 @@ class buildView {
   /// The stop dialog while it is open (the frame fits it to the window).
   QPointer<QDialog> stopD;
 
-  uint64_t runNo = 0;     ///< counts builds; an end from another build than `buildRun` is dropped
-  uint64_t clockRun = 0;  ///< counts clocks; a clock of an earlier build never draws
+  /// The page's kinds of request, each taken anew by a build's start.
+  /// `runNo`: the build's end; an end from another build than `buildRun`
+  /// is dropped. `clockRun`: the build's clock; a clock of an earlier build
+  /// never draws. The redraws the build asks have no kind: each one draws
+  /// the build shown (`tickets::lasting`).
+  enum ask : int { runNo, clockRun };
+  QObject life;                 ///< the owner of the page's tickets
+  screens::tickets asks{life};  ///< the builds' ends', clocks' and redraws' tickets
   /// A redraw for the build's changes is asked and has not run yet (any thread).
   std::shared_ptr<std::atomic<bool>> redrawDue;
   int flushes = 0;  ///< redraws of the parts view so far (for tests' eyes)

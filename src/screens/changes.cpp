@@ -84,21 +84,21 @@ std::string changesView::overrideNote() const {
 
 void changesView::resetChanges(std::optional<std::map<std::string, bool>> has) {
   w.st->BaseHas = std::move(has);
-  ++changesRun;
+  asks.retire(changesRun);
   w.st->NeedDisc = false;
   w.changesPlan.reset();
   if (!ready::hasPack(w.st->BaseHas)) w.st->Clear = false;
 }
 
 void changesView::reset() {
-  ++changesRun;
+  asks.retire();
   w.changesPlan.reset();
   changesAsked = false;
 }
 
 void changesView::askChanges() {
   guiOnly();
-  const uint64_t gen = ++changesRun;
+  const ticket t = asks.take(changesRun);
   changesAsked = false;
   w.st->NeedDisc = false;
   fillChanges();
@@ -109,8 +109,7 @@ void changesView::askChanges() {
     fillChanges();
     return;
   }
-  auto done = [this, gen](const base::Result<runner::Plan>& p) {  // GUI thread only
-    if (gen != changesRun) return;
+  auto done = [this](const base::Result<runner::Plan>& p) {  // GUI thread only, through the ticket
     if (p)
       w.changesPlan = *p;
     else {
@@ -131,12 +130,9 @@ void changesView::askChanges() {
   auto hook = w.planAsk;
   runner::Runner r = w.env->Runner;
   std::vector<std::string> args = w.st->PlanArgs("", base::pathText(w.out));
-  // The answer redraws this page, so it goes with the page's widgets (and
-  // so with the window).
-  QPointer<QObject> guard(scroll);
-  w.async([hook, r, args, guard, done] {
+  w.async([hook, r, args, t, done] {
     base::Result<runner::Plan> p = hook(r, args);
-    onGui(guard, [done, p = std::move(p)] { done(p); });
+    t.answer([done, p = std::move(p)] { done(p); });
   });
 }
 

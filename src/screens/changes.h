@@ -2,7 +2,6 @@
 // whether it needs the game files again, as the update's plan tells.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "gamecfg/gamecfg.h"
 #include "runner/answers.h"
 #include "screens/core.h"
+#include "screens/tickets.h"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -62,7 +62,13 @@ class changesView {
   QVBoxLayout* changesBox = nullptr;  ///< rebuilt by every fill
   /// The update's plan has answered, or was not asked for lack of tools.
   bool changesAsked = false;
-  uint64_t changesRun = 0;  ///< the plan request's generation
+
+  /// The page's kinds of request. `changesRun`: the plan request; its
+  /// answer is shown only while its ticket is current. Every ask and every
+  /// change of the chosen base (`resetChanges`) makes the one under way late.
+  enum ask : int { changesRun };
+  QObject life;                 ///< the owner of the page's tickets
+  screens::tickets asks{life};  ///< the plan request's tickets; start over retires them
 
  private:
   core& w;

@@ -26,7 +26,7 @@
 #include "kit/wraptext.h"
 #include "ready/dump.h"
 #include "ready/gate.h"
-#include "screens/wizard.h"
+#include "screens/device.h"
 
 namespace screens {
 
@@ -43,12 +43,6 @@ void takeOut(QWidget* w) {
     if (QLayout* l = p->layout()) l->removeWidget(w);
 }
 
-// The getting-ready bars of every page that shows one.
-void readyBars(Wizard& w, double v) {
-  for (thinBar* b : {w.checks.checksBar, w.game.dumpBar, w.device.baseBar})
-    if (b) b->SetValue(v);
-}
-
 }  // namespace
 
 // ---- the line gate ------------------------------------------------------------------
@@ -63,23 +57,21 @@ void checksSink::close() {
   pane_ = nullptr;
 }
 
-uint64_t checksSink::restart() {
+ticket checksSink::restart(tickets& desk, int kind) {
   std::lock_guard l(mu_);
-  uint64_t gen = ++*counter_;
+  ticket run = desk.take(kind);
   if (pane_) pane_->Clear();
-  return gen;
+  return run;
 }
 
-bool checksSink::current(uint64_t gen) const { return counter_->load() == gen; }
-
-void checksSink::say(uint64_t gen, const std::string& line) {
+void checksSink::say(const ticket& run, const std::string& line) {
   std::lock_guard l(mu_);
-  if (pane_ && counter_->load() == gen) pane_->Append(qs(line));
+  if (pane_ && run.current()) pane_->Append(qs(line));
 }
 
-void checksSink::fail(uint64_t gen, const std::string& line) {
+void checksSink::fail(const ticket& run, const std::string& line) {
   std::lock_guard l(mu_);
-  if (pane_ && counter_->load() == gen) pane_->Fail(qs(line));
+  if (pane_ && run.current()) pane_->Fail(qs(line));
 }
 
 void checksSink::note(const std::string& line) {
@@ -96,116 +88,131 @@ strokeIcon rowIcon(const ready::checkRow& row) {
   return tablerIcon("settings", "foreground");
 }
 
-page Wizard::checksPage() {
-  checks.sink = std::make_shared<checksSink>(checksRun);
-  auto lg = log;
-  checks.checksLog = newLogPane([lg](const QString& line) { lg->write("checks: " + line.toStdString()); });
-  checks.checksLog->setObjectName("checksLog");
-  checks.sink->attach(checks.checksLog);
+checksPageView::checksPageView(core& w, deviceView& device) : w(w), device(device) {}
 
-  checks.checksRows = new QWidget;
-  checks.checksRows->setObjectName("checksRows");
-  auto* rows = new QVBoxLayout(checks.checksRows);
+page checksPageView::checksPage() {
+  auto lg = w.log;
+  checksLog = newLogPane([lg](const QString& line) { lg->write("checks: " + line.toStdString()); });
+  checksLog->setObjectName("checksLog");
+  sink->attach(checksLog);
+
+  checksRows = new QWidget;
+  checksRows->setObjectName("checksRows");
+  auto* rows = new QVBoxLayout(checksRows);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
   rows->addStretch(1);
 
-  checks.checksBar = newThinBar(0);
-  checks.checksBar->setObjectName("checksBar");
+  checksBar = newThinBar(0);
+  checksBar->setObjectName("checksBar");
   retry = button("Retry", stockIcon("viewRefresh", "foreground"), [this] { runChecks(); });
   retry->setObjectName("retry");
 
   auto* barRow = new QWidget;
   auto* br = new QHBoxLayout(barRow);
   br->setContentsMargins(0, 0, 0, 0);
-  br->addWidget(checks.checksBar, 1, Qt::AlignVCenter);
+  br->addWidget(checksBar, 1, Qt::AlignVCenter);
   br->addWidget(retry);
-  QWidget* head = vbox({barRow, checks.checksLog});
+  QWidget* head = vbox({barRow, checksLog});
 
-  checks.checksView = new QScrollArea;
-  checks.checksView->setObjectName("checksView");
-  checks.checksView->setWidget(checks.checksRows);
-  checks.checksView->setWidgetResizable(true);
-  checks.checksView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  checks.checksView->setFrameShape(QFrame::NoFrame);
+  checksView = new QScrollArea;
+  checksView->setObjectName("checksView");
+  checksView->setWidget(checksRows);
+  checksView->setWidgetResizable(true);
+  checksView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  checksView->setFrameShape(QFrame::NoFrame);
 
   auto* content = new QWidget;
   content->setObjectName("checksObj");
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(0, 0, 0, 0);
   col->addWidget(head);
-  col->addWidget(checks.checksView, 1);
-  checks.checksLog->relayout = [content] {
+  col->addWidget(checksView, 1);
+  checksLog->relayout = [content] {
     content->updateGeometry();
     if (QLayout* l = content->layout()) l->invalidate();
   };
 
-  setRows(ready::checkRows(opt.Cfg, std::nullopt, std::nullopt, std::nullopt, false));
-  checks.checksObj = content;
-  checks.home = new QWidget;
-  auto* homeCol = new QVBoxLayout(checks.home);
+  setRows(ready::checkRows(w.opt.Cfg, std::nullopt, std::nullopt, std::nullopt, false));
+  checksObj = content;
+  home = new QWidget;
+  auto* homeCol = new QVBoxLayout(home);
   homeCol->setContentsMargins(0, 0, 0, 0);
   homeCol->addWidget(content);
 
   page p;
   p.title = "Checks";
-  p.obj = checks.home;
+  p.obj = home;
   p.enter = [this] {
     parkChecks();
-    if (!doctor && !checking) runChecks();
+    if (!w.doctor && !w.checking) runChecks();
   };
-  p.ready = [this] { return doctor && !checking && !okTargets().empty(); };
+  p.ready = [this] { return w.doctor && !w.checking && !w.okTargets().empty(); };
   return p;
 }
 
-void Wizard::parkChecks() {
-  QWidget* obj = checks.checksObj;
-  if (!obj || obj->parentWidget() == checks.home) return;
+void checksPageView::parkChecks() {
+  QWidget* obj = checksObj;
+  if (!obj || obj->parentWidget() == home) return;
   takeOut(obj);
-  checks.home->layout()->addWidget(obj);
+  home->layout()->addWidget(obj);
   obj->show();
 }
 
 // ---- the run ----------------------------------------------------------------------------
 
-void Wizard::runChecks() {
-  laterPages();  // the run reports into the checks page
-  if (checking) return;
-  // The new run's number and the emptied log come together, so no line of
+void checksPageView::runChecks() {
+  guiOnly();
+  w.laterPages();  // the run reports into the checks page
+  if (w.checking) return;
+  // The new run's ticket and the emptied log come together, so no line of
   // an older run can slip in between.
-  const uint64_t gen = checks.sink->restart();
-  const fs::path dir = root;
-  checking = true;
-  doctor.reset();
-  checksErr.reset();
-  readyBars(*this, 0);
-  setRows(ready::checkRows(opt.Cfg, std::nullopt, std::nullopt, std::nullopt, false));
-  showChip();
-  fillDumpCard();
-  if (cur == pPlatforms)
-    fillTargets();
-  else if (cur == pDevice)
+  const ticket run = sink->restart(asks, askRun);
+  const std::filesystem::path dir = w.root;
+  w.checking = true;
+  w.doctor.reset();
+  w.checksErr.reset();
+  readyBars(0);
+  setRows(ready::checkRows(w.opt.Cfg, std::nullopt, std::nullopt, std::nullopt, false));
+  w.showChip();
+  w.fillDumpCard();
+  if (w.cur == pPlatforms)
+    w.fillTargets();
+  else if (w.cur == pDevice)
     device.fillBase();
-  refreshNav();
+  w.refreshNav();
 
-  auto hook = getReady;
-  auto sink = checks.sink;
-  QPointer<QObject> guard(this);
-  readyGo([hook, dir, sink, gen, guard, this] {
-    auto say = [sink, gen, guard, this](const std::string& line) {
-      if (!sink->current(gen)) return;
-      sink->say(gen, line);
-      std::string what = ready::readyWhat(line);
-      if (!what.empty())
-        onGui(guard, [this, sink, gen, what] {
-          if (sink->current(gen)) showReadyWhat(what);
-        });
+  auto hook = w.getReady;
+  auto lg = w.log;
+  auto s = sink;
+  // GUI thread only: each runs through the run's ticket.
+  auto what = [this](const std::string& about) { w.showReadyWhat(about); };
+  auto bars = [this](double v) { readyBars(v); };
+  auto done = [this](ready::readyResult res) {
+    w.checking = false;
+    w.env = res.env;
+    w.doctor = res.doctor;
+    w.checksErr = res.err;
+    if (w.checksErr) w.Logf("checks failed: {}", w.checksErr->message());
+    showChecks(w.checksErr);
+    w.showChip();
+    w.dumpToolsReady();
+    if (w.cur == pPlatforms)
+      w.fillTargets();
+    else if (w.cur == pDevice)
+      device.enterBase();
+    w.refreshNav();
+  };
+  w.readyGo([hook, dir, s, lg, run, what, bars, done] {
+    auto say = [s, run, what](const std::string& line) {
+      if (!run.current()) return;
+      s->say(run, line);
+      std::string about = ready::readyWhat(line);
+      if (!about.empty()) run.answer([what, about] { what(about); });
     };
-    auto step = [sink, gen, guard, this](int64_t done, int64_t total) {
-      const double v = static_cast<double>(done) / static_cast<double>(total + 1);
-      onGui(guard, [this, sink, gen, v] {
-        if (sink->current(gen)) readyBars(*this, v);
-      });
+    auto step = [run, bars](int64_t at, int64_t total) {
+      const double v = static_cast<double>(at) / static_cast<double>(total + 1);
+      run.answer([bars, v] { bars(v); });
     };
     ready::readyResult res;
     {
@@ -215,43 +222,39 @@ void Wizard::runChecks() {
     }
     if (res.err) {
       say("  " + res.err->message());
-      sink->fail(gen, "The checks stopped: " + lowerFirst(qs(ready::plainPrepare(*res.err))).toStdString());
+      s->fail(run, "The checks stopped: " + lowerFirst(qs(ready::plainPrepare(*res.err))).toStdString());
     } else {
       say("Checks finished.");
     }
-    onGui(guard, [this, sink, gen, res = std::move(res)] {
-      if (!sink->current(gen)) {
-        Logf("checks: a run for an earlier build folder ended; dropped");
-        return;
-      }
-      checking = false;
-      env = res.env;
-      doctor = res.doctor;
-      checksErr = res.err;
-      if (checksErr) Logf("checks failed: {}", checksErr->message());
-      showChecks(checksErr);
-      showChip();
-      dumpToolsReady();
-      if (cur == pPlatforms)
-        fillTargets();
-      else if (cur == pDevice)
-        device.enterBase();
-      refreshNav();
-    });
+    if (!run.current()) {
+      lg->write("checks: a run for an earlier build folder ended; dropped");
+      return;
+    }
+    run.answer([done, res = std::move(res)] { done(res); });
   });
 }
 
-void Wizard::showChecks(const std::optional<base::Error>& err) {
-  if (checks.checksBar) checks.checksBar->SetValue(err ? 0 : 1);
-  setRows(ready::checkRows(opt.Cfg, env, doctor, err, !fixes.brewPath().empty()));
+void checksPageView::dropRun() {
+  guiOnly();
+  asks.retire(askRun);
+}
+
+void checksPageView::readyBars(double v) {
+  for (thinBar* b : {checksBar, w.dumpBar(), device.baseBar})
+    if (b) b->SetValue(v);
+}
+
+void checksPageView::showChecks(const std::optional<base::Error>& err) {
+  if (checksBar) checksBar->SetValue(err ? 0 : 1);
+  setRows(ready::checkRows(w.opt.Cfg, w.env, w.doctor, err, !fixes.brewPath().empty()));
 }
 
 // ---- rows -------------------------------------------------------------------------------------
 
-void Wizard::setRows(const std::vector<ready::checkRow>& rows) {
-  for (const QPointer<spinner>& s : checks.activities)
+void checksPageView::setRows(const std::vector<ready::checkRow>& rows) {
+  for (const QPointer<spinner>& s : activities)
     if (s) s->Stop();
-  checks.activities.clear();
+  activities.clear();
 
   int width = 0;
   for (const ready::checkRow& r : rows) {
@@ -260,7 +263,7 @@ void Wizard::setRows(const std::vector<ready::checkRow>& rows) {
     width = std::max(width, name.minimumSizeHint().width());
   }
 
-  auto* box = static_cast<QVBoxLayout*>(checks.checksRows->layout());
+  auto* box = static_cast<QVBoxLayout*>(checksRows->layout());
   // The old rows go later: a tap inside one of them may be what replaces them.
   while (box->count() > 1) {
     QLayoutItem* item = box->takeAt(0);
@@ -273,12 +276,12 @@ void Wizard::setRows(const std::vector<ready::checkRow>& rows) {
   int at = 0;
   for (const ready::checkRow& r : rows) box->insertWidget(at++, rowView(width, r));
   box->invalidate();
-  checks.checksRows->updateGeometry();
+  checksRows->updateGeometry();
 }
 
-QWidget* Wizard::rowView(int nameWidth, const ready::checkRow& row) {
-  const int icon = static_cast<int>(themeSize(checks.checksRows, "inlineIcon"));
-  const int pad = static_cast<int>(themeSize(checks.checksRows, "padding"));
+QWidget* checksPageView::rowView(int nameWidth, const ready::checkRow& row) {
+  const int icon = static_cast<int>(themeSize(checksRows, "inlineIcon"));
+  const int pad = static_cast<int>(themeSize(checksRows, "padding"));
   const ready::stateLook look = ready::lookOf(row.State);
 
   // The state mark: a spinner while checking, else the state's icon.
@@ -291,7 +294,7 @@ QWidget* Wizard::rowView(int nameWidth, const ready::checkRow& row) {
     cl->setContentsMargins(0, 0, 0, 0);
     cl->addWidget(s, 0, Qt::AlignCenter);
     s->Start();
-    checks.activities.push_back(s);
+    activities.push_back(s);
     mark = cell;
   } else {
     mark = new iconView(stockIcon(qs(std::string(look.icon)), qs(std::string(look.iconColor))), icon);
@@ -336,7 +339,7 @@ QWidget* Wizard::rowView(int nameWidth, const ready::checkRow& row) {
     raw->SetText(qs(base::join(row.Raw, "\n")));
     dl->addWidget(raw);
   }
-  if (row.Err) dl->addWidget(errorHelp(row.Err, logFile()));
+  if (row.Err) dl->addWidget(w.errorHelp(row.Err, w.logFile()));
 
   QPushButton* more = button("Details", stockIcon("arrowDropDown", "foreground"), {});
   more->setObjectName("rowMore");
@@ -351,7 +354,7 @@ QWidget* Wizard::rowView(int nameWidth, const ready::checkRow& row) {
     more->setIcon(stockIcon(open ? "arrowDropUp" : "arrowDropDown", "foreground").icon(20));
     if (!open) return;
     obj->updateGeometry();
-    checks.checksRows->updateGeometry();
+    checksRows->updateGeometry();
     // Shown once the rows are laid out again.
     QTimer::singleShot(0, obj, [this, obj] { reveal(obj); });
   };
@@ -374,9 +377,9 @@ QWidget* Wizard::rowView(int nameWidth, const ready::checkRow& row) {
   return obj;
 }
 
-void Wizard::reveal(QWidget* obj) {
-  QScrollArea* view = checks.checksView;
-  QWidget* rows = checks.checksRows;
+void checksPageView::reveal(QWidget* obj) {
+  QScrollArea* view = checksView;
+  QWidget* rows = checksRows;
   if (!view || !obj || !rows->isAncestorOf(obj)) return;
   const int h = view->viewport()->height();
   if (h <= 0) return;

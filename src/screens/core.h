@@ -45,6 +45,10 @@
 
 class QWidget;
 
+namespace kit {
+class thinBar;
+}  // namespace kit
+
 namespace ready {
 class seedGate;
 }  // namespace ready
@@ -120,9 +124,9 @@ enum pageNo : int {
 ///     core& w;
 ///   };
 ///
-/// Every member is for the GUI thread only, except `Logf`, the atomic
-/// `checksRun` and the shared records a task is handed (the log, the seed
-/// gate, the build's process record `procRec`). A task never reads the
+/// Every member is for the GUI thread only, except `Logf` and the shared
+/// records a task is handed (the log, the seed gate, the build's process
+/// record `procRec`). A task never reads the
 /// core: it gets copies and shared records, and answers through `onGui`.
 class core {
  public:
@@ -197,9 +201,7 @@ class core {
   // ---- getting ready ----
   std::optional<ready::Env> env;
   std::optional<runner::Doctor> doctor;
-  bool checking = false;
-  /// The check runs' generation counter, shared with the running task.
-  std::shared_ptr<std::atomic<uint64_t>> checksRun = std::make_shared<std::atomic<uint64_t>>(0);
+  bool checking = false;  ///< a check run (or a brew fix) is under way
   std::optional<base::Error> checksErr;
   /// What getting ready is busy with ("the build tools", ...), for the
   /// pages that wait for it.
@@ -285,6 +287,26 @@ class core {
   /// Puts the checks view back on its own page, out of a page that lent it
   /// (before that page is rebuilt).
   virtual void parkChecks() = 0;
+  /// Rebuilds the Platforms page (a check run that starts or ends while it
+  /// is shown).
+  virtual void fillTargets() = 0;
+  /// Builds the pages after Welcome if they are not built yet.
+  virtual void laterPages() = 0;
+  /// Sets the header's status chip from getting ready's state.
+  virtual void showChip() = 0;
+  /// Writes the settings; a failure is only logged.
+  virtual void saveSettings() = 0;
+  /// The log-help block under an error: its text, the log file and the
+  /// way to help.
+  virtual QWidget* errorHelp(const std::optional<base::Error>& err, const std::filesystem::path& logPath) = 0;
+  /// The Your game page's card rebuilt from getting ready's state.
+  virtual void fillDumpCard() = 0;
+  /// Getting ready's line is about `what`: the pages that wait for it say so.
+  virtual void showReadyWhat(const std::string& what) = 0;
+  /// Getting ready has ended: the Your game page goes on with its game.
+  virtual void dumpToolsReady() = 0;
+  /// The Your game page's getting-ready bar, or none before it is built.
+  virtual kit::thinBar* dumpBar() = 0;
   /// Gives page i a new title, shown at once when it is the page in front.
   virtual void retitle(int i, const std::string& title) = 0;
   /// Opens a folder in the file manager; a failure goes to the error dialog.
@@ -307,8 +329,6 @@ class core {
   virtual QWidget* window() = 0;
   /// The pages of the chosen route, in order.
   [[nodiscard]] virtual std::vector<int> order() const = 0;
-  /// Writes `settings` to settings.json in `setDir`; a failure is only logged.
-  virtual void saveSettings() = 0;
   /// The output folder's clash with the build folder, the game's data
   /// folder or the game path: "data", "src", "dump" or empty.
   [[nodiscard]] virtual std::string outClash() const = 0;

@@ -99,7 +99,7 @@ void deviceView::dropBases() {
 }
 
 void deviceView::reset() {
-  ++baseRun;
+  asks.retire();
   w.basePlan.reset();
   baseAsked = false;
   w.baseFile.clear();
@@ -127,7 +127,7 @@ void deviceView::forgetBases() {
     if (!baseTarget.empty()) dropBases();
     baseTarget = w.st->Target;
   }
-  ++baseRun;
+  asks.retire(baseRun);
   w.basePlan.reset();
   baseAsked = false;
   fillBase();
@@ -141,9 +141,8 @@ void deviceView::askBases() {
     fillBase();
     return;
   }
-  const uint64_t gen = baseRun;
-  auto done = [this, gen](const base::Result<runner::Plan>& p) {  // GUI thread only
-    if (gen != baseRun) return;
+  const ticket t = asks.take(baseRun);
+  auto done = [this](const base::Result<runner::Plan>& p) {  // GUI thread only, through the ticket
     if (p)
       w.basePlan = *p;
     else
@@ -154,12 +153,9 @@ void deviceView::askBases() {
   auto hook = w.planAsk;
   runner::Runner r = w.env->Runner;
   std::vector<std::string> args = w.st->BasesArgs();
-  // The answer redraws this page, so it goes with the page's widgets (and
-  // so with the window).
-  QPointer<QObject> guard(scroll);
-  w.async([hook, r, args, guard, done] {
+  w.async([hook, r, args, t, done] {
     base::Result<runner::Plan> p = hook(r, args);
-    onGui(guard, [done, p = std::move(p)] { done(p); });
+    t.answer([done, p = std::move(p)] { done(p); });
   });
 }
 

@@ -2,12 +2,12 @@
 // made from.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ready/plans.h"
 #include "screens/core.h"
+#include "screens/tickets.h"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -81,8 +81,14 @@ class deviceView {
   kit::choiceCard* manifestCard = nullptr;  ///< the picked file's card, among `baseCards`
   /// The builds query has answered, or was not sent for lack of tools.
   bool baseAsked = false;
-  uint64_t baseRun = 0;    ///< the builds query's generation
   std::string baseTarget;  ///< the platform whose builds were last asked for
+
+  /// The page's kinds of request. `baseRun`: the builds query; its answer
+  /// is shown only while its ticket is current. Every ask, and a platform
+  /// switch while getting ready runs, makes the one under way late.
+  enum ask : int { baseRun };
+  QObject life;                 ///< the owner of the page's tickets
+  screens::tickets asks{life};  ///< the builds query's tickets; start over retires them
 
  private:
   /// The first steps of asking: a base chosen for another platform does

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -297,18 +296,18 @@ void doneView::installNow(const std::string& target, const std::string& bundle) 
   auto start = launch;
   std::filesystem::path p = *program;
   // A refusal is reported on this page's window, so it goes with the page.
-  QPointer<QObject> guard(scroll);
-  auto failed = [this](const base::Error& err) {  // GUI thread only
+  const ticket t = asks.lasting();
+  auto failed = [this](const base::Error& err) {  // GUI thread only, through the ticket
     if (base::is(err, base::errCanceled)) {
       w.Logf("install: {}", err.message());
       return;
     }
     w.errorBox(err);
   };
-  w.async([start, p, guard, failed] {
+  w.async([start, p, t, failed] {
     base::Status ok = start ? start(p) : base::fail("start " + base::pathText(p) + ": no way to start it");
     if (ok) return;
-    onGui(guard, [failed, err = ok.error()] { failed(err); });
+    t.answer([failed, err = ok.error()] { failed(err); });
   });
 }
 
@@ -394,26 +393,25 @@ std::vector<QWidget*> doneView::updateRefused(const std::string& code) {
 
 // ---- the build folder's size and freeing space ----------------------------------------------
 
-void doneView::measure(uint64_t gen, std::optional<int64_t> freed) {
+void doneView::measure(const ticket& t, std::optional<int64_t> freed) {
   auto size = w.treeSize;
   std::filesystem::path dir = w.root;
-  QPointer<QObject> guard(scroll);
-  auto shown = [this, gen, freed](uint64_t bytes) {  // GUI thread only
-    if (diskRun != gen || !diskLabel) return;
+  auto shown = [this, freed](uint64_t bytes) {  // GUI thread only, through the ticket
+    if (!diskLabel) return;
     diskLabel->setText(qs(freed ? ready::diskFreed(*freed, bytes) : ready::diskSize(bytes)));
   };
-  w.async([size, dir, guard, shown] {
+  w.async([size, dir, t, shown] {
     uint64_t bytes = size ? size(dir) : 0;
-    onGui(guard, [shown, bytes] { shown(bytes); });
+    t.answer([shown, bytes] { shown(bytes); });
   });
 }
 
 void doneView::showDisk() {
   guiOnly();
   if (!diskLabel) return;
-  uint64_t gen = ++diskRun;
+  const ticket t = asks.take(diskRun);
   diskLabel->setText(qs(ready::diskMeasuring));
-  measure(gen, std::nullopt);
+  measure(t, std::nullopt);
 }
 
 void doneView::freeSpace() {
@@ -436,9 +434,9 @@ void doneView::runClean() {
   freeBtn->setEnabled(false);
   diskLabel->setText(qs(ready::diskFreeing));
   auto hook = w.cleanRun;
-  QPointer<QObject> guard(scroll);
   // Every clean's answer is shown: a clean has no generation of its own.
-  auto answer = [this](const base::Result<int64_t>& freed) {  // GUI thread only
+  const ticket t = asks.lasting();
+  auto answer = [this](const base::Result<int64_t>& freed) {  // GUI thread only, through the ticket
     freeBtn->setEnabled(true);
     if (!freed) {
       w.Logf("free space: {}", freed.error().message());
@@ -447,11 +445,11 @@ void doneView::runClean() {
     }
     w.Logf("free space: {} bytes", *freed);
     // A measure still under way counts what the clean deleted: drop it.
-    measure(++diskRun, *freed);
+    measure(asks.take(diskRun), *freed);
   };
-  w.async([hook, r, guard, answer] {
+  w.async([hook, r, t, answer] {
     base::Result<int64_t> freed = hook ? hook(r) : base::Result<int64_t>(base::fail("no clean to run"));
-    onGui(guard, [answer, freed] { answer(freed); });
+    t.answer([answer, freed] { answer(freed); });
   });
 }
 

@@ -15,6 +15,7 @@
 #include "runner/checklist.h"
 #include "screens/core.h"
 #include "screens/parts.h"
+#include "screens/tickets.h"
 
 class QLabel;
 class QPushButton;
@@ -78,7 +79,15 @@ class doneView {
   /// each part's log and Copy stay at hand after a failure. Its box is
   /// kept across fills; a build's start resets it.
   std::unique_ptr<partsView> doneParts;
-  uint64_t diskRun = 0;  ///< the disk measure's generation
+
+  /// The page's kinds of request. `diskRun`: the build folder's measure;
+  /// its size is shown only while its ticket is current. Every measure, and
+  /// a successful clean's new one, makes the one under way late. A clean's
+  /// and "Install now"'s answers have no kind: each is always applied
+  /// (`tickets::lasting`).
+  enum ask : int { diskRun };
+  QObject life;                 ///< the owner of the page's tickets
+  screens::tickets asks{life};  ///< the measures', the cleans' and the installs' tickets
 
   /// The ended build's parts (the Building page's checklist); none when
   /// unset or before any build.
@@ -89,10 +98,10 @@ class doneView {
   std::string host;
 
  private:
-  /// Measures the build folder in the background; the answer of measure
-  /// `gen` is shown only while it is the latest. After a clean, `freed`
-  /// says how much it freed.
-  void measure(uint64_t gen, std::optional<int64_t> freed);
+  /// Measures the build folder in the background; the answer comes
+  /// through `t`, a ticket of kind `diskRun`, so only the latest measure's
+  /// is shown. After a clean, `freed` says how much it freed.
+  void measure(const ticket& t, std::optional<int64_t> freed);
 
   core& w;
   changesView& changes;

@@ -14,7 +14,7 @@
 #include "ready/fixes.h"
 #include "ready/lines.h"
 #include "repo/git.h"
-#include "screens/wizard.h"
+#include "screens/checks.h"
 #include "termlaunch/termlaunch.h"
 
 namespace screens {
@@ -67,7 +67,7 @@ fixesView::fixesView() {
 
 fixesView::~fixesView() { stop.cancel(); }
 
-QWidget* Wizard::actionButton(const std::string& kind, const std::string& command) {
+QWidget* checksPageView::actionButton(const std::string& kind, const std::string& command) {
   ready::fixPlan plan = ready::planFix({kind, command}, !fixes.brewPath().empty());
   // A button reads "&" as a shortcut mark; the command's own must show as it is.
   const QString label = qs(plan.label).replace('&', "&&");
@@ -82,19 +82,20 @@ QWidget* Wizard::actionButton(const std::string& kind, const std::string& comman
     }
     case ready::fixKind::tools:
       b = wrapButton(label, stockIcon("download", "foreground"), [this] {
-        if (checking || fixes.busy.count("clt")) return;
+        if (w.checking || fixes.busy.count("clt")) return;
         fixes.busy.insert("clt");
-        if (auto st = fixes.installTools(); !st) Logf("xcode-select --install: {}", st.error().message());
-        checks.sink->note("Apple's installer is open; this page checks again when it finishes.");
+        if (auto st = fixes.installTools(); !st) w.Logf("xcode-select --install: {}", st.error().message());
+        sink->note("Apple's installer is open; this page checks again when it finishes.");
         auto have = fixes.haveTools;
         auto pause = fixes.pause;
-        QPointer<QObject> guard(this);
-        async([have, pause, guard, this] {
+        ticket t = asks.take(askTools);
+        auto ended = [this] {  // GUI thread only
+          fixes.busy.erase("clt");
+          afterFix();
+        };
+        w.async([have, pause, t, ended] {
           if (ready::pollFor(have, pause) == ready::pollEnd::stopped) return;
-          onGui(guard, [this] {
-            fixes.busy.erase("clt");
-            afterFix();
-          });
+          t.answer(ended);
         });
       });
       break;
@@ -108,8 +109,8 @@ QWidget* Wizard::actionButton(const std::string& kind, const std::string& comman
       // The package manager and its words reach the terminal as separate
       // arguments of a fixed script, never as shell text of their own.
       b = wrapButton(label, strokeIcon{}, [this, args = plan.args] {
-        if (checking) return;
-        if (auto st = fixes.terminal("sudo \"$@\"", args); !st) errorBox(st.error());
+        if (w.checking) return;
+        if (auto st = fixes.terminal("sudo \"$@\"", args); !st) w.errorBox(st.error());
       });
       break;
   }
@@ -117,72 +118,79 @@ QWidget* Wizard::actionButton(const std::string& kind, const std::string& comman
   return b;
 }
 
-void Wizard::installHomebrew() {
-  if (checking || fixes.busy.count("homebrew")) return;
+void checksPageView::installHomebrew() {
+  guiOnly();
+  if (w.checking || fixes.busy.count("homebrew")) return;
   fixes.busy.insert("homebrew");
   auto script = fixes.homebrewScript;
   auto open = fixes.openTerminal;
   auto brewPath = fixes.brewPath;
   auto pause = fixes.pause;
-  auto sink = checks.sink;
-  fetch::Pins pins = opt.Pins;
-  fs::path dir = root;
-  QPointer<QObject> guard(this);
-  async([script, open, brewPath, pause, sink, pins, dir, guard, this] {
+  auto s = sink;
+  fetch::Pins pins = w.opt.Pins;
+  std::filesystem::path dir = w.root;
+  ticket t = asks.take(askHomebrew);
+  // GUI thread only: each runs through the fix's ticket.
+  auto failed = [this](const base::Error& err) {
+    fixes.busy.erase("homebrew");
+    w.errorBox(err);
+  };
+  auto ended = [this] {
+    fixes.busy.erase("homebrew");
+    afterFix();
+  };
+  w.async([script, open, brewPath, pause, s, pins, dir, t, failed, ended] {
     base::Status st;
     if (auto wrapper = script(pins, dir); !wrapper)
       st = base::fail(wrapper.error());
     else
       st = open(*wrapper);
     if (!st) {
-      onGui(guard, [this, err = st.error()] {
-        fixes.busy.erase("homebrew");
-        errorBox(err);
-      });
+      t.answer([failed, err = st.error()] { failed(err); });
       return;
     }
-    sink->note("Homebrew's installer is open in Terminal; this page checks again when it finishes.");
+    s->note("Homebrew's installer is open in Terminal; this page checks again when it finishes.");
     if (ready::pollFor([brewPath] { return !brewPath().empty(); }, pause) == ready::pollEnd::stopped) return;
-    onGui(guard, [this] {
-      fixes.busy.erase("homebrew");
-      afterFix();
-    });
+    t.answer(ended);
   });
 }
 
-void Wizard::runBrew(const std::string& command) {
-  if (checking || fixes.busy.count("brew")) return;
+void checksPageView::runBrew(const std::string& command) {
+  guiOnly();
+  if (w.checking || fixes.busy.count("brew")) return;
   auto words = ready::brewWords(command);
   if (!words) return;
   const std::string brew = fixes.brewPath();
   // brew holds the check run's flag, so Next and Retry wait for it.
-  checking = true;
+  w.checking = true;
   fixes.busy.insert("brew");
-  refreshNav();
+  w.refreshNav();
   auto run = fixes.brew;
-  auto sink = checks.sink;
+  auto s = sink;
   std::vector<std::string> args(words->begin() + 1, words->end());
-  QPointer<QObject> guard(this);
-  async([run, sink, brew, args, command, guard, this] {
-    sink->note("$ " + command);
-    auto out = ready::LogWriter([sink](const std::string& line) { sink->note(line); });
+  ticket t = asks.take(askBrew);
+  auto ended = [this] {  // GUI thread only
+    w.checking = false;
+    fixes.busy.erase("brew");
+    afterFix();
+  };
+  w.async([run, s, brew, args, command, t, ended] {
+    s->note("$ " + command);
+    auto out = ready::LogWriter([s](const std::string& line) { s->note(line); });
     base::Status st = run(brew, args, out->sink());
     out->Flush();
-    if (!st) sink->note("brew: " + st.error().message());
-    onGui(guard, [this] {
-      checking = false;
-      fixes.busy.erase("brew");
-      afterFix();
-    });
+    if (!st) s->note("brew: " + st.error().message());
+    t.answer(ended);
   });
 }
 
-void Wizard::afterFix() {
+void checksPageView::afterFix() {
+  guiOnly();
   // A check run would touch the clone and the tools the build is using.
-  if (building) {
-    QPointer<QObject> guard(this);
-    fixes.later(buildWaitMs, [guard, this] {
-      if (guard) afterFix();
+  if (w.building) {
+    ticket t = asks.take(askBuildWait);
+    fixes.later(buildWaitMs, [t, this] {
+      if (t.current()) afterFix();
     });
     return;
   }

@@ -17,9 +17,9 @@
 
 namespace screens {
 
-/// Held by the window as `fixes`. The hooks are called on the GUI thread or
-/// copied into a fix's task, so each must be safe on any thread; none reads
-/// the window.
+/// Held by the Checks page as `fixes`. The hooks are called on the GUI
+/// thread or copied into a fix's task, so each must be safe on any thread;
+/// none reads the page.
 struct fixesView {
   fixesView();
   ~fixesView();

@@ -351,9 +351,9 @@ void Wizard::laterPages() {
   guiOnly();
   folderRows();
   if (pages.size() != 1) return;
-  pages.push_back(checksPage());
+  pages.push_back(checks.checksPage());
   pages.push_back(dumpPage());
-  pages.push_back(targetPage());
+  pages.push_back(platforms.targetPage());
   pages.push_back(optionsPage());
   pages.push_back(review.summaryPage(tips));
   pages.push_back(build.buildPage());

@@ -25,7 +25,7 @@
 #include "kit/wraptext.h"
 #include "model/state.h"
 #include "ready/host.h"
-#include "screens/wizard.h"
+#include "screens/checks.h"
 
 namespace screens {
 
@@ -39,12 +39,14 @@ bool holds(const std::vector<std::string>& list, const std::string& t) {
   return std::find(list.begin(), list.end(), t) != list.end();
 }
 
-// Everything the Platforms box is made from but the ticks: the check run
-// and whether it is under way, the host check's answer for each platform, the error that stopped
-// getting ready, the fix that comes first, Homebrew and the downloads
-// checked.
-std::string targetsInput(const Wizard& w) {
-  std::string k = fmt::format("{}|{}|{}|", w.checksRun->load(), w.checking, w.checksErr ? w.checksErr->message() : "-");
+}  // namespace
+
+// Everything the box is made from but the ticks: whether a check run is
+// under way, the host check's answer for each platform, the error that
+// stopped getting ready, the fix that comes first, Homebrew and the
+// downloads checked. A new run changes it as it starts (it is under way).
+std::string platformsView::targetsInput() const {
+  std::string k = fmt::format("{}|{}|", w.checking, w.checksErr ? w.checksErr->message() : "-");
   if (w.doctor) {
     for (const std::string& t : w.opt.Cfg.targets) {
       auto [ok, blockers] = w.doctor->Target(t);
@@ -53,26 +55,26 @@ std::string targetsInput(const Wizard& w) {
   } else {
     k += "no answer|";
   }
-  if (std::optional<ready::fixStep> f = w.fixFirst()) k += f->text + "|" + f->action.Kind + "|" + f->action.Command;
-  k += fmt::format("|{}|{}", w.fixes.brewPath ? w.fixes.brewPath() : std::string(), w.env ? w.env->Checked : -1);
+  if (std::optional<ready::fixStep> f = fixFirst()) k += f->text + "|" + f->action.Kind + "|" + f->action.Command;
+  k += fmt::format("|{}|{}", checks.fixes.brewPath ? checks.fixes.brewPath() : std::string(),
+                   w.env ? w.env->Checked : -1);
   return k;
 }
 
-}  // namespace
-
-std::optional<ready::fixStep> Wizard::fixFirst() const {
-  return ready::fixFirst(opt.Cfg.targets, ready::thisHost().target, doctor, checksErr, !fixes.brewPath().empty());
+std::optional<ready::fixStep> platformsView::fixFirst() const {
+  return ready::fixFirst(w.opt.Cfg.targets, ready::thisHost().target, w.doctor, w.checksErr,
+                         !checks.fixes.brewPath().empty());
 }
 
-void Wizard::keepTargets(const std::vector<std::string>& ok) { ready::keepTargets(*st, ok); }
+void platformsView::keepTargets(const std::vector<std::string>& ok) { ready::keepTargets(*w.st, ok); }
 
-page Wizard::targetPage() {
-  platforms.targetBoxW = new QWidget;
-  platforms.targetBoxW->setObjectName("targetBox");
-  platforms.targetBox = new QVBoxLayout(platforms.targetBoxW);
-  platforms.targetBox->setContentsMargins(0, 0, 0, 0);
+page platformsView::targetPage() {
+  targetBoxW = new QWidget;
+  targetBoxW->setObjectName("targetBox");
+  targetBox = new QVBoxLayout(targetBoxW);
+  targetBox->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea;
-  scroll->setWidget(platforms.targetBoxW);
+  scroll->setWidget(targetBoxW);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -85,30 +87,32 @@ page Wizard::targetPage() {
     fillTargets();
   };
   p.ready = [this] {
-    if (!doctor || checking) return false;
-    const std::vector<std::string> ok = okTargets();
-    const std::vector<std::string> builds = st->Builds();
+    if (!w.doctor || w.checking) return false;
+    const std::vector<std::string> ok = w.okTargets();
+    const std::vector<std::string> builds = w.st->Builds();
     return !builds.empty() &&
            std::all_of(builds.begin(), builds.end(), [&](const std::string& t) { return holds(ok, t); });
   };
   return p;
 }
 
-void Wizard::fillTargets() {
-  if (doctor) keepTargets(okTargets());
+void platformsView::fillTargets() {
+  guiOnly();
+  if (!targetBox) return;
+  if (w.doctor) keepTargets(w.okTargets());
   // Made from the same as the box shows, with the checks view still in it:
   // the box stays, only the ticks follow the state.
-  std::string from = targetsInput(*this);
-  if (from == platforms.madeFrom && checks.checksObj && checks.checksObj->parentWidget() == platforms.checksHolder) {
-    for (auto& [t, card] : platforms.cards) card->setOn(holds(st->Targets, t));
-    refreshNav();
+  std::string from = targetsInput();
+  if (from == madeFrom && checks.checksObj && checks.checksObj->parentWidget() == checksHolder) {
+    for (auto& [t, card] : cards) card->setOn(holds(w.st->Targets, t));
+    w.refreshNav();
     return;
   }
 
   // "What was checked" is kept across rebuilds: out of the old box first.
-  parkChecks();
+  checks.parkChecks();
   // The old objects go later: a tap inside one of them may be what rebuilds the page.
-  QVBoxLayout* box = platforms.targetBox;
+  QVBoxLayout* box = targetBox;
   while (QLayoutItem* item = box->takeAt(0)) {
     if (QWidget* old = item->widget()) {
       old->hide();
@@ -116,7 +120,7 @@ void Wizard::fillTargets() {
     }
     delete item;
   }
-  platforms.cards.clear();
+  cards.clear();
 
   QLabel* intro = para(
       "Which computers is the game for? This one is already ticked. Tick more to make an installer for each in one "
@@ -126,7 +130,7 @@ void Wizard::fillTargets() {
   box->addWidget(intro);
   if (QWidget* notice = readyNotice()) box->addWidget(notice);
 
-  const std::vector<std::string>& targets = opt.Cfg.targets;
+  const std::vector<std::string>& targets = w.opt.Cfg.targets;
   auto* grid = new QWidget;
   grid->setObjectName("targetGrid");
   auto* gl = new QGridLayout(grid);
@@ -135,27 +139,27 @@ void Wizard::fillTargets() {
   for (int c = 0; c < cols; ++c) gl->setColumnStretch(c, 1);
 
   const std::optional<ready::fixStep> first = fixFirst();
-  const bool brew = !fixes.brewPath().empty();
-  const std::vector<std::string> ok = doctor ? okTargets() : std::vector<std::string>{};
+  const bool brew = !checks.fixes.brewPath().empty();
+  const std::vector<std::string> ok = w.doctor ? w.okTargets() : std::vector<std::string>{};
   for (size_t i = 0; i < targets.size(); ++i) {
     const std::string& t = targets[i];
     choiceCard* card = targetCard(t);
-    if (!doctor && !checksErr) {
+    if (!w.doctor && !w.checksErr) {
       card->Disable();
       chip* c = newChip();
       c->set(pillRunning, QString::fromUtf8("Checking\u2026"));
       card->setStatus({c});
-    } else if (!doctor) {
+    } else if (!w.doctor) {
       card->Disable();
     } else if (holds(ok, t)) {
       card->setStatus({badge(pillOK, "Ready")});
     } else {
       card->Disable();
-      if (first && ready::hasFix(*doctor, t)) {
+      if (first && ready::hasFix(*w.doctor, t)) {
         card->setStatus({badge(pillWarn, "Needs the step above")});
       } else {
         std::vector<std::string> why;
-        for (const std::string& b : doctor->Target(t).second) why.push_back(ready::plainBlocker(b, brew));
+        for (const std::string& b : w.doctor->Target(t).second) why.push_back(ready::plainBlocker(b, brew));
         // The host check's words, however long, wrap inside the card.
         auto* text = new wrapText(QStringLiteral("placeholder"), QStringLiteral("wizSmall"), false);
         text->SetText(qs(base::join(why, " ")));
@@ -175,13 +179,13 @@ void Wizard::fillTargets() {
   box->addWidget(checkedAccordion());
   box->addStretch(1);
   box->invalidate();
-  platforms.targetBoxW->updateGeometry();
-  platforms.madeFrom = std::move(from);
-  platforms.checksHolder = checks.checksObj ? checks.checksObj->parentWidget() : nullptr;
-  refreshNav();
+  targetBoxW->updateGeometry();
+  madeFrom = std::move(from);
+  checksHolder = checks.checksObj ? checks.checksObj->parentWidget() : nullptr;
+  w.refreshNav();
 }
 
-choiceCard* Wizard::targetCard(const std::string& target) {
+choiceCard* platformsView::targetCard(const std::string& target) {
   strokeIcon icon = platformIcon(qs(target));
   icon.color = "primary";
   const auto& labels = model::TargetLabels();
@@ -189,46 +193,47 @@ choiceCard* Wizard::targetCard(const std::string& target) {
   const std::string title = label == labels.end() ? "" : label->second;
   const std::string sub = ready::cardSub(target, ready::thisHost().target);
   choiceCard* card = newChoiceCard(icon, qs(title), qs(sub), true, [this, target] {
-    auto it = platforms.cards.find(target);
-    if (it == platforms.cards.end()) return;
+    auto it = cards.find(target);
+    if (it == cards.end()) return;
     choiceCard* c = it->second;
     std::vector<std::string> next;
-    for (const std::string& t : st->Targets)
+    for (const std::string& t : w.st->Targets)
       if (t != target) next.push_back(t);
     if (!c->On()) next.push_back(target);
     // At least one platform stays chosen.
     if (next.empty()) return;
     c->setOn(!c->On());
-    st->SetTargets(next);
-    settings.targets = st->Targets;
-    saveSettings();
-    refreshNav();
+    w.st->SetTargets(next);
+    w.settings.targets = w.st->Targets;
+    w.saveSettings();
+    w.refreshNav();
   });
   card->setObjectName(qs("target-" + target));
-  card->setOn(holds(st->Targets, target));
-  platforms.cards[target] = card;
+  card->setOn(holds(w.st->Targets, target));
+  cards[target] = card;
   return card;
 }
 
-QWidget* Wizard::readyNotice() {
-  if (checking) return nullptr;
+QWidget* platformsView::readyNotice() {
+  guiOnly();
+  if (w.checking) return nullptr;
   if (std::optional<ready::fixStep> f = fixFirst()) {
     // The fix comes from the host check: it wraps, however long its words.
     auto* title = new wrapText(QStringLiteral("foreground"), QStringLiteral("wizCardTitle"), true);
     title->SetText("One thing first: " + lowerFirst(qs(f->text)));
     title->setObjectName("noticeTitle");
-    panel* c = card({title, leftRow({actionButton(f->action.Kind, f->action.Command)})});
+    panel* c = card({title, leftRow({checks.actionButton(f->action.Kind, f->action.Command)})});
     c->setObjectName("readyNotice");
     return c;
   }
-  if (checksErr) {
+  if (w.checksErr) {
     quietText* title = heading("Getting ready stopped");
     title->setObjectName("noticeTitle");
-    QLabel* text = wrapLine(qs(ready::plainPrepare(*checksErr)));
+    QLabel* text = wrapLine(qs(ready::plainPrepare(*w.checksErr)));
     text->setObjectName("noticeText");
-    QPushButton* again = button("Retry", stockIcon("viewRefresh", "foreground"), [this] { runChecks(); });
+    QPushButton* again = button("Retry", stockIcon("viewRefresh", "foreground"), [this] { checks.runChecks(); });
     again->setObjectName("noticeRetry");
-    QPushButton* help = button("Get help", stockIcon("help", "foreground"), [this] { showHelp(); });
+    QPushButton* help = button("Get help", stockIcon("help", "foreground"), [this] { w.showHelp(); });
     help->setObjectName("noticeHelp");
     panel* c = card({title, text, leftRow({again, help})});
     c->setObjectName("readyNotice");
@@ -237,10 +242,11 @@ QWidget* Wizard::readyNotice() {
   return nullptr;
 }
 
-QWidget* Wizard::checkedAccordion() {
-  auto* w = new QWidget;
-  w->setObjectName("checkedAccordion");
-  auto* col = new QVBoxLayout(w);
+QWidget* platformsView::checkedAccordion() {
+  guiOnly();
+  auto* acc = new QWidget;
+  acc->setObjectName("checkedAccordion");
+  auto* col = new QVBoxLayout(acc);
   col->setContentsMargins(0, 0, 0, 0);
 
   auto* head = new QToolButton;
@@ -255,8 +261,9 @@ QWidget* Wizard::checkedAccordion() {
   body->setObjectName("checkedBody");
   auto* bl = new QVBoxLayout(body);
   bl->setContentsMargins(0, 0, 0, 0);
-  if (env && env->Checked > 0)
-    bl->addWidget(stateLine(1, qs(fmt::format("{} downloads checked against their known checksums.", env->Checked))));
+  if (w.env && w.env->Checked > 0)
+    bl->addWidget(
+        stateLine(1, qs(fmt::format("{} downloads checked against their known checksums.", w.env->Checked))));
   QWidget* obj = checks.checksObj;
   if (QWidget* p = obj->parentWidget())
     if (QLayout* l = p->layout()) l->removeWidget(obj);
@@ -265,13 +272,13 @@ QWidget* Wizard::checkedAccordion() {
   col->addWidget(body);
 
   auto set = [this, head, body](bool open) {
-    checks.checkedOpen = open;
+    checkedOpen = open;
     head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     body->setVisible(open);
   };
-  QObject::connect(head, &QToolButton::clicked, w, [this, set] { set(!checks.checkedOpen); });
-  set(checks.checkedOpen);
-  return w;
+  QObject::connect(head, &QToolButton::clicked, acc, [this, set] { set(!checkedOpen); });
+  set(checkedOpen);
+  return acc;
 }
 
 }  // namespace screens

@@ -1,9 +1,15 @@
-// The Platforms page's home: the box rebuilt on every entry and the
-// platform cards it holds now.
+// The Platforms page: the box rebuilt on every entry and the platform
+// cards it holds now; the first fix, the getting-ready notice and "What was
+// checked", which the Device page shows too.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "ready/targets.h"
+#include "screens/core.h"
 
 class QVBoxLayout;
 class QWidget;
@@ -14,8 +20,39 @@ class choiceCard;
 
 namespace screens {
 
-/// Held by the window as `platforms`.
-struct platformsView {
+class checksPageView;
+
+/// Page 3, "Platforms": the platforms this computer can build, ticked by
+/// the player and saved; the one thing to fix first or the stopped notice;
+/// and "What was checked", the Checks page's content lent to the box. The
+/// notice and the accordion serve the Device page too, through the core.
+/// GUI thread only.
+///
+///   platformsView platforms{core, checks};
+///   pages.push_back(platforms.targetPage());  // enter: fillTargets
+class platformsView {
+ public:
+  platformsView(core& w, checksPageView& checks) : w(w), checks(checks) {}
+  platformsView(const platformsView&) = delete;
+  platformsView& operator=(const platformsView&) = delete;
+
+  /// Builds the page once: the scroll of the box; ready once every
+  /// platform to be built can be built here.
+  page targetPage();
+  /// The enter hook; a check run calls it again when it starts or ends
+  /// while the page is shown.
+  void fillTargets();
+  /// Fits the chosen platforms to the buildable ones.
+  void keepTargets(const std::vector<std::string>& ok);
+  kit::choiceCard* targetCard(const std::string& target);
+  /// The one thing to fix first, or none.
+  [[nodiscard]] std::optional<ready::fixStep> fixFirst() const;
+  /// "One thing first" or "Getting ready stopped", or none; made anew for
+  /// the page that places it.
+  QWidget* readyNotice();
+  /// "What was checked", with the Checks page's content moved into it.
+  QWidget* checkedAccordion();
+
   QWidget* targetBoxW = nullptr;   ///< the page's vertical box, in a vertical scroll
   QVBoxLayout* targetBox = nullptr;
   std::map<std::string, kit::choiceCard*> cards;  ///< by target, as built last
@@ -23,6 +60,14 @@ struct platformsView {
   /// the box as it stands.
   std::string madeFrom;
   QWidget* checksHolder = nullptr;  ///< where the box holds the checks view
+  bool checkedOpen = false;         ///< "What was checked" is open (on every page that shows it)
+
+ private:
+  /// Everything the box is made from but the ticks.
+  [[nodiscard]] std::string targetsInput() const;
+
+  core& w;
+  checksPageView& checks;
 };
 
 }  // namespace screens

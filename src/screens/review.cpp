@@ -334,7 +334,7 @@ page reviewView::summaryPage(kit::tipLayer* tips) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [tips] {
+  QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, &life, [tips] {
     if (tips) tips->hide(nullptr);
   });
 

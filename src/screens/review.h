@@ -42,7 +42,7 @@ namespace screens {
 ///
 ///   reviewView review{core};
 ///   pages.push_back(review.summaryPage(tips));  // enter: fillSummary
-class reviewView : public QObject {
+class reviewView {
  public:
   explicit reviewView(core& w) : w(w) {}
   reviewView(const reviewView&) = delete;
@@ -71,11 +71,14 @@ class reviewView : public QObject {
   QWidget* summaryAcc = nullptr;          ///< "Technical details", closed
   std::string techBase;  ///< the technical text before the plans, as the last fill built it
 
- private:
-  /// The kinds of request the page takes tickets for. `planRun`: the plan
-  /// requests, one per fill; a newer fill's request and start over make an
-  /// older answer late, so only the newest fill's answer reaches the page.
+  /// The page's kinds of request. `planRun`: the plan requests, one per
+  /// fill; a newer fill's request makes an older answer late, so only the
+  /// newest fill's answer reaches the page, whichever task ends first.
   enum ask : int { planRun };
+  QObject life;                 ///< the owner of the page's tickets
+  screens::tickets asks{life};  ///< the plan requests' tickets; start over retires them
+
+ private:
 
   /// The plan box's lines; plain lines keep the labels the box has.
   void setPlanLines(const std::vector<ready::planLine>& lines);
@@ -87,7 +90,6 @@ class reviewView : public QObject {
   QWidget* advancedPart(const std::vector<std::string>& choices);
 
   core& w;
-  tickets asks{*this};  ///< hands out the `planRun` tickets
 
   // ---- what the page shows now ----
   QWidget* summaryBody = nullptr;            ///< summaryBox's content, made by the first fill

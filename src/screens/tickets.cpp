@@ -15,15 +15,17 @@ struct ticket::desk {
   mutable std::mutex mu;
   std::map<int, uint64_t> latest;  ///< the current ticket's number per kind; none when retired
   uint64_t taken = 0;              ///< numbers are never handed out twice, across kinds
+  uint64_t retiredUpTo = 0;        ///< the last number handed out before the last `retire()`
 
-  [[nodiscard]] bool current(int kind, uint64_t number) const {
+  [[nodiscard]] bool current(int kind, uint64_t number, bool lasting) const {
     std::lock_guard l(mu);
+    if (lasting) return number > retiredUpTo;
     auto at = latest.find(kind);
     return at != latest.end() && at->second == number;
   }
 };
 
-bool ticket::current() const { return desk_ && desk_->current(kind_, number_); }
+bool ticket::current() const { return desk_ && desk_->current(kind_, number_, lasting_); }
 
 void ticket::answer(std::function<void()> fn) const {
   if (!desk_) return;
@@ -32,6 +34,11 @@ void ticket::answer(std::function<void()> fn) const {
   onGui(owner_, [t = *this, fn = std::move(fn)] {
     if (t.current()) fn();
   });
+}
+
+void ticket::answerNow(const std::function<void()>& fn) const {
+  guiOnly();
+  if (owner_ && current()) fn();
 }
 
 tickets::tickets(QObject& owner) : desk_(std::make_shared<ticket::desk>()), owner_(&owner) {}
@@ -43,13 +50,20 @@ ticket tickets::take(int kind) {
   std::lock_guard l(desk_->mu);
   uint64_t n = ++desk_->taken;
   desk_->latest[kind] = n;
-  return ticket(desk_, owner_, kind, n);
+  return ticket(desk_, owner_, kind, n, false);
+}
+
+ticket tickets::lasting() {
+  guiOnly();
+  std::lock_guard l(desk_->mu);
+  return ticket(desk_, owner_, 0, ++desk_->taken, true);
 }
 
 void tickets::retire() {
   guiOnly();
   std::lock_guard l(desk_->mu);
   desk_->latest.clear();
+  desk_->retiredUpTo = desk_->taken;
 }
 
 void tickets::retire(int kind) {

@@ -34,15 +34,21 @@ class ticket {
   /// after the owner has gone.
   void answer(std::function<void()> fn) const;
 
+  /// Runs `fn` at once when the ticket is still current and its owner
+  /// lives; else `fn` is dropped. GUI thread only: for a callback that
+  /// already runs there (a timer's), where `answer` would add a round trip.
+  void answerNow(const std::function<void()>& fn) const;
+
  private:
   friend class tickets;
   struct desk;
-  ticket(std::shared_ptr<desk> d, QPointer<QObject> owner, int kind, uint64_t number)
-      : desk_(std::move(d)), owner_(std::move(owner)), kind_(kind), number_(number) {}
+  ticket(std::shared_ptr<desk> d, QPointer<QObject> owner, int kind, uint64_t number, bool lasting)
+      : desk_(std::move(d)), owner_(std::move(owner)), kind_(kind), number_(number), lasting_(lasting) {}
   std::shared_ptr<desk> desk_;
   QPointer<QObject> owner_;
   int kind_ = 0;
   uint64_t number_ = 0;
+  bool lasting_ = false;  ///< of no kind: no newer ticket overtakes it
 };
 
 /// Hands out the tickets of one owner (a page): one current ticket per kind
@@ -75,7 +81,12 @@ class tickets {
 
   /// A new current ticket of `kind`; the earlier ticket of that kind is late.
   [[nodiscard]] ticket take(int kind = 0);
-  /// Makes every ticket handed out so far late, of all kinds.
+  /// A ticket of no kind, for an answer that is always applied (it has no
+  /// generation) but must not outlive its owner: no ticket taken later
+  /// makes it late; `retire()` and the owner's end do, `retire(kind)` not.
+  [[nodiscard]] ticket lasting();
+  /// Makes every ticket handed out so far late, of all kinds, the lasting
+  /// ones too.
   void retire();
   /// Makes the tickets of one kind late.
   void retire(int kind);

@@ -349,7 +349,7 @@ void Wizard::setRoot(const std::string& folder) {
   env.reset();
   doctor.reset();
   if (checking) {
-    ++*checksRun;
+    checks.dropRun();
     checking = false;
     checksErr.reset();
   }

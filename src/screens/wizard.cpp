@@ -243,7 +243,7 @@ void Wizard::refreshNav() {
   cancelBtn->setEnabled(building);
   back->setText(cur == pDone ? "Start over" : "Back");
   back->setEnabled(cur != pWelcome && !building);
-  if (retry) retry->setEnabled(!checking);
+  if (checks.retry) checks.retry->setEnabled(!checking);
 }
 
 void Wizard::onBack() {
@@ -257,7 +257,7 @@ void Wizard::onNext() {
   switch (cur) {
     case pWelcome:
       leaveWelcome();
-      if (!doctor && !checking) runChecks();
+      if (!doctor && !checking) checks.runChecks();
       move(+1);
       return;
     case pGame:

@@ -145,15 +145,9 @@ class Wizard : public QObject, public core {
   // ---- help mode ----
   screens::helpView helpV{*this};  ///< the help page and help mode's state
 
-  // ---- getting ready and checks ----
-  QPushButton* retry = nullptr;
-  checksPageView checks;   ///< the checks view's widgets and log
-  fixesView fixes;         ///< the fix actions' hooks and the fixes under way
-  platformsView platforms; ///< the Platforms page's box and cards
-
   // ---- Your game ----
   gameView game;
-  void fillDumpCard();
+  void fillDumpCard() override;
   [[nodiscard]] bool dumpReady() const;
   [[nodiscard]] bool xbeAnswered() const;
   void setDumpPath(const std::string& path);
@@ -162,8 +156,9 @@ class Wizard : public QObject, public core {
   void blurDump();
   [[nodiscard]] base::Status checkDump();
   void askDumpPlan();
-  void dumpToolsReady();
-  void showReadyWhat(const std::string& what);
+  void dumpToolsReady() override;
+  void showReadyWhat(const std::string& what) override;
+  kit::thinBar* dumpBar() override { return game.dumpBar; }
   void pickDump(bool folder);
   /// Start over's part: the entry emptied, the last test and its plan forgotten.
   void forgetDump();
@@ -200,6 +195,10 @@ class Wizard : public QObject, public core {
   changesView changes{*this};  ///< the Changes page
   deviceView device{*this, changes};  ///< the Device page
 
+  // ---- getting ready and checks, Platforms ----
+  checksPageView checks{*this, device};     ///< the Checks page, its check run and fix actions
+  platformsView platforms{*this, checks};  ///< the Platforms page
+
   // ---- Done page and freeing space, the build ----
   doneView done{*this, changes};  ///< the Done page
   buildView build{*this, done};   ///< the Building page
@@ -210,7 +209,7 @@ class Wizard : public QObject, public core {
   void render(int i);
   void show(int i) override;
   /// Builds the pages after Welcome if they are not built yet.
-  void laterPages();
+  void laterPages() override;
   /// Builds the rows of Welcome's "Folders and updates" if they are not built yet.
   void folderRows();
   void move(int step);
@@ -225,10 +224,10 @@ class Wizard : public QObject, public core {
   QWidget* bottom();
   void showSteps(int i);
   void showHeadSub();
-  void showChip();
+  void showChip() override;
   [[nodiscard]] size_t wantedTargets() const;
   /// The one thing to fix first, or none.
-  [[nodiscard]] std::optional<ready::fixStep> fixFirst() const override;
+  [[nodiscard]] std::optional<ready::fixStep> fixFirst() const override { return platforms.fixFirst(); }
 
   // ---- Welcome page and folders ----
   page welcomePage();
@@ -244,36 +243,19 @@ class Wizard : public QObject, public core {
   void pickRoot();
   void pickOut() override;
 
-  // ---- checks ----
-  void runChecks();
-  void showChecks(const std::optional<base::Error>& err);
-  void setRows(const std::vector<ready::checkRow>& rows);
-  QWidget* rowView(int nameWidth, const ready::checkRow& row);
-  void reveal(QWidget* obj) override;
-  /// Puts the checks view's content back on the Checks page (before a page
-  /// that lent it is rebuilt).
-  void parkChecks() override;
-
-  // ---- fix actions ----
-  QWidget* actionButton(const std::string& kind, const std::string& command);
-  void installHomebrew();
-  void runBrew(const std::string& command);
-  /// A fix has ended: a new check run, once no build runs.
-  void afterFix();
-
-  // ---- Platforms page (shared with the Device page) ----
-  void fillTargets();
-  void keepTargets(const std::vector<std::string>& ok);
-  kit::choiceCard* targetCard(const std::string& target);
-  QWidget* readyNotice() override;
-  QWidget* checkedAccordion() override;
+  // ---- the Checks and Platforms pages' services ----
+  void reveal(QWidget* obj) override { checks.reveal(obj); }
+  void parkChecks() override { checks.parkChecks(); }
+  void fillTargets() override { platforms.fillTargets(); }
+  QWidget* readyNotice() override { return platforms.readyNotice(); }
+  QWidget* checkedAccordion() override { return platforms.checkedAccordion(); }
 
 
   // ---- log, errors, dialogs ----
   void errorBox(const base::Error& err) override;
   QDialog* errorDialog(const base::Error& err);
   QWidget* errorBody(const base::Error& err, std::function<void()> getHelp);
-  QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath);
+  QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath) override;
   QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
   QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then);
   void leaveWelcome();
@@ -304,9 +286,7 @@ class Wizard : public QObject, public core {
   void renewHelp() override;
 
   // ---- pages of later issues (placeholders until they land) ----
-  page checksPage();
   page dumpPage();
-  page targetPage();
   page optionsPage();
   [[nodiscard]] bool dumpNext();
   void showFolderFound();

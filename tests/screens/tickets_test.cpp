@@ -44,40 +44,74 @@ TEST(tickets, AnAnswerIsDeliveredOnlyWhileItsTicketIsCurrentWhenItArrives) {
   ensureApp();
   struct row {
     const char* what;
-    std::function<void(page&)> between;  // what the GUI thread does after the answer was posted
-    bool delivered;
+    std::function<void(page&)> between;  // what the GUI thread does after the answers were posted
+    bool delivered;                      // the answer of a plan ticket
+    bool lastingDelivered;               // the answer of a lasting ticket
   };
   const row rows[] = {
-      {"nothing happened", [](page&) {}, true},
-      {"the page retired its tickets", [](page& p) { p.asks.retire(); }, false},
-      {"its kind was retired", [](page& p) { p.asks.retire(askPlan); }, false},
-      {"another kind was retired", [](page& p) { p.asks.retire(askFont); }, true},
-      {"a newer ticket of its kind", [](page& p) { (void)p.asks.take(askPlan); }, false},
-      {"a newer ticket of another kind", [](page& p) { (void)p.asks.take(askFont); }, true},
+      {"nothing happened", [](page&) {}, true, true},
+      {"the page retired its tickets", [](page& p) { p.asks.retire(); }, false, false},
+      {"its kind was retired", [](page& p) { p.asks.retire(askPlan); }, false, true},
+      {"another kind was retired", [](page& p) { p.asks.retire(askFont); }, true, true},
+      {"a newer ticket of its kind", [](page& p) { (void)p.asks.take(askPlan); }, false, true},
+      {"a newer ticket of another kind", [](page& p) { (void)p.asks.take(askFont); }, true, true},
+      {"a newer lasting ticket", [](page& p) { (void)p.asks.lasting(); }, true, true},
       {"retired, then a new ticket of its kind",
        [](page& p) {
          p.asks.retire();
          (void)p.asks.take(askPlan);
+         (void)p.asks.lasting();
        },
-       false},
+       false, false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     page p;
     ticket t = p.asks.take(askPlan);
-    delivery d;
+    ticket l = p.asks.lasting();
+    delivery d, dl;
     postFromTask(t, d);
+    postFromTask(l, dl);
     r.between(p);
     // A task may ask before it starts work whose answer would be dropped.
-    bool currentElsewhere = false;
-    std::thread([t, &currentElsewhere] { currentElsewhere = t.current(); }).join();
+    bool currentElsewhere = false, lastingElsewhere = false;
+    std::thread([t, l, &currentElsewhere, &lastingElsewhere] {
+      currentElsewhere = t.current();
+      lastingElsewhere = l.current();
+    }).join();
     EXPECT_EQ(currentElsewhere, r.delivered);
+    EXPECT_EQ(lastingElsewhere, r.lastingDelivered);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(d.ran, r.delivered);
-    if (d.ran) {
-      EXPECT_TRUE(d.onGui) << "answers run on the GUI thread";
-    }
+    EXPECT_EQ(dl.ran, r.lastingDelivered);
+    for (const delivery* x : {&d, &dl})
+      if (x->ran) {
+        EXPECT_TRUE(x->onGui) << "answers run on the GUI thread";
+      }
   }
+}
+
+TEST(tickets, AnAnswerOnTheGuiThreadRunsAtOnceOnlyWhileItsTicketIsCurrent) {
+  ensureApp();
+  page p;
+  ticket t = p.asks.take(askPlan);
+  int ran = 0;
+  t.answerNow([&ran] { ++ran; });
+  EXPECT_EQ(ran, 1) << "at once, without the event loop";
+  (void)p.asks.take(askPlan);
+  t.answerNow([&ran] { ++ran; });
+  EXPECT_EQ(ran, 1) << "overtaken";
+
+  // The owner's end drops it, though its ticket is still the current one.
+  auto* owner = new QObject;
+  tickets apart(*owner);
+  ticket u = apart.lasting();
+  u.answerNow([&ran] { ++ran; });
+  EXPECT_EQ(ran, 2);
+  delete owner;
+  u.answerNow([&ran] { ++ran; });
+  EXPECT_EQ(ran, 2);
+  EXPECT_TRUE(u.current());
 }
 
 TEST(tickets, AnAnswerForAnOwnerThatHasGoneIsDropped) {

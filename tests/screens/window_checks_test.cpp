@@ -161,17 +161,17 @@ TEST_F(window, RetryDuringARunDoesNothingAndTheRowsFollowTheRun) {
             std::nullopt};
   };
 
-  z.runChecks();
+  z.checks.runChecks();
   EXPECT_TRUE(z.checking);
-  EXPECT_FALSE(z.retry->isEnabled());
+  EXPECT_FALSE(z.checks.retry->isEnabled());
   EXPECT_EQ(names(z), (std::vector<std::string>{"Build tools", "Game source", "Build for Windows",
                                                 "Build for Steam Deck or Linux", "Build for macOS"}));
   std::vector<QPointer<spinner>> spinners(z.checks.activities.begin(), z.checks.activities.end());
   ASSERT_EQ(spinners.size(), 5u);
   for (const auto& s : spinners) EXPECT_TRUE(s->Running());
 
-  z.retry->click();
-  z.runChecks();
+  z.checks.retry->click();
+  z.checks.runChecks();
   ASSERT_TRUE(wtest::waitFor([&] { return z.checks.checksBar->Value() > 0.4; }));
   EXPECT_DOUBLE_EQ(z.checks.checksBar->Value(), 0.5) << "steps done of the total and one more";
   EXPECT_EQ(tasks.size(), 1u) << "Retry while a run is under way starts nothing";
@@ -181,7 +181,7 @@ TEST_F(window, RetryDuringARunDoesNothingAndTheRowsFollowTheRun) {
   ASSERT_TRUE(wtest::waitFor([&] { return !z.checking; }));
   settle();
   EXPECT_EQ(*calls, 1);
-  EXPECT_TRUE(z.retry->isEnabled());
+  EXPECT_TRUE(z.checks.retry->isEnabled());
   EXPECT_DOUBLE_EQ(z.checks.checksBar->Value(), 1.0);
   for (const auto& s : spinners) EXPECT_TRUE(!s || !s->Running()) << "the old rows' spinners stop";
   std::vector<shownRow> shown = rows(z);
@@ -240,7 +240,7 @@ TEST_F(window, AFailedRunShowsOneOpenRowAndRetryRunsAgain) {
   EXPECT_EQ(z.checks.checksLog->last()->colorName(), "error");
   EXPECT_NE(logText().find("checks failed: "), std::string::npos);
 
-  QTest::mouseClick(z.retry, Qt::LeftButton);
+  QTest::mouseClick(z.checks.retry, Qt::LeftButton);
   settle();
   EXPECT_EQ(calls, 2);
 }
@@ -255,28 +255,28 @@ struct fakeOutside {
 
   void into(Wizard& z, bool brewInstalled) {
     z.async = [this](std::function<void()> fn) { tasks.push_back(std::move(fn)); };
-    z.fixes.brewPath = [brewInstalled] { return brewInstalled ? std::string("/opt/homebrew/bin/brew") : ""; };
-    z.fixes.brew = [this](const fs::path& prog, const std::vector<std::string>& args, base::ByteSink out) {
+    z.checks.fixes.brewPath = [brewInstalled] { return brewInstalled ? std::string("/opt/homebrew/bin/brew") : ""; };
+    z.checks.fixes.brew = [this](const fs::path& prog, const std::vector<std::string>& args, base::ByteSink out) {
       std::vector<std::string> got{prog.string()};
       got.insert(got.end(), args.begin(), args.end());
       brewArgs.push_back(got);
       out("==> Installing sdl2\n==> Installing nsis");
       return base::Status{};
     };
-    z.fixes.terminal = [this](std::string_view cmd, const std::vector<std::string>& args) {
+    z.checks.fixes.terminal = [this](std::string_view cmd, const std::vector<std::string>& args) {
       terminals.emplace_back(std::string(cmd), args);
       return base::Status{};
     };
-    z.fixes.haveTools = [] { return false; };
-    z.fixes.installTools = [this] {
+    z.checks.fixes.haveTools = [] { return false; };
+    z.checks.fixes.installTools = [this] {
       ++installs;
       return base::Status{};
     };
-    z.fixes.pause = [this] {
+    z.checks.fixes.pause = [this] {
       ++pauses;
       return true;
     };
-    z.fixes.later = [this](int, std::function<void()> fn) {
+    z.checks.fixes.later = [this](int, std::function<void()> fn) {
       ++laters;
       later = std::move(fn);
     };
@@ -306,7 +306,7 @@ TEST_F(window, FixCommandsGetAButtonOnlyWhenTheyCanRunAndATapStartsThem) {
     ++runs;
     return blockedAnswer();
   };
-  z.runChecks();
+  z.checks.runChecks();
   settle();
   ASSERT_EQ(runs, 1);
 
@@ -327,8 +327,8 @@ TEST_F(window, FixCommandsGetAButtonOnlyWhenTheyCanRunAndATapStartsThem) {
   brew->click();
   EXPECT_TRUE(z.checking);
   brew->click();
-  z.retry->click();
-  z.runChecks();
+  z.checks.retry->click();
+  z.checks.runChecks();
   EXPECT_EQ(fake.tasks.size(), 1u);
   EXPECT_EQ(runs, 1);
   fake.runTasks();
@@ -354,7 +354,7 @@ TEST_F(window, InstallerWaitsEndInOneRunAndNeverDuringABuild) {
     ++runs;
     return blockedAnswer();
   };
-  z.runChecks();
+  z.checks.runChecks();
   settle();
   EXPECT_NE(fixButton(z, "Install Homebrew"), nullptr) << "without brew, Homebrew first";
 
@@ -378,7 +378,7 @@ TEST_F(window, InstallerWaitsEndInOneRunAndNeverDuringABuild) {
   EXPECT_EQ(runs, 2) << "the build ended: one check run";
 
   // Homebrew's installer failing to come: the error, no wait, no run.
-  z.fixes.homebrewScript = [](const fetch::Pins&, const fs::path&) -> base::Result<fs::path> {
+  z.checks.fixes.homebrewScript = [](const fetch::Pins&, const fs::path&) -> base::Result<fs::path> {
     return base::fail("https://example.invalid/install.sh: sha256 mismatch");
   };
   fake.pauses = 0;
@@ -394,10 +394,10 @@ TEST_F(window, AnInstallerWaitEndsWithTheWindow) {
   Wizard& z = make();
   std::vector<std::thread> tasks;
   z.async = [&tasks](std::function<void()> fn) { tasks.emplace_back(std::move(fn)); };
-  z.fixes.haveTools = [] { return false; };
-  z.fixes.installTools = [] { return base::Status{}; };
+  z.checks.fixes.haveTools = [] { return false; };
+  z.checks.fixes.installTools = [] { return base::Status{}; };
   z.getReady = [](const fs::path&, sayFn, stepFn) { return blockedAnswer(); };
-  z.runChecks();
+  z.checks.runChecks();
   settle();
   fixButton(z, "Install Apple's Command Line Tools")->click();
   ASSERT_EQ(tasks.size(), 1u);
@@ -558,7 +558,7 @@ TEST_F(walk, TheBuiltInConfigWithoutANetworkStopsWithRetry) {
 
   int before = static_cast<int>(paneLines(z).size());
   EXPECT_GT(before, 2);
-  QTest::mouseClick(z.retry, Qt::LeftButton);
+  QTest::mouseClick(z.checks.retry, Qt::LeftButton);
   EXPECT_TRUE(z.checking);
   ASSERT_TRUE(waitLong([&] { return !z.checking; }));
   EXPECT_TRUE(z.checksErr);

@@ -53,7 +53,7 @@ TEST_F(window, AStaleCheckAnswerIsDropped) {
   z.onNext();  // leaves Welcome: starts getting ready
   EXPECT_TRUE(z.checking);
   EXPECT_EQ(z.chipW->Text(), QString::fromUtf8("Getting your computer ready\u2026"));
-  z.runChecks();  // a start while a run is under way does nothing
+  z.checks.runChecks();  // a start while a run is under way does nothing
   EXPECT_EQ(tasks.size(), 1u);
   z.show(0);
   z.setRoot((home / "other-build").string());  // abandons the run

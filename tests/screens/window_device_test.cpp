@@ -195,15 +195,13 @@ TEST_F(device, LateAnswersForAnotherPlatformAreDropped) {
   ASSERT_EQ(cards().size(), 1u);
   EXPECT_EQ(z.st->PatchFrom, "") << "for this computer's platform only its own install is chosen without a tap";
 
-  // While getting ready runs, a switch moves the counter without asking;
-  // the query comes when getting ready has answered.
+  // While getting ready runs, a switch drops the answer under way without
+  // asking; the query comes when getting ready has answered.
   seg->tap("windows");
   z.checking = true;
   size_t before = asked.size();
-  uint64_t gen = z.device.baseRun;
   seg->tap("steamos");
   EXPECT_EQ(tasks.size(), 1u) << "no query while getting ready runs";
-  EXPECT_EQ(z.device.baseRun, gen + 1);
   EXPECT_TRUE(stateText().starts_with("Waiting for the build tools to finish downloading"));
   EXPECT_TRUE(z.device.baseBar->isVisibleTo(z.device.inner));
   shot("device-waiting");
@@ -325,14 +323,15 @@ TEST_F(device, APickedManifestBecomesTheBaseAndACancelChangesNothing) {
   ASSERT_EQ(z.st->PatchFrom, "aaaaaaaaaaaa");
   EXPECT_EQ(onCards(), std::vector<std::string>{"0"});
 
-  // Cancelled: nothing changes.
-  uint64_t changesGen = z.changes.changesRun;
+  // Cancelled: nothing changes, and a plan request of the Changes page
+  // under way stays wanted.
+  ticket changesAsk = z.changes.asks.take(changesView::changesRun);
   manifestCard()->Tapped();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0], "The device's manifest.json | The device's manifest.json | *.json");
   EXPECT_EQ(z.st->PatchFrom, "aaaaaaaaaaaa");
   EXPECT_EQ(onCards(), std::vector<std::string>{"0"});
-  EXPECT_EQ(z.changes.changesRun, changesGen);
+  EXPECT_TRUE(changesAsk.current());
 
   // Picked: the file is the base, its card alone is on, and the Changes page
   // forgets what it knew of the old base.
@@ -344,7 +343,7 @@ TEST_F(device, APickedManifestBecomesTheBaseAndACancelChangesNothing) {
   EXPECT_EQ(z.baseFile, picked);
   EXPECT_FALSE(z.st->BaseHas);
   EXPECT_FALSE(z.changesPlan);
-  EXPECT_GT(z.changes.changesRun, changesGen);
+  EXPECT_FALSE(changesAsk.current()) << "the plan asked for the old base comes late";
   EXPECT_EQ(texts(manifestCard())[0], "From the device: " + picked);
   EXPECT_EQ(onCards(), std::vector<std::string>{"manifest"});
   EXPECT_TRUE(z.next->isEnabled());
@@ -387,7 +386,7 @@ TEST_F(device, TheWaitingLineFollowsGettingReady) {
     g[2]->wait();
     return {ready::Env{}, doctor(), std::nullopt};
   };
-  z.runChecks();
+  z.checks.runChecks();
   const std::string then = " to finish downloading; then the wizard lists the builds made here.";
   EXPECT_EQ(stateText(), "Waiting for the build tools" + then);
   g[0]->release();

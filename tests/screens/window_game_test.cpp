@@ -240,7 +240,7 @@ TEST_F(gamePage, TheCardWaitsForGettingReadyThenAsks) {
     return {ready::Env{}, runner::Doctor{}, std::nullopt};
   };
   type(z, (games() / "disc.iso").string());
-  z.runChecks();
+  z.checks.runChecks();
   ASSERT_TRUE(wtest::waitFor([&] { return z.readyWhat == "the game's source code"; }));
   EXPECT_EQ(card(z).back(), ready::waitingText("the game's source code"));
   EXPECT_TRUE(wtest::waitFor([&] { return z.game.dumpBar->Value() == 0.5; }));

@@ -137,7 +137,7 @@ TEST_F(window, LongOutsideTextsNeverWidenAPage) {
     z.setPath("fresh");
     z.doctor = r.doctor;
     z.checksErr = r.err;
-    if (r.doctor || r.err) z.showChecks(r.err);
+    if (r.doctor || r.err) z.checks.showChecks(r.err);
     z.win->show();
     const QSize size = z.win->size();
     z.show(r.page);

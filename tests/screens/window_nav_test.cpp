@@ -468,7 +468,9 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
   z.game.dumpEntry->setText("/games/velocitune.iso");
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t d = z.game.dumpRun, b = z.device.baseRun, c = z.changes.changesRun, t = z.texRun;
+  uint64_t d = z.game.dumpRun, t = z.texRun;
+  // Requests of the Device and Changes pages under way.
+  ticket bases = z.device.asks.take(deviceView::baseRun), changes = z.changes.asks.take(changesView::changesRun);
   model::State* same = z.st.get();
   z.show(7);
 
@@ -486,8 +488,8 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_EQ(s.no_update_check, false);
   EXPECT_TRUE(z.game.dumpEntry->text().isEmpty());
   EXPECT_GT(z.game.dumpRun, d) << "a plan answer still under way is dropped";
-  EXPECT_EQ(z.device.baseRun, b + 1);
-  EXPECT_EQ(z.changes.changesRun, c + 1);
+  EXPECT_FALSE(bases.current()) << "a builds answer still under way is dropped";
+  EXPECT_FALSE(changes.current()) << "an update plan answer still under way is dropped";
   EXPECT_EQ(z.texRun, t + 1);
   wtest::runTask(planTasks[0]);
   QCoreApplication::processEvents();

@@ -97,7 +97,7 @@ TEST_F(window, CardsFollowTheRunAndTheAnswer) {
 
   // A run that starts while the page is shown keeps the cards waiting; its
   // end enters the page again.
-  z.runChecks();
+  z.checks.runChecks();
   ASSERT_TRUE(pending);
   EXPECT_FALSE(notice(z));
   wtest::runTask(pending);
@@ -230,7 +230,7 @@ TEST_F(window, StoppedNoticeRetriesFromItsOwnButton) {
   };
   z.win->show();
   z.show(pPlatforms);
-  z.runChecks();
+  z.checks.runChecks();
   settle();
   ASSERT_TRUE(z.checksErr);
   for (auto& [t, c] : z.platforms.cards) {
@@ -277,7 +277,7 @@ TEST_F(window, WhatWasCheckedHoldsTheChecksView) {
 
   acc->findChild<QToolButton*>("checkedHead")->click();
   EXPECT_FALSE(acc->findChild<QWidget*>("checkedBody")->isHidden());
-  z.runChecks();
+  z.checks.runChecks();
   settle();
   acc = accordion(z);
   ASSERT_NE(acc, nullptr);
