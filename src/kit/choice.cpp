@@ -3,6 +3,7 @@
 
 #include "kit/access.h"
 #include "kit/palette.h"
+#include "kit/panel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kit/icons.h"
-#include "kit/panel.h"
+#include "kit/quiet.h"
 #include "kit/tapcard.h"
 
 #include <QHBoxLayout>

@@ -8,6 +8,7 @@
 #include "kit/icons.h"
 #include "kit/panel.h"
 #include "kit/quiet.h"
+#include "kit/rows.h"
 
 namespace kit {
 

@@ -1,6 +1,7 @@
 // The log pane.
 #include "kit/logpane.h"
 
+#include "kit/buttons.h"
 #include "kit/icons.h"
 #include "kit/palette.h"
 #include "kit/panel.h"

@@ -2,6 +2,7 @@
 #include "kit/segmented.h"
 
 #include "kit/access.h"
+#include "kit/buttons.h"
 #include "kit/palette.h"
 
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 
 #include "kit/icons.h"
 #include "kit/palette.h"
-#include "kit/panel.h"
+#include "kit/rows.h"
 #include "kit/text.h"
 #include "kit/wraptext.h"
 

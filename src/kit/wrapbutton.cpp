@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "kit/panel.h"
+#include "kit/buttons.h"
 #include "kit/wraptext.h"
 
 namespace kit {

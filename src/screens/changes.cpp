@@ -17,9 +17,13 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "kit/buttons.h"
+#include "kit/cards.h"
 #include "kit/copy.h"
 #include "kit/panel.h"
+#include "kit/pill.h"
 #include "kit/quiet.h"
+#include "kit/rows.h"
 #include "kit/taprow.h"
 #include "kit/text.h"
 #include "ready/options.h"

@@ -14,12 +14,14 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "kit/buttons.h"
+#include "kit/cards.h"
 #include "kit/copy.h"
 #include "kit/logpane.h"
 #include "kit/palette.h"
-#include "kit/panel.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
+#include "kit/rows.h"
 #include "kit/taprow.h"
 #include "kit/text.h"
 #include "kit/thinbar.h"

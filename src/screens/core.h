@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include "screens/threads.h"
+#include "base/applog.h"
 #include "base/error.h"
 #include "fetch/pins.h"
 #include "gamecfg/gamecfg.h"
@@ -40,7 +41,6 @@
 #include "runner/checklist.h"
 #include "runner/progress.h"
 #include "runner/runner.h"
-#include "screens/applog.h"
 #include "update/update.h"
 
 class QWidget;
@@ -148,7 +148,7 @@ class core {
   bool outDefault = true;
 
   // ---- log (any thread) ----
-  std::shared_ptr<appLog> log;
+  std::shared_ptr<base::appLog> log;
   /// Appends one entry to wizard.log ({fmt} formatting).
   template <typename... A>
   void Logf(fmt::format_string<A...> f, A&&... args) {

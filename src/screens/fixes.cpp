@@ -8,7 +8,6 @@
 
 #include "base/files.h"
 #include "kit/logpane.h"
-#include "kit/panel.h"
 #include "kit/pathlabel.h"
 #include "kit/wrapbutton.h"
 #include "ready/fixes.h"

@@ -17,6 +17,10 @@
 
 #include <algorithm>
 
+#include "kit/buttons.h"
+#include "kit/cards.h"
+#include "kit/chip.h"
+#include "kit/pill.h"
 #include "model/banner.h"
 #include "ready/update.h"
 #include "kit/credits.h"
@@ -24,7 +28,6 @@
 #include "screens/mainwindow.h"
 #include "kit/outline.h"
 #include "kit/palette.h"
-#include "kit/panel.h"
 #include "kit/quiet.h"
 #include "kit/stepper.h"
 #include "kit/tip.h"

@@ -14,9 +14,13 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "kit/buttons.h"
+#include "kit/cards.h"
 #include "kit/copy.h"
 #include "kit/icons.h"
 #include "kit/palette.h"
+#include "kit/panel.h"
+#include "kit/rows.h"
 #include "kit/thinbar.h"
 #include "ready/dump.h"
 #include "ready/seed.h"

@@ -9,7 +9,6 @@
 
 #include "base/error.h"
 #include "kit/dropzone.h"
-#include "kit/panel.h"
 #include "kit/pathentry.h"
 #include "kit/quiet.h"
 #include "kit/wraptext.h"

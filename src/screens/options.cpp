@@ -19,9 +19,12 @@
 
 #include <algorithm>
 
+#include "kit/buttons.h"
+#include "kit/cards.h"
 #include "kit/icons.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
+#include "kit/rows.h"
 #include "kit/text.h"
 #include "kit/wrapbutton.h"
 #include "kit/wraptext.h"

@@ -19,12 +19,14 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "kit/cards.h"
 #include "kit/copy.h"
 #include "kit/icons.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
+#include "kit/rows.h"
 #include "kit/text.h"
 #include "kit/thinbar.h"
 #include "report/failure.h"

@@ -22,11 +22,13 @@
 #include <algorithm>
 
 #include "base/files.h"
+#include "kit/buttons.h"
+#include "kit/cards.h"
 #include "kit/copy.h"
 #include "kit/palette.h"
-#include "kit/panel.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
+#include "kit/rows.h"
 #include "kit/tip.h"
 #include "ready/plans.h"
 #include "ready/review.h"

@@ -17,9 +17,10 @@
 #include <utility>
 
 #include "base/files.h"
+#include "kit/buttons.h"
 #include "kit/icons.h"
-#include "kit/panel.h"
 #include "kit/quiet.h"
+#include "kit/rows.h"
 #include "screens/options.h"
 #include "screens/wizard.h"
 
@@ -57,7 +58,7 @@ void revealLines(QScrollArea* scroll, std::vector<QPointer<QWidget>> lines) {
 }
 
 // A log line about the page with its token taken out.
-std::function<void(const std::string&)> pageLog(std::shared_ptr<appLog> lg, const std::string& addr) {
+std::function<void(const std::string&)> pageLog(std::shared_ptr<base::appLog> lg, const std::string& addr) {
   std::vector<std::string> tokens;
   if (std::string t = ready::previewToken(addr); !t.empty()) tokens.push_back(t);
   return [lg = std::move(lg), tokens](const std::string& line) { lg->write(ready::redactPreview(line, tokens)); };
@@ -171,7 +172,7 @@ void Wizard::configureTextures() {
     setLine(textures.status, ready::kPageOpen);
     if (openLink) openLink(addr);
   };
-  std::shared_ptr<appLog> lg = log;
+  std::shared_ptr<base::appLog> lg = log;
   runner::LineFunc onLine = ready::previewLines(
       [lg](const std::string& l) { lg->write(l); },
       [guard, announced](const std::string& addr) { onGui(guard, [announced, addr] { announced(addr); }); });

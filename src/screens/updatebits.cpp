@@ -11,10 +11,11 @@
 
 #include <algorithm>
 
+#include "kit/buttons.h"
 #include "kit/icons.h"
 #include "kit/palette.h"
-#include "kit/panel.h"
 #include "kit/quiet.h"
+#include "kit/rows.h"
 #include "kit/text.h"
 #include "screens/dialogs.h"
 #include "screens/mainwindow.h"

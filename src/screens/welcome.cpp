@@ -22,7 +22,6 @@
 #include "kit/copy.h"
 #include "kit/icons.h"
 #include "kit/palette.h"
-#include "kit/panel.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/tip.h"

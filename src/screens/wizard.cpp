@@ -80,7 +80,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   if (app) installTheme(*app);
 
   z.setDir = hostinfo::SettingsDir(z.opt.Cfg.game.slug);
-  z.log = std::make_shared<appLog>(z.setDir);
+  z.log = std::make_shared<base::appLog>(z.setDir);
   {
     std::error_code ec;
     z.firstRun = !fs::exists(z.setDir / "settings.json", ec) || ec;

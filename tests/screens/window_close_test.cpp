@@ -12,9 +12,10 @@
 #include <mutex>
 #include <thread>
 
+#include "kit/chip.h"
+#include "kit/pill.h"
 #include "screens/dialogs.h"
 #include "screens/frame.h"
-#include "kit/panel.h"
 #include "kit/tip.h"
 #include "window_fixture.h"
 

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "kit/choice.h"
-#include "kit/panel.h"
 #include "kit/quiet.h"
 #include "ready/errors.h"
 #include "ready/host.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace screens {
+namespace base {
 
 /// One entry as written: "YYYY-MM-DD HH:MM:SS message\n" in local time.
 ///
@@ -34,4 +34,4 @@ class appLog {
   std::mutex mu_;
 };
 
-}  // namespace screens
+}  // namespace base

@@ -1,5 +1,5 @@
 // The log file: one entry per line, opened and closed for each entry.
-#include "screens/applog.h"
+#include "base/applog.h"
 
 #include <chrono>
 #include <fstream>
@@ -9,7 +9,7 @@
 
 #include "base/text.h"
 
-namespace screens {
+namespace base {
 
 std::string logLine(const std::tm& t, std::string_view message) {
   return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d} {}\n", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
@@ -36,4 +36,4 @@ void appLog::write(std::string_view message) {
   f.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
-}  // namespace screens
+}  // namespace base

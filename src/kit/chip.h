@@ -1,0 +1,31 @@
+// The status chip: a pill with an icon or a spinner and a short text.
+#pragma once
+
+#include "kit/icons.h"
+#include "kit/panel.h"
+#include "kit/pill.h"
+#include "kit/quiet.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace kit {
+
+/// The status pill: icon (or a spinner while running) and bold small text.
+/// Starts hidden in pillNeutral with empty text; an empty text hides it.
+///   auto* c = kit::newChip();  c->set(kit::pillRunning, "Building");
+class chip : public panel {
+  Q_OBJECT
+public:
+  explicit chip(QWidget* parent = nullptr);
+  void set(int look, const QString& text);
+  QString Text() const { return text->Text(); }
+  int kind = pillNeutral;
+  quietText* text;
+  iconView* icon;
+  spinner* spin;
+  QWidget* spinBox;
+};
+chip* newChip();
+
+} // namespace kit

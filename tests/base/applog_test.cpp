@@ -1,0 +1,76 @@
+// The log file: the line format, whole lines from several threads, a folder
+// removed while the program runs, and bytes that are not text.
+#include "base/applog.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "../fixtures/tempdir.h"
+
+namespace {
+
+using base::appLog;
+using base::logLine;
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+TEST(appLog, LineFormat) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 7;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  t.tm_sec = 1;
+  EXPECT_EQ(logLine(t, "checks: uv: ok"), "2026-03-07 09:05:01 checks: uv: ok\n");
+  EXPECT_EQ(logLine(t, "build: failed\n  line one"), "2026-03-07 09:05:01 build: failed\n  line one\n");
+}
+
+TEST(appLog, WholeLinesFromManyThreadsAndAFolderMadeAgain) {
+  testfs::TempDir tmp("wizard-applog");
+  fs::path dir = tmp.dir / "velocitune-wizard";
+  appLog log(dir);
+  const std::string a(3000, 'a'), b(3000, 'b');
+  std::thread t1([&] {
+    for (int i = 0; i < 200; ++i) log.write(a);
+  });
+  std::thread t2([&] {
+    for (int i = 0; i < 200; ++i) log.write(b);
+  });
+  t1.join();
+  t2.join();
+  std::istringstream in(readText(log.file()));
+  int lines = 0;
+  for (std::string line; std::getline(in, line); ++lines) {
+    ASSERT_EQ(line.size(), 20 + 3000u);
+    std::string msg = line.substr(20);
+    EXPECT_TRUE(msg == a || msg == b) << "interleaved line " << lines;
+    EXPECT_EQ(line[4], '-');
+    EXPECT_EQ(line[13], ':');
+  }
+  EXPECT_EQ(lines, 400);
+
+  fs::remove_all(dir);
+  log.write("settings: again");
+  EXPECT_NE(readText(log.file()).find(" settings: again\n"), std::string::npos);
+}
+
+TEST(appLog, BinaryOutputIsWrittenAsText) {
+  testfs::TempDir tmp("wizard-applog");
+  appLog log(tmp.dir);
+  log.write("build: \x89PNG\xff\xfe caf\xc3\xa9 \xe2\x82");
+  const std::string text = readText(log.file());
+  EXPECT_NE(text.find(" build: \uFFFDPNG\uFFFD\uFFFD caf\u00e9 \uFFFD\uFFFD\n"), std::string::npos) << text;
+}
+
+}  // namespace
