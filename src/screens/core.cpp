@@ -22,6 +22,8 @@ bool core::baseIsInstall() const {
   return !path.empty() && st->PatchFrom == path && ready::native(*st, hostTarget());
 }
 
+bool core::xbeAnswered() const { return !xbeAsked.empty() && xbeAsked == st->Dump; }
+
 std::vector<std::string> core::okTargets() const {
   if (!doctor) return {};
   return ready::okTargets(opt.Cfg.targets, *doctor);

@@ -43,6 +43,7 @@
 #include "runner/runner.h"
 #include "update/update.h"
 
+class QDialog;
 class QWidget;
 
 namespace kit {
@@ -221,6 +222,12 @@ class core {
   std::optional<runner::Plan> basePlan;
   std::string baseFile;  ///< a manifest.json the player picked, or empty
   std::optional<runner::Plan> changesPlan;  ///< the update's plan (the Changes page), or none
+  /// The game path (the state's `Dump`) whose risk question got "Build
+  /// anyway" on the Your game page; empty when none.
+  std::string xbeAsked;
+  /// The risk question was answered for the game chosen now, so neither the
+  /// Your game page nor the Review page asks it again.
+  [[nodiscard]] bool xbeAnswered() const;
   /// The Device page's rows for `basePlan`: each build with why it can or
   /// cannot take an update.
   [[nodiscard]] std::vector<ready::baseRow> baseRows() const;
@@ -266,6 +273,9 @@ class core {
   virtual void refreshNav() = 0;
   /// Shows page i with its hooks (an index out of range is ignored).
   virtual void show(int i) = 0;
+  /// Moves that many places along the route (+1 forward, -1 back); at
+  /// either end nothing happens.
+  virtual void move(int step) = 0;
   /// Reports an error of an action the player started.
   virtual void errorBox(const base::Error& err) = 0;
   /// Scrolls the checks view (wherever a page shows it) so that the
@@ -311,6 +321,9 @@ class core {
   virtual void retitle(int i, const std::string& title) = 0;
   /// Opens a folder in the file manager; a failure goes to the error dialog.
   virtual void openPath(const std::filesystem::path& p) = 0;
+  /// The game-files risk dialog for a plan whose risk is not empty, not yet
+  /// open; its "Build anyway" runs `then`.
+  virtual QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then) = 0;
   /// The card that offers a help report under a failure.
   virtual QWidget* helpCard() = 0;
   /// An open help page follows the state as it is once the caller's work

@@ -355,7 +355,7 @@ void Wizard::laterPages() {
   folderRows();
   if (pages.size() != 1) return;
   pages.push_back(checks.checksPage());
-  pages.push_back(dumpPage());
+  pages.push_back(game.dumpPage());
   pages.push_back(platforms.targetPage());
   pages.push_back(optionsPage());
   pages.push_back(review.summaryPage(tips));

@@ -20,15 +20,16 @@
 #include "kit/icons.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
+#include "kit/quiet.h"
 #include "kit/rows.h"
+#include "kit/taprow.h"
+#include "kit/text.h"
 #include "kit/thinbar.h"
+#include "kit/wraptext.h"
 #include "ready/dump.h"
 #include "ready/seed.h"
+#include "screens/device.h"
 #include "screens/dialogs.h"
-#include "screens/frame.h"
-#include "screens/mainwindow.h"
-#include "kit/taprow.h"
-#include "screens/wizard.h"
 #include "screens/work.h"
 
 namespace screens {
@@ -61,7 +62,8 @@ void clearBox(QWidget* box, QWidget* keep) {
 
 // ---- the page ------------------------------------------------------------------------
 
-page Wizard::dumpPage() {
+page gameView::dumpPage() {
+  guiOnly();
   auto* scroll = new QScrollArea;
   scroll->setObjectName("yourGame");
   scroll->setWidgetResizable(true);
@@ -76,11 +78,11 @@ page Wizard::dumpPage() {
   // when it gets it, and the full page is laid out once, styled, on show.
   scroll->setWidget(inner);
 
-  const QString name = qs(opt.Cfg.game.name);
+  const QString name = qs(w.opt.Cfg.game.name);
   col->addWidget(para(dumpIntro(name)));
 
   std::vector<QPushButton*> choose;
-  if (!opt.NoDialog) {
+  if (!w.opt.NoDialog) {
     QPushButton* image = button(QString::fromUtf8("Choose a disc image\u2026"),
                                 stockIcon(QStringLiteral("file"), QStringLiteral("foreground")),
                                 [this] { pickDump(false); });
@@ -91,11 +93,11 @@ page Wizard::dumpPage() {
     folder->setObjectName("chooseFolder");
     choose = {image, folder};
   }
-  game.dumpZone = newDropZone("Drop your disc image or game folder here",
-                              "Or choose it below. An image ends in .iso or .xiso; a folder holds default.xbe.",
-                              choose, [this](const std::string& p) { setDumpPath(p); });
-  game.dumpZone->setObjectName("dumpZone");
-  col->addWidget(game.dumpZone);
+  dumpZone = newDropZone("Drop your disc image or game folder here",
+                         "Or choose it below. An image ends in .iso or .xiso; a folder holds default.xbe.", choose,
+                         [this](const std::string& p) { setDumpPath(p); });
+  dumpZone->setObjectName("dumpZone");
+  col->addWidget(dumpZone);
 
   {
     auto* row = new QHBoxLayout;
@@ -103,27 +105,27 @@ page Wizard::dumpPage() {
     quietText* lead = newQuiet(QStringLiteral("placeholder"), QStringLiteral("wizSmall"), false);
     lead->SetText("Or type its path:");
     row->addWidget(lead, 0, Qt::AlignVCenter);
-    game.dumpEntry = newPathEntry([this] { blurDump(); });
-    game.dumpEntry->setObjectName("dumpEntry");
-    game.dumpEntry->setPlaceholderText("or type the path here");
-    QObject::connect(game.dumpEntry, &QLineEdit::textChanged, this, [this] { resetDump(); });
-    QObject::connect(game.dumpEntry, &QLineEdit::returnPressed, this, [this] { checkDumpNow(); });
-    row->addWidget(game.dumpEntry, 1);
+    dumpEntry = newPathEntry([this] { blurDump(); });
+    dumpEntry->setObjectName("dumpEntry");
+    dumpEntry->setPlaceholderText("or type the path here");
+    QObject::connect(dumpEntry, &QLineEdit::textChanged, this, [this] { resetDump(); });
+    QObject::connect(dumpEntry, &QLineEdit::returnPressed, this, [this] { checkDumpNow(); });
+    row->addWidget(dumpEntry, 1);
     col->addLayout(row);
   }
 
-  game.dumpCard = new QWidget;
-  game.dumpCard->setObjectName("dumpCard");
-  auto* cardBox = new QVBoxLayout(game.dumpCard);
+  dumpCard = new QWidget;
+  dumpCard->setObjectName("dumpCard");
+  auto* cardBox = new QVBoxLayout(dumpCard);
   cardBox->setContentsMargins(0, 0, 0, 0);
   cardBox->setSpacing(themeGap());
-  col->addWidget(game.dumpCard);
+  col->addWidget(dumpCard);
   col->addStretch(1);
 
-  game.dumpBar = newThinBar(0);
-  game.dumpBar->setObjectName("dumpBar");
-  game.dumpBar->setParent(game.dumpCard);
-  game.dumpBar->hide();
+  dumpBar = newThinBar(0);
+  dumpBar->setObjectName("dumpBar");
+  dumpBar->setParent(dumpCard);
+  dumpBar->hide();
 
   fillDumpCard();
 
@@ -137,35 +139,32 @@ page Wizard::dumpPage() {
 
 // ---- readiness and Next ------------------------------------------------------------------
 
-namespace {
-std::string entryText(const gameView& g) {
-  return g.dumpEntry ? std::string(base::trim(g.dumpEntry->text().toStdString())) : std::string();
-}
-}  // namespace
-
-bool Wizard::dumpReady() const {
-  return ready::dumpReady(entryText(game), game.dumpPath, game.dumpErr.has_value(), checksErr.has_value(),
-                          game.dumpAsked);
+std::string gameView::entryText() const {
+  return dumpEntry ? std::string(base::trim(dumpEntry->text().toStdString())) : std::string();
 }
 
-bool Wizard::xbeAnswered() const { return !game.xbeAsked.empty() && game.xbeAsked == st->Dump; }
+bool gameView::dumpReady() const {
+  guiOnly();
+  return ready::dumpReady(entryText(), dumpPath, dumpErr.has_value(), w.checksErr.has_value(), dumpAsked);
+}
 
-bool Wizard::dumpNext() {
-  const std::string text = entryText(game);
-  if (text != game.dumpPath || game.dumpPath.empty()) {
+bool gameView::dumpNext() {
+  guiOnly();
+  const std::string text = entryText();
+  if (text != dumpPath || dumpPath.empty()) {
     checkDumpNow();
-    if (game.dumpErr || !dumpReady()) return false;
+    if (dumpErr || !dumpReady()) return false;
   }
-  if (game.dumpErr) return false;
+  if (dumpErr) return false;
   // Next may be pressed in the moment the entry lost focus and its test
   // started a plan request: the page waits for that answer.
   if (!dumpReady()) return false;
-  if (!game.dumpPlan) return true;
-  if (runner::XbeRisk(&*game.dumpPlan).empty()) return true;
-  if (xbeAnswered()) return true;
-  QDialog* d = xbeDialog(*game.dumpPlan, [this] {
-    game.xbeAsked = st->Dump;
-    move(+1);
+  if (!dumpPlan) return true;
+  if (runner::XbeRisk(&*dumpPlan).empty()) return true;
+  if (w.xbeAnswered()) return true;
+  QDialog* d = w.xbeDialog(*dumpPlan, [this] {
+    w.xbeAsked = w.st->Dump;
+    w.move(+1);
   });
   d->open();
   return false;
@@ -173,140 +172,146 @@ bool Wizard::dumpNext() {
 
 // ---- the entry's events ----------------------------------------------------------------
 
-void Wizard::setDumpPath(const std::string& path) {
-  if (!game.dumpEntry) return;
-  game.dumpEntry->setText(qs(path));
+void gameView::setDumpPath(const std::string& path) {
+  guiOnly();
+  if (!dumpEntry) return;
+  dumpEntry->setText(qs(path));
   checkDumpNow();
 }
 
-void Wizard::resetDump() {
-  const std::string text = entryText(game);
-  if (!game.dumpPath.empty() && text == game.dumpPath) return;
-  ++game.dumpRun;
-  game.dumpPath.clear();
-  game.dumpErr.reset();
-  game.dumpPlan.reset();
-  game.dumpAsked = false;
+void gameView::forgetTest() {
+  dumpRuns.retire();  // `dumpRun` moves on: a plan answer still under way is dropped
+  dumpPath.clear();
+  dumpErr.reset();
+  dumpPlan.reset();
+  dumpAsked = false;
+}
+
+void gameView::resetDump() {
+  guiOnly();
+  const std::string text = entryText();
+  if (!dumpPath.empty() && text == dumpPath) return;
+  forgetTest();
   fillDumpCard();
-  refreshNav();
+  w.refreshNav();
 }
 
-void Wizard::blurDump() {
-  const std::string text = entryText(game);
-  if (!text.empty() && text != game.dumpPath) checkDumpNow();
+void gameView::blurDump() {
+  guiOnly();
+  const std::string text = entryText();
+  if (!text.empty() && text != dumpPath) checkDumpNow();
 }
 
-void Wizard::checkDumpNow() {
-  ++game.dumpRun;
-  game.dumpPath = entryText(game);
-  game.dumpErr.reset();
-  game.dumpPlan.reset();
-  game.dumpAsked = false;
-  if (!game.dumpPath.empty()) {
-    if (base::Status ok = checkDump(); !ok) game.dumpErr = ok.error();
+void gameView::checkDumpNow() {
+  guiOnly();
+  forgetTest();
+  dumpRun = dumpRuns.take();
+  dumpPath = entryText();
+  if (!dumpPath.empty()) {
+    if (base::Status ok = checkDump(); !ok) dumpErr = ok.error();
   }
-  if (!game.dumpPath.empty() && !game.dumpErr) askDumpPlan();
+  if (!dumpPath.empty() && !dumpErr) askDumpPlan();
   fillDumpCard();
-  refreshNav();
+  w.refreshNav();
 }
 
-base::Status Wizard::checkDump() {
+base::Status gameView::checkDump() {
+  guiOnly();
   ready::dumpIn in{
-      .text = game.dumpEntry ? game.dumpEntry->text().toStdString() : std::string(),
-      .root = root,
-      .out = out,
-      .diskNeed = doctor && doctor->Resources ? doctor->Resources->DiskNeed : std::nullopt,
-      .free = free,
-      .sameVolume = sameVolume,
-      .treeSize = treeSize,
+      .text = dumpEntry ? dumpEntry->text().toStdString() : std::string(),
+      .root = w.root,
+      .out = w.out,
+      .diskNeed = w.doctor && w.doctor->Resources ? w.doctor->Resources->DiskNeed : std::nullopt,
+      .free = w.free,
+      .sameVolume = w.sameVolume,
+      .treeSize = w.treeSize,
   };
   base::Result<std::string> abs = ready::checkDump(in);
   // The refusal is the player's own sentence: the error dialog shows it as it stands.
   if (!abs) return base::fail(ready::playerError::make(abs.error().message()));
-  st->Dump = *abs;
+  w.st->Dump = *abs;
   return {};
 }
 
-void Wizard::forgetDump() {
+void gameView::reset() {
+  guiOnly();
   // Emptying the entry runs its change action when it held text.
-  if (game.dumpEntry) game.dumpEntry->clear();
-  ++game.dumpRun;
-  game.dumpPath.clear();
-  game.dumpErr.reset();
-  game.dumpPlan.reset();
-  game.dumpAsked = false;
-  game.xbeAsked.clear();
+  if (dumpEntry) dumpEntry->clear();
+  forgetTest();
+  w.xbeAsked.clear();
   fillDumpCard();
 }
 
 // ---- the plan ---------------------------------------------------------------------------
 
-void Wizard::askDumpPlan() {
+void gameView::askDumpPlan() {
+  guiOnly();
   // Getting ready's end asks again (dumpToolsReady); after it stopped the
   // build checks the game itself.
-  if (!env || checking || checksErr) return;
-  const uint64_t gen = game.dumpRun;
-  const std::vector<std::string> builds = st->Builds();
-  const std::string target = builds.empty() ? st->Target : builds.front();
-  const std::string seedPath = ready::seedArg(root, *st);
-  ready::seedJob job{seedPath, st->Seed()};
-  std::vector<model::Args> lists{st->For(target).PlanArgs(seedPath, base::pathText(out))};
-  const uint64_t ticket = seeds->take();
-  game.dumpTicket = ticket;
+  if (!w.env || w.checking || w.checksErr) return;
+  const std::vector<std::string> builds = w.st->Builds();
+  const std::string target = builds.empty() ? w.st->Target : builds.front();
+  const std::string seedPath = ready::seedArg(w.root, *w.st);
+  ready::seedJob job{seedPath, w.st->Seed()};
+  std::vector<model::Args> lists{w.st->For(target).PlanArgs(seedPath, base::pathText(w.out))};
+  // The seed gate's ticket only orders the writers of the seed file; whether
+  // the answer is still wanted is the test's ticket's alone (`dumpRun`).
+  const uint64_t seedTicket = w.seeds->take();
 
-  auto gate = seeds;
-  auto ask = planAsk;
-  runner::Runner r = env->Runner;
-  QPointer<QObject> guard(this);
-  async([gate, ticket, job = std::move(job), r = std::move(r), lists = std::move(lists), ask, guard, gen, this] {
-    ready::planAnswer a = ready::askPlans(*gate, ticket, job, r, lists, ask);
-    onGui(guard, [this, gen, ticket, a = std::move(a)] {
-      if (gen != game.dumpRun || ticket != game.dumpTicket) return;
-      // Another page's request overtook this one at the seed gate before it
-      // was sent: ask again, now behind that one.
-      if (a.err && base::is(*a.err, ready::errSuperseded)) {
-        askDumpPlan();
-        return;
-      }
-      if (a.err) Logf("your game: {}", a.err->message());
-      game.dumpPlan = a.err || a.plans.empty() ? std::nullopt : a.plans.front();
-      game.dumpAsked = true;
-      fillDumpCard();
-      refreshNav();
-    });
+  auto show = [this](ready::planAnswer a) {  // GUI thread only: runs through `dumpRun`
+    // Another request overtook this one at the seed gate before it was sent:
+    // ask again, now behind that one, unless a request of this same test
+    // has answered meanwhile.
+    if (a.err && base::is(*a.err, ready::errSuperseded)) {
+      if (!dumpAsked) askDumpPlan();
+      return;
+    }
+    if (a.err) w.Logf("your game: {}", a.err->message());
+    dumpPlan = a.err || a.plans.empty() ? std::nullopt : a.plans.front();
+    dumpAsked = true;
+    fillDumpCard();
+    w.refreshNav();
+  };
+  w.async([t = dumpRun, show, gate = w.seeds, seedTicket, job = std::move(job), r = w.env->Runner,
+           lists = std::move(lists), ask = w.planAsk] {
+    ready::planAnswer a = ready::askPlans(*gate, seedTicket, job, r, lists, ask);
+    t.answer([show, a = std::move(a)] { show(a); });
   });
 }
 
-void Wizard::dumpToolsReady() {
-  if (!game.dumpPath.empty() && !game.dumpErr && !game.dumpAsked) askDumpPlan();
+void gameView::dumpToolsReady() {
+  guiOnly();
+  if (!dumpPath.empty() && !dumpErr && !dumpAsked) askDumpPlan();
   fillDumpCard();
 }
 
-void Wizard::showReadyWhat(const std::string& what) {
-  if (what.empty() || what == readyWhat) return;
-  readyWhat = what;
-  if (cur == pGame)
+void gameView::showReadyWhat(const std::string& what) {
+  guiOnly();
+  if (what.empty() || what == w.readyWhat) return;
+  w.readyWhat = what;
+  if (w.cur == pGame)
     fillDumpCard();
-  else if (cur == pDevice)
+  else if (w.cur == pDevice)
     device.fillBase();
 }
 
 // ---- the card -----------------------------------------------------------------------------
 
-void Wizard::fillDumpCard() {
-  if (!game.dumpCard) return;
-  clearBox(game.dumpCard, game.dumpBar);
-  if (game.dumpPath.empty()) return;
+void gameView::fillDumpCard() {
+  guiOnly();
+  if (!dumpCard) return;
+  clearBox(dumpCard, dumpBar);
+  if (dumpPath.empty()) return;
 
   std::vector<QWidget*> lines{heading("Your game checked")};
-  if (game.dumpErr) {
-    lines.push_back(stateLine(4, qs(errorText(*game.dumpErr))));
+  if (dumpErr) {
+    lines.push_back(stateLine(4, qs(errorText(*dumpErr))));
   } else {
-    lines.push_back(stateLine(1, qs(ready::dumpKind(base::pathFrom(game.dumpPath)))));
+    lines.push_back(stateLine(1, qs(ready::dumpKind(base::pathFrom(dumpPath)))));
     lines.push_back(stateLine(1, "Enough free space for the build and the finished game"));
-    if (game.dumpAsked) {
-      const runner::Plan* p = game.dumpPlan ? &*game.dumpPlan : nullptr;
-      ready::verdict v = ready::verdictLines(p, opt.Cfg.game.name);
+    if (dumpAsked) {
+      const runner::Plan* p = dumpPlan ? &*dumpPlan : nullptr;
+      ready::verdict v = ready::verdictLines(p, w.opt.Cfg.game.name);
       if (v.risky && p) {
         riskQuestion q = xbeQuestion(*p);
         lines.push_back(stateLine(3, qs(q.title)));
@@ -317,16 +322,16 @@ void Wizard::fillDumpCard() {
         lines.push_back(t);
       }
       for (const ready::stateText& l : v.lines) lines.push_back(stateLine(l.state, qs(l.text)));
-    } else if (checksErr) {
+    } else if (w.checksErr) {
       lines.push_back(stateLine(2, "Getting ready stopped, so the game itself is checked when the build starts."));
-    } else if (!env || checking) {
+    } else if (!w.env || w.checking) {
       auto* waiting = new QWidget;
       waiting->setObjectName("dumpWaiting");
       auto* wl = new QVBoxLayout(waiting);
       wl->setContentsMargins(0, 0, 0, 0);
-      wl->addWidget(stateLine(2, qs(ready::waitingText(readyWhat))));
-      wl->addWidget(game.dumpBar);
-      game.dumpBar->show();
+      wl->addWidget(stateLine(2, qs(ready::waitingText(w.readyWhat))));
+      wl->addWidget(dumpBar);
+      dumpBar->show();
       lines.push_back(waiting);
     } else {
       auto* row = new QWidget;
@@ -344,26 +349,28 @@ void Wizard::fillDumpCard() {
   }
   panel* c = card(lines);
   c->setObjectName("gameChecked");
-  game.dumpCard->layout()->addWidget(c);
+  dumpCard->layout()->addWidget(c);
 }
 
 // ---- the choose dialogs -------------------------------------------------------------------
 
-void Wizard::pickDump(bool folder) {
-  const QString title = dumpDialogTitle(qs(opt.Cfg.game.name));
+void gameView::pickDump(bool folder) {
+  guiOnly();
+  const QString title = dumpDialogTitle(qs(w.opt.Cfg.game.name));
   // Qt's file dialogs fall back to Qt's own by themselves where the system
   // has none to offer; --no-dialog asks for Qt's own straight away.
   QFileDialog::Options o;
-  if (opt.NoDialog) o |= QFileDialog::DontUseNativeDialog;
+  if (w.opt.NoDialog) o |= QFileDialog::DontUseNativeDialog;
   QString got;
   if (folder) {
-    got = QFileDialog::getExistingDirectory(win, title, QString(), o | QFileDialog::ShowDirsOnly);
+    got = QFileDialog::getExistingDirectory(w.window(), title, QString(), o | QFileDialog::ShowDirsOnly);
   } else {
     // The patterns match without regard to case: the Windows dialog does so
     // by itself, elsewhere each letter is given in both cases.
     const QString filter = hostTarget() == "windows" ? QStringLiteral("Disc images (*.iso *.xiso)")
                                                      : QStringLiteral("Disc images (*.[iI][sS][oO] *.[xX][iI][sS][oO])");
-    got = QFileDialog::getOpenFileName(win, title, QString(), filter, nullptr, o | QFileDialog::HideNameFilterDetails);
+    got = QFileDialog::getOpenFileName(w.window(), title, QString(), filter, nullptr,
+                                       o | QFileDialog::HideNameFilterDetails);
   }
   if (got.isEmpty()) return;  // cancelled
   setDumpPath(QDir::toNativeSeparators(got).toStdString());

@@ -3,39 +3,104 @@
 // the card that says what was found.
 #pragma once
 
-#include <cstdint>
+#include <QObject>
+
 #include <optional>
 #include <string>
 
 #include "base/error.h"
 #include "kit/dropzone.h"
 #include "kit/pathentry.h"
-#include "kit/quiet.h"
-#include "kit/wraptext.h"
 #include "runner/answers.h"
+#include "screens/core.h"
+#include "screens/tickets.h"
 
 class QWidget;
 
 namespace kit {
 class thinBar;
-}
+}  // namespace kit
 
 namespace screens {
 
-/// The Your game page's own widgets and what it remembers of the last
-/// test. GUI thread only.
-struct gameView {
+class deviceView;
+
+/// Page 2, "Your game": takes the player's disc image or game folder from
+/// a drop, the choose dialogs or the entry, tests it here (`Dump` of the
+/// state on success) and asks the plan of the first platform built, whose
+/// verdict on the game's main file the card shows. The risk question's
+/// answer (`xbeAsked`) and what getting ready is busy with (`readyWhat`)
+/// live in the core: the Review and Device pages read them. A new
+/// `readyWhat` redraws the Device page's wait when that page is in front.
+/// GUI thread only.
+///
+///   gameView game{core, device};
+///   pages.push_back(game.dumpPage());  // enter: fillDumpCard
+class gameView : public QObject {
+ public:
+  gameView(core& w, deviceView& device) : w(w), device(device) {}
+  gameView(const gameView&) = delete;
+  gameView& operator=(const gameView&) = delete;
+
+  /// Builds the page once; ready once the tested path's plan has answered
+  /// (at once when getting ready stopped).
+  page dumpPage();
+  /// Rebuilds the card from the last test and its plan (also when a check
+  /// run starts).
+  void fillDumpCard();
+  [[nodiscard]] bool dumpReady() const;
+  /// Whether Next may leave the page: an untested text is tested first, and
+  /// a risky verdict asks the risk question (its "Build anyway" moves on).
+  [[nodiscard]] bool dumpNext();
+  /// Puts a path into the entry and tests it at once (a drop, a dialog).
+  void setDumpPath(const std::string& path);
+  /// Tests the entry's text again, even when it is the path last tested.
+  void checkDumpNow();
+  /// The entry's text changed: the last test is forgotten unless the text
+  /// is still the path tested.
+  void resetDump();
+  /// The entry lost focus: a text not tested yet is tested.
+  void blurDump();
+  /// The local test of the entry's path; sets the state's `Dump` when it passes.
+  [[nodiscard]] base::Status checkDump();
+  /// Asks the tested path's plan, once getting ready is done.
+  void askDumpPlan();
+  /// A check run has ended and its answer was applied: a tested path with
+  /// no plan yet asks it now.
+  void dumpToolsReady();
+  /// Keeps what getting ready is busy with and redraws the page in front
+  /// that names it (this one or the Device page).
+  void showReadyWhat(const std::string& what);
+  /// The choose dialogs: a folder, or a disc image.
+  void pickDump(bool folder);
+  /// Start over: the entry emptied, the last test, its plan and the risk
+  /// question's answer forgotten, a plan answer under way dropped.
+  void reset();
+
   kit::pathEntry* dumpEntry = nullptr;
   kit::dropZone* dumpZone = nullptr;
-  QWidget* dumpCard = nullptr;        ///< a vertical box holding the card, or nothing
-  kit::thinBar* dumpBar = nullptr;    ///< getting ready's progress, placed in the waiting card
-  std::string dumpPath;               ///< the trimmed path last tested; "" when none was
-  std::optional<base::Error> dumpErr; ///< the refusal of the last test
+  QWidget* dumpCard = nullptr;         ///< a vertical box holding the card, or nothing
+  kit::thinBar* dumpBar = nullptr;     ///< getting ready's progress, placed in the waiting card
+  std::string dumpPath;                ///< the trimmed path last tested; "" when none was
+  std::optional<base::Error> dumpErr;  ///< the refusal of the last test
   std::optional<runner::Plan> dumpPlan;
-  bool dumpAsked = false;             ///< the plan request for the tested path has answered
-  uint64_t dumpRun = 0;               ///< moves with every test and every change away from it
-  uint64_t dumpTicket = 0;            ///< the seed gate's ticket of the newest plan request
-  std::string xbeAsked;               ///< the game path whose risk question got "Build anyway"
+  bool dumpAsked = false;  ///< the plan request for the tested path has answered
+  /// The tested path's ticket: taken by every test, made late by every
+  /// change of the entry away from the tested path and by start over. Every
+  /// plan request of one test carries it (getting ready's end asks a second
+  /// time for the same test), so an answer is dropped only once its test
+  /// has gone, never because another request of the same test started.
+  ticket dumpRun;
+
+ private:
+  /// The entry's text, trimmed.
+  [[nodiscard]] std::string entryText() const;
+  /// The last test forgotten, a plan answer under way dropped.
+  void forgetTest();
+
+  core& w;
+  deviceView& device;
+  tickets dumpRuns{*this};  ///< hands out `dumpRun`
 };
 
 }  // namespace screens

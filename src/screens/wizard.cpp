@@ -261,7 +261,7 @@ void Wizard::onNext() {
       move(+1);
       return;
     case pGame:
-      if (dumpNext()) move(+1);
+      if (game.dumpNext()) move(+1);
       return;
     case pReview: {
       std::string risk = runner::XbeRisk(plan ? &*plan : nullptr);
@@ -298,7 +298,7 @@ void Wizard::startOver() {
   settings.targets.clear();
   saveSettings();
 
-  forgetDump();
+  game.reset();
 
   device.reset();
 

@@ -145,23 +145,6 @@ class Wizard : public QObject, public core {
   // ---- help mode ----
   screens::helpView helpV{*this};  ///< the help page and help mode's state
 
-  // ---- Your game ----
-  gameView game;
-  void fillDumpCard() override;
-  [[nodiscard]] bool dumpReady() const;
-  [[nodiscard]] bool xbeAnswered() const;
-  void setDumpPath(const std::string& path);
-  void checkDumpNow();
-  void resetDump();
-  void blurDump();
-  [[nodiscard]] base::Status checkDump();
-  void askDumpPlan();
-  void dumpToolsReady() override;
-  void showReadyWhat(const std::string& what) override;
-  kit::thinBar* dumpBar() override { return game.dumpBar; }
-  void pickDump(bool folder);
-  /// Start over's part: the entry emptied, the last test and its plan forgotten.
-  void forgetDump();
 
   // ---- options and texture page ----
   optionsView options;
@@ -195,6 +178,13 @@ class Wizard : public QObject, public core {
   changesView changes{*this};  ///< the Changes page
   deviceView device{*this, changes};  ///< the Device page
 
+  // ---- Your game ----
+  gameView game{*this, device};  ///< the Your game page (it redraws the Device page's wait)
+  void fillDumpCard() override { game.fillDumpCard(); }
+  void dumpToolsReady() override { game.dumpToolsReady(); }
+  void showReadyWhat(const std::string& what) override { game.showReadyWhat(what); }
+  kit::thinBar* dumpBar() override { return game.dumpBar; }
+
   // ---- getting ready and checks, Platforms ----
   checksPageView checks{*this, device};     ///< the Checks page, its check run and fix actions
   platformsView platforms{*this, checks};  ///< the Platforms page
@@ -212,7 +202,7 @@ class Wizard : public QObject, public core {
   void laterPages() override;
   /// Builds the rows of Welcome's "Folders and updates" if they are not built yet.
   void folderRows();
-  void move(int step);
+  void move(int step) override;
   void refreshNav() override;
   void onBack();
   void onNext();
@@ -257,7 +247,7 @@ class Wizard : public QObject, public core {
   QWidget* errorBody(const base::Error& err, std::function<void()> getHelp);
   QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath) override;
   QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
-  QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then);
+  QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then) override;
   void leaveWelcome();
   [[nodiscard]] std::optional<gamecfg::Release> updateRelease() const;
   void checkUpdate();
@@ -286,9 +276,7 @@ class Wizard : public QObject, public core {
   void renewHelp() override;
 
   // ---- pages of later issues (placeholders until they land) ----
-  page dumpPage();
   page optionsPage();
-  [[nodiscard]] bool dumpNext();
   void showFolderFound();
 
  private:

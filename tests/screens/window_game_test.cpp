@@ -1,6 +1,7 @@
 // The Your game page: the local test's refusals in the card, drops, the
-// plan of the game and its stale answers, Next while the plan is asked,
-// the wait for getting ready, and one plan from the stand-in command line.
+// plan of the game and its stale answers, the second request of one test,
+// Next while the plan is asked, the wait for getting ready, and one plan
+// from the stand-in command line.
 #include <QDropEvent>
 #include <QMimeData>
 #include <QStackedWidget>
@@ -16,6 +17,7 @@
 
 #include "base/files.h"
 #include "kit/thinbar.h"
+#include "kit/wraptext.h"
 #include "ready/dump.h"
 #include "screens/game.h"
 #include "window_fixture.h"
@@ -176,7 +178,21 @@ TEST_F(gamePage, AStalePlanAnswerIsDropped) {
   runTask();  // the older one, late: dropped
   EXPECT_EQ(card(z).at(2), "This is Velocitune, PAL 1.1");
   EXPECT_EQ(asked.size(), 1u) << "the overtaken request asks nothing";
+  EXPECT_TRUE(tasks.empty()) << "nor is it asked again";
   EXPECT_EQ(logText().find("your game:"), std::string::npos);
+
+  // The older one answering first, with a plan of its own: dropped all the same.
+  type(z, path);
+  type(z, path);
+  ASSERT_EQ(tasks.size(), 2u);
+  answer = planOf("known", "NTSC-J 1.0");
+  runTask();
+  EXPECT_EQ(asked.size(), 2u) << "it was sent";
+  EXPECT_EQ(card(z).back(), "Checking that this is the right game\u2026");
+  EXPECT_FALSE(z.next->isEnabled());
+  answer = planOf("known", "PAL 1.1");
+  runTask();
+  EXPECT_EQ(card(z).at(2), "This is Velocitune, PAL 1.1");
 
   // An answer that arrives after the path was changed shows nothing.
   type(z, path);
@@ -184,6 +200,74 @@ TEST_F(gamePage, AStalePlanAnswerIsDropped) {
   runTask();
   EXPECT_TRUE(card(z).empty());
   EXPECT_FALSE(z.game.dumpPlan);
+}
+
+// A test may ask its plan more than once: getting ready's end asks again
+// for the path already tested, and a request overtaken at the seed gate
+// asks again. Every request belongs to that one test, so the answer of
+// either is taken, in whichever order they come; only a new test (or a
+// change of the entry) makes them late.
+TEST_F(gamePage, ARequestAskedAgainForTheSameTestIsNotStale) {
+  touch(games() / "disc.iso");
+  const std::string path = (games() / "disc.iso").string();
+  Wizard& z = open();
+  z.env = ready::Env{};
+  z.getReady = [](const fs::path&, std::function<void(const std::string&)>,
+                  std::function<void(int64_t, int64_t)>) -> ready::readyResult {
+    return {ready::Env{}, runner::Doctor{}, std::nullopt};
+  };
+  auto checkRun = [&] {
+    z.checks.runChecks();
+    ASSERT_TRUE(wtest::waitFor([&] { return !z.checking; }));
+  };
+
+  // The second request answers first; the first, late, was overtaken at the
+  // seed gate and asked nothing: the test keeps its answer, asks no more.
+  type(z, path);
+  checkRun();
+  ASSERT_EQ(tasks.size(), 2u) << "asked again once getting ready ended";
+  answer = planOf("known", "PAL 1.1");
+  runTask(true);
+  EXPECT_EQ(card(z).at(2), "This is Velocitune, PAL 1.1");
+  EXPECT_TRUE(z.next->isEnabled());
+  runTask();
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(tasks.empty()) << "the test has its answer: not asked again";
+  EXPECT_EQ(card(z).at(2), "This is Velocitune, PAL 1.1");
+
+  // The first request answers first: taken at once, though the second one
+  // is still under way. A new test then drops the second one's answer.
+  type(z, path);
+  checkRun();
+  ASSERT_EQ(tasks.size(), 2u);
+  answer = planOf("known", "NTSC-J 1.0");
+  runTask();
+  EXPECT_EQ(card(z).at(2), "This is Velocitune, NTSC-J 1.0");
+  EXPECT_TRUE(z.next->isEnabled());
+  type(z, path);  // Return again: a new test
+  ASSERT_EQ(tasks.size(), 2u);
+  answer = planOf("known", "PAL 1.1");
+  runTask();
+  EXPECT_EQ(asked.size(), 3u) << "it was sent";
+  EXPECT_EQ(card(z).back(), "Checking that this is the right game\u2026") << "its test has gone";
+  EXPECT_FALSE(z.next->isEnabled());
+  answer = planOf("known", "NTSC-U 1.0");
+  runTask();
+  EXPECT_EQ(card(z).at(2), "This is Velocitune, NTSC-U 1.0");
+  EXPECT_TRUE(z.next->isEnabled());
+
+  // Overtaken at the seed gate by another page's request before the test
+  // had an answer: asked again, behind that one.
+  type(z, path);
+  ASSERT_EQ(tasks.size(), 1u);
+  const uint64_t other = z.seeds->take();
+  ASSERT_TRUE(z.seeds->run(other, [] {}));
+  runTask();
+  ASSERT_EQ(tasks.size(), 1u) << "asked again";
+  EXPECT_EQ(card(z).back(), "Checking that this is the right game\u2026");
+  answer = planOf("known", "PAL 1.1");
+  runTask();
+  EXPECT_EQ(card(z).at(2), "This is Velocitune, PAL 1.1");
 }
 
 TEST_F(gamePage, NextWaitsForThePlanThenAsksTheRisk) {
@@ -291,7 +375,7 @@ TEST_F(window, ThePlanComesFromTheBuildCommandLine) {
   touch(home / "games" / "disc.iso");
   const std::string disc = (home / "games" / "disc.iso").string();
   z.game.dumpEntry->setText(QString::fromStdString(disc));
-  z.checkDumpNow();
+  z.game.checkDumpNow();
   ASSERT_TRUE(wtest::waitFor([&] { return z.game.dumpAsked; }));
   ASSERT_TRUE(z.game.dumpPlan) << wtest::readText(z.logFile());
   EXPECT_EQ(runner::XbeRisk(&*z.game.dumpPlan), "release");

@@ -449,8 +449,13 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
     std::lock_guard lock(z.procRec->procMu);
     z.procRec->cleaned = true;
   }
+  // The test of a path: no plan answer of it may land after start over.
+  z.game.dumpEntry->setText("/games/velocitune.iso");
+  z.game.checkDumpNow();
+  const ticket tested = z.game.dumpRun;
+  ASSERT_TRUE(tested.current());
   z.game.dumpPlan = runner::Plan{};
-  z.game.xbeAsked = "/games/velocitune.iso";
+  z.xbeAsked = "/games/velocitune.iso";
   // The Review page's plan request is still under way at start over.
   std::vector<std::function<void()>> planTasks;
   z.async = [&planTasks](std::function<void()> fn) { planTasks.push_back(std::move(fn)); };
@@ -466,9 +471,8 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.changesPlan = runner::Plan{};
   z.buildErr = base::Error("boom");
   z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
-  z.game.dumpEntry->setText("/games/velocitune.iso");
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t d = z.game.dumpRun, t = z.texRun;
+  uint64_t t = z.texRun;
   // Requests of the Device and Changes pages under way.
   ticket bases = z.device.asks.take(deviceView::baseRun), changes = z.changes.asks.take(changesView::changesRun);
   model::State* same = z.st.get();
@@ -487,7 +491,7 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_TRUE(s.targets.empty());
   EXPECT_EQ(s.no_update_check, false);
   EXPECT_TRUE(z.game.dumpEntry->text().isEmpty());
-  EXPECT_GT(z.game.dumpRun, d) << "a plan answer still under way is dropped";
+  EXPECT_FALSE(tested.current()) << "a plan answer still under way is dropped";
   EXPECT_FALSE(bases.current()) << "a builds answer still under way is dropped";
   EXPECT_FALSE(changes.current()) << "an update plan answer still under way is dropped";
   EXPECT_EQ(z.texRun, t + 1);
@@ -497,7 +501,8 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_FALSE(z.game.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
   EXPECT_TRUE(z.plans.empty());
   EXPECT_TRUE(z.results.empty());
-  EXPECT_TRUE(z.game.xbeAsked.empty());
+  EXPECT_TRUE(z.xbeAsked.empty());
+  EXPECT_TRUE(z.game.dumpPath.empty() && !z.game.dumpErr && !z.game.dumpAsked);
   EXPECT_TRUE(z.doctor && z.env && z.procRec->cleaned);
   EXPECT_EQ(z.root, rootBefore);
   EXPECT_EQ(z.out, outBefore);
@@ -555,7 +560,7 @@ TEST_F(window, ReviewAsksTheRiskQuestionUnlessAnswered) {
   EXPECT_EQ(z.cur, 6);
   // Answered on the Your game page for the same game: no question.
   z.show(5);
-  z.game.xbeAsked = "/games/v.iso";
+  z.xbeAsked = "/games/v.iso";
   z.onNext();
   EXPECT_TRUE(openDialogs().empty());
   EXPECT_EQ(z.cur, 6);

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "kit/quiet.h"
+#include "kit/wraptext.h"
 #include "screens/game.h"
 #include "screens/options.h"
 #include "window_fixture.h"
