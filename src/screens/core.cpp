@@ -47,6 +47,17 @@ std::string core::pinsText() const {
                      c.cli.tag, c.toolkit.tag);
 }
 
+void core::saveSettings() {
+  if (auto ok = hostinfo::SaveSettings(setDir, settings); !ok) Logf("settings: {}", ok.error().message());
+}
+
+std::string core::outClash() const {
+  std::filesystem::path data;
+  auto it = opt.Cfg.data.find(std::string(hostTarget()));
+  if (it != opt.Cfg.data.end()) data = hostinfo::ExpandData(it->second);
+  return hostinfo::OutClash(out, root, data, base::pathFrom(st->Dump));
+}
+
 void core::openFolder(const std::filesystem::path& p) {
   std::filesystem::path folder = termlaunch::folderOf(p);
   if (auto ok = termlaunch::OpenPath(folder, startDetached, hostTarget()); !ok) Logf("open {}: {}", base::pathText(folder), ok.error().message());

@@ -147,6 +147,13 @@ class core {
   std::filesystem::path root;
   std::filesystem::path out;
   bool outDefault = true;
+  /// Writes `settings` to settings.json in `setDir`; a failure is only
+  /// logged. Every page that changes a saved choice calls it.
+  void saveSettings();
+  /// The output folder's clash with the build folder, the game's data
+  /// folder or the game path: "data", "src", "dump" or empty (the Welcome
+  /// page warns of it, the Review page too).
+  [[nodiscard]] std::string outClash() const;
 
   // ---- log (any thread) ----
   std::shared_ptr<base::appLog> log;
@@ -304,8 +311,6 @@ class core {
   virtual void laterPages() = 0;
   /// Sets the header's status chip from getting ready's state.
   virtual void showChip() = 0;
-  /// Writes the settings; a failure is only logged.
-  virtual void saveSettings() = 0;
   /// The log-help block under an error: its text, the log file and the
   /// way to help.
   virtual QWidget* errorHelp(const std::optional<base::Error>& err, const std::filesystem::path& logPath) = 0;
@@ -342,9 +347,8 @@ class core {
   virtual QWidget* window() = 0;
   /// The pages of the chosen route, in order.
   [[nodiscard]] virtual std::vector<int> order() const = 0;
-  /// The output folder's clash with the build folder, the game's data
-  /// folder or the game path: "data", "src", "dump" or empty.
-  [[nodiscard]] virtual std::string outClash() const = 0;
+  /// Fills the Review page again (a new output folder while it is shown).
+  virtual void fillSummary() = 0;
   /// Asks for a new output folder (the Welcome page's chooser); the Review
   /// page's "Change…" of the output folder.
   virtual void pickOut() = 0;

@@ -1,5 +1,4 @@
-// The error dialog with its log help, the game-files risk question and the
-// newer-wizard notice.
+// The error dialog with its log help and the game-files risk question.
 #include "screens/dialogs.h"
 
 #include <QApplication>
@@ -279,33 +278,6 @@ std::function<std::pair<std::optional<update::Release>, std::string>()> defaultL
     update::Outcome got = update::Latest(base::Scope(), client, copy.Cfg.release.repo, tag);
     return {got.Found, got.Note};
   };
-}
-
-void Wizard::newerNotice(const update::Release& r) {
-  QDialog* d = newDialog(*this, newerTitle(qs(r.Tag)));
-  d->setObjectName("newerNotice");
-  auto* lay = new QVBoxLayout(d);
-  lay->addWidget(para("This one keeps working. Download the new one from the release page if you like."));
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setMinimumSize(480, 120);
-  scroll->setFrameShape(QFrame::NoFrame);
-  QLabel* notes = para(qs(r.Body));
-  notes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  scroll->setWidget(notes);
-  lay->addWidget(scroll, 1);
-  auto* row = new QHBoxLayout;
-  QPushButton* page = new QPushButton("Open the release page");
-  std::string url = r.URL;
-  QObject::connect(page, &QPushButton::clicked, this, [this, url] { openURL(url); });
-  row->addWidget(page);
-  row->addStretch(1);
-  auto* box = new QDialogButtonBox;
-  QPushButton* close = box->addButton("Close", QDialogButtonBox::RejectRole);
-  QObject::connect(close, &QPushButton::clicked, d, &QDialog::reject);
-  row->addWidget(box);
-  lay->addLayout(row);
-  showOver(d);
 }
 
 }  // namespace screens

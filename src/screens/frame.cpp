@@ -352,12 +352,12 @@ QWidget* Wizard::window() { return win; }
 
 void Wizard::laterPages() {
   guiOnly();
-  folderRows();
+  welcome.folderRows();
   if (pages.size() != 1) return;
   pages.push_back(checks.checksPage());
   pages.push_back(game.dumpPage());
   pages.push_back(platforms.targetPage());
-  pages.push_back(optionsPage());
+  pages.push_back(options.optionsPage());
   pages.push_back(review.summaryPage(tips));
   pages.push_back(build.buildPage());
   pages.push_back(done.donePage());
@@ -388,7 +388,7 @@ void buildWindow(Wizard& w) {
   w.tips = newTipLayer(content);
 
   w.pages.clear();
-  w.pages.push_back(w.welcomePage());
+  w.pages.push_back(w.welcome.welcomePage(w.tips));
   if (w.pages.front().obj) w.body->addWidget(w.pages.front().obj);
   if (w.opt.LatePages)
     w.win->painted = [&w] { w.laterPages(); };

@@ -33,7 +33,8 @@
 #include "ready/review.h"
 #include "ready/update.h"
 #include "screens/game.h"
-#include "screens/wizard.h"
+#include "screens/core.h"
+#include "screens/threads.h"
 #include "screens/work.h"
 
 namespace screens {
@@ -111,14 +112,14 @@ void fontLines::set(const std::optional<runner::Font>& font) const {
 
 // ---- one option -------------------------------------------------------------------------
 
-void Wizard::setOptionValue(const gamecfg::Option& o, const std::string& value) {
-  if (base::Status ok = ready::setOption(*st, o, value); !ok)
+void optionsView::setOptionValue(const gamecfg::Option& o, const std::string& value) {
+  if (base::Status ok = ready::setOption(*w.st, o, value); !ok)
     // The refusal names the option and the value: the player sees it as it stands.
-    errorBox(ready::playerError::make(ok.error().message()));
+    w.errorBox(ready::playerError::make(ok.error().message()));
   showReplaced();
 }
 
-optionParts Wizard::optionControl(const gamecfg::Option& o) {
+optionParts optionsView::optionControl(const gamecfg::Option& o) {
   const gamecfg::Option* op = &o;
   optionParts parts;
   switch (ready::controlOf(o)) {
@@ -130,7 +131,7 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
       parts.objs = {box};
       parts.sync = [this, op, box] {
         QSignalBlocker quiet(box);
-        box->setChecked(st->Value(op->key) == "true");
+        box->setChecked(w.st->Value(op->key) == "true");
       };
       break;
     }
@@ -150,7 +151,7 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
       for (const std::string& c : choices)
         widest = std::max(widest, value->fontMetrics().horizontalAdvance(qs(ready::optionText(c, o))));
       value->setFixedWidth(std::min(widest + 2, value->fontMetrics().averageCharWidth() * 24));
-      auto showValue = [this, op, value] { value->setText(qs(ready::optionText(st->Value(op->key), *op))); };
+      auto showValue = [this, op, value] { value->setText(qs(ready::optionText(w.st->Value(op->key), *op))); };
       QObject::connect(slider, &QSlider::valueChanged, this, [this, op, choices, showValue](int v) {
         if (auto pos = ready::sliderPos(double(v), choices.size())) setOptionValue(*op, choices[*pos]);
         showValue();
@@ -180,7 +181,7 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
       }
       parts.objs = {optionLabel(o.label), row};
       parts.sync = [this, op, slider, showValue] {
-        if (std::optional<size_t> pos = ready::choiceAt(*op, st->Value(op->key))) {
+        if (std::optional<size_t> pos = ready::choiceAt(*op, w.st->Value(op->key))) {
           QSignalBlocker quiet(slider);
           slider->setValue(int(*pos));
         }
@@ -207,7 +208,7 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
       });
       parts.objs = {optionLabel(o.label), row};
       parts.sync = [this, op, group] {
-        const std::string v = st->Value(op->key);
+        const std::string v = w.st->Value(op->key);
         for (size_t i = 0; i < op->values.size(); ++i)
           if (op->values[i] == v) {
             QSignalBlocker quiet(group);
@@ -226,7 +227,7 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
       parts.objs = {optionLabel(o.label), leftRow({select})};
       parts.sync = [this, op, select] {
         const auto& vs = op->values;
-        auto it = std::find(vs.begin(), vs.end(), st->Value(op->key));
+        auto it = std::find(vs.begin(), vs.end(), w.st->Value(op->key));
         if (it == vs.end()) return;
         QSignalBlocker quiet(select);
         select->setCurrentIndex(int(it - vs.begin()));
@@ -237,11 +238,11 @@ optionParts Wizard::optionControl(const gamecfg::Option& o) {
   return parts;
 }
 
-hintParts Wizard::optionHint(const gamecfg::Option& o) {
+hintParts optionsView::optionHint(const gamecfg::Option& o) {
   hintParts h;
   std::vector<QWidget*> items;
   auto open = [this](const std::string& url) {
-    if (openLink) openLink(url);
+    if (w.openLink) w.openLink(url);
   };
   if (!o.hint.empty()) items.push_back(hintText(qs(o.hint)));
   QWidget* link = hintLink(o.hint_link, open);
@@ -267,7 +268,7 @@ hintParts Wizard::optionHint(const gamecfg::Option& o) {
   auto* bl = new QVBoxLayout(block);
   bl->setContentsMargins(0, 0, 0, 0);
   bl->setSpacing(2);
-  for (QWidget* w : items) bl->addWidget(w);
+  for (QWidget* item : items) bl->addWidget(item);
   // Under a check box the hints line up with its text.
   h.block = ready::controlOf(o) == ready::control::check ? under(block) : block;
   return h;
@@ -275,9 +276,8 @@ hintParts Wizard::optionHint(const gamecfg::Option& o) {
 
 // ---- the page ---------------------------------------------------------------------------
 
-page Wizard::optionsPage() {
-  options = optionsView{};
-  const gamecfg::Config& c = *cfg;
+page optionsView::optionsPage() {
+  const gamecfg::Config& c = *w.cfg;
   const gamecfg::Option* preset = ready::texturePreset(c);
 
   std::vector<QWidget*> boxes;
@@ -288,23 +288,23 @@ page Wizard::optionsPage() {
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(themeGap());
     optionParts parts = optionControl(o);
-    for (QWidget* w : parts.objs) bl->addWidget(w);
-    options.optionsSync.push_back(parts.sync);
+    for (QWidget* obj : parts.objs) bl->addWidget(obj);
+    optionsSync.push_back(parts.sync);
     hintParts hint = optionHint(o);
     if (hint.block) bl->addWidget(hint.block);
-    if (hint.fonts) options.fonts.push_back(*hint.fonts);
-    if (&o == preset && !options.texSlot) {
+    if (hint.fonts) fonts.push_back(*hint.fonts);
+    if (&o == preset && !textures.slot) {
       // The texture preset's own controls go here.
-      options.texSlot = new QWidget;
-      options.texSlot->setObjectName("texSlot");
-      auto* tl = new QVBoxLayout(options.texSlot);
+      textures.slot = new QWidget;
+      textures.slot->setObjectName("texSlot");
+      auto* tl = new QVBoxLayout(textures.slot);
       tl->setContentsMargins(0, 0, 0, 0);
-      bl->addWidget(options.texSlot);
+      bl->addWidget(textures.slot);
     } else if (ready::hasReplacedNote(c, o)) {
       quietText* note = hintText(qs(std::string(ready::kReplacedNote)));
       note->setObjectName(qs("replaced-" + o.key));
       note->hide();
-      options.texReplaced[o.key] = note;
+      texReplaced[o.key] = note;
       bl->addWidget(note);
     }
     boxes.push_back(box);
@@ -340,15 +340,15 @@ page Wizard::optionsPage() {
   }
   col->addStretch(1);
 
-  auto* scroll = new QScrollArea;
-  options.scroll = scroll;
+  scroll = new QScrollArea;
+  textures.scroll = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(inner);
 
-  options.optionsNote = new wrapText(QStringLiteral("placeholder"), QString(), false);
-  options.optionsNote->setObjectName("optionsNote");
+  optionsNote = new wrapText(QStringLiteral("placeholder"), QString(), false);
+  optionsNote->setObjectName("optionsNote");
 
   auto* content = new QWidget;
   content->setObjectName("options");
@@ -356,67 +356,72 @@ page Wizard::optionsPage() {
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(themeGap());
   lay->addWidget(scroll, 1);
-  lay->addWidget(options.optionsNote);
+  lay->addWidget(optionsNote);
 
   page p;
   p.title = "Options";
   p.obj = content;
   p.enter = [this] { fillOptions(); };
   p.leave = [this] {
-    if (stopPreview) (void)stopPreview();
+    if (textures.stopPreview) (void)textures.stopPreview();
   };
   return p;
 }
 
-void Wizard::fillOptions() {
-  for (const auto& sync : options.optionsSync)
+void optionsView::fillOptions() {
+  for (const auto& sync : optionsSync)
     if (sync) sync();
   checkFont();
   showReplaced();
-  fillTextures();
-  if (options.optionsNote)
-    options.optionsNote->SetText(qs(ready::optionsNote(opt.Cfg, ready::hereTarget(*st, hostTarget()))));
+  textures.fillTextures();
+  if (optionsNote)
+    optionsNote->SetText(qs(ready::optionsNote(w.opt.Cfg, ready::hereTarget(*w.st, hostTarget()))));
 }
 
-void Wizard::resetOptions() {
-  if (base::Status ok = ready::resetOptions(*st); !ok) {
-    errorBox(ready::playerError::make(ok.error().message()));
+void optionsView::resetOptions() {
+  if (base::Status ok = ready::resetOptions(*w.st); !ok) {
+    w.errorBox(ready::playerError::make(ok.error().message()));
     return;
   }
   fillOptions();
 }
 
-void Wizard::showReplaced() {
-  for (const auto& [key, note] : options.texReplaced) note->setVisible(st->Replaced(key));
+void optionsView::showReplaced() {
+  for (const auto& [key, note] : texReplaced) note->setVisible(w.st->Replaced(key));
 }
 
 // ---- the font check -----------------------------------------------------------------------
 
-void Wizard::checkFont() {
-  if (options.fonts.empty()) return;
-  const uint64_t gen = ++options.fontRun;
-  if (!env) {
-    Logf("font check: no checks yet");
-    for (const fontLines& f : options.fonts) f.set(std::nullopt);
+void optionsView::checkFont() {
+  guiOnly();
+  if (fonts.empty()) return;
+  const ticket t = asks.take(fontRun);  // an older check's answer is late now
+  if (!w.env) {
+    w.Logf("font check: no checks yet");
+    for (const fontLines& f : fonts) f.set(std::nullopt);
     return;
   }
-  auto hook = fontCheck;
-  runner::Runner r = env->Runner;
-  QPointer<QObject> guard(this);
-  async([hook, r, guard, gen, this] {
+  auto hook = w.fontCheck;
+  runner::Runner r = w.env->Runner;
+  auto show = [this](const base::Result<runner::Font>& got) {  // GUI thread only
+    std::optional<runner::Font> font;
+    if (!got) {
+      w.Logf("font check: {}", got.error().message());
+    } else {
+      font = *got;
+      w.Logf("font check: {} found={} {}", got->Font, got->Found, got->Path);
+    }
+    for (const fontLines& f : fonts) f.set(font);
+  };
+  w.async([hook, r, t, show] {
     base::Result<runner::Font> got = hook(r);
-    onGui(guard, [this, gen, got] {
-      if (gen != options.fontRun) return;
-      std::optional<runner::Font> font;
-      if (!got) {
-        Logf("font check: {}", got.error().message());
-      } else {
-        font = *got;
-        Logf("font check: {} found={} {}", got->Font, got->Found, got->Path);
-      }
-      for (const fontLines& f : options.fonts) f.set(font);
-    });
+    t.answer([show, got] { show(got); });
   });
+}
+
+void optionsView::reset() {
+  guiOnly();
+  textures.reset();
 }
 
 }  // namespace screens

@@ -1,12 +1,13 @@
 // The Options page: one control per build option of the game config, its
 // hints and links, the font line of an option that needs a font, the reset
-// and the foot note; also the hint builders the other pages share.
+// and the foot note, with the texture preset's lines it owns; also the hint
+// builders the other pages share.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,9 @@
 #include "gamecfg/gamecfg.h"
 #include "kit/quiet.h"
 #include "runner/answers.h"
+#include "screens/core.h"
+#include "screens/textures.h"
+#include "screens/tickets.h"
 
 class QScrollArea;
 
@@ -58,17 +62,57 @@ struct hintParts {
   std::optional<fontLines> fonts;
 };
 
-/// The Options page's own widgets and counters. GUI thread only.
-struct optionsView {
+/// Page 4, "Options": one control per build option of the game config,
+/// each change written to the state at once, their hints and font lines,
+/// "Reset to recommended" and the foot note. It owns the texture preset's
+/// lines and the local texture page (`textures`): it places them under that
+/// option, fills them on entering and stops the page on leaving. GUI thread
+/// only.
+///
+///   optionsView options{core};
+///   pages.push_back(options.optionsPage());  // enter: fillOptions; leave: textures.stopPreview
+class optionsView : public QObject {
+ public:
+  explicit optionsView(core& w) : textures(w), w(w) {}
+  optionsView(const optionsView&) = delete;
+  optionsView& operator=(const optionsView&) = delete;
+
+  /// Builds the page once: a box per option in a card, the reset, the foot
+  /// note outside the scroll.
+  page optionsPage();
+  [[nodiscard]] optionParts optionControl(const gamecfg::Option& o);
+  [[nodiscard]] hintParts optionHint(const gamecfg::Option& o);
+  /// An option's value from its control: written to the state at once, a
+  /// refusal reported.
+  void setOptionValue(const gamecfg::Option& o, const std::string& value);
+  /// Entering the page: the controls from the state, the font check, the
+  /// replaced notes, the texture lines and the foot note.
+  void fillOptions();
+  void resetOptions();
+  void checkFont();
+  void showReplaced();
+  /// Start over: the texture estimate under way is dropped; the values
+  /// live in the state, which start over makes anew.
+  void reset();
+
   std::vector<std::function<void()>> optionsSync;  ///< one per option, config order
   std::vector<fontLines> fonts;
-  uint64_t fontRun = 0;                            ///< the font check's generation
-  kit::wrapText* optionsNote = nullptr;                 ///< the foot note, outside the scroll
+  kit::wrapText* optionsNote = nullptr;            ///< the foot note, outside the scroll
   std::map<std::string, QWidget*> texReplaced;     ///< option key -> "the preset replaces this pack"
-  /// The place under the texture preset option for that option's own
-  /// controls (empty until they are built); none without a preset option.
-  QWidget* texSlot = nullptr;
   QScrollArea* scroll = nullptr;                   ///< the page's scroll view
+  /// The texture preset's lines under its option and the local texture
+  /// page; its `slot` stays none without a preset option.
+  textureView textures;
+
+ private:
+  /// The kinds of `asks`.
+  enum ask : int {
+    /// The font check (`fontRun`): only the newest request's answer is shown.
+    fontRun,
+  };
+
+  core& w;
+  tickets asks{*this};
 };
 
 }  // namespace screens

@@ -22,11 +22,13 @@
 #include "kit/quiet.h"
 #include "kit/rows.h"
 #include "screens/options.h"
-#include "screens/wizard.h"
+#include "screens/threads.h"
 
 namespace screens {
 
 using namespace kit;  // the pages are built from the kit's widgets throughout
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -39,7 +41,7 @@ void setLine(quietText* q, std::string_view text) {
 }
 
 // The page's own tasks run on plain threads; each holds the preview it
-// belongs to and answers through onGui.
+// belongs to and answers through its ticket.
 void task(std::function<void()> fn) { std::thread(std::move(fn)).detach(); }
 
 // Brings the lines under "Configure…" into the page's view once the page
@@ -66,180 +68,192 @@ std::function<void(const std::string&)> pageLog(std::shared_ptr<base::appLog> lg
 
 }  // namespace
 
-void Wizard::texControls() {
-  if (!options.texSlot || textures.slot == options.texSlot) return;
-  textures.slot = options.texSlot;
-  textures.preview.reset();
-  auto* box = qobject_cast<QVBoxLayout*>(options.texSlot->layout());
-  if (!box) box = new QVBoxLayout(options.texSlot);
+textureView::textureView(core& w) : w(w) {
+  stopPreview = [this] { return stopTextures(); };
+}
+
+void textureView::texControls() {
+  guiOnly();
+  if (!slot || est) return;
+  auto* box = qobject_cast<QVBoxLayout*>(slot->layout());
+  if (!box) box = new QVBoxLayout(slot);
   box->setSpacing(themeGap());
 
-  textures.est = hintText(QString());
-  textures.est->setObjectName("texEstimate");
-  box->addWidget(textures.est);
+  est = hintText(QString());
+  est->setObjectName("texEstimate");
+  box->addWidget(est);
 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(themeGap());
-  textures.btn = button(QStringLiteral("Configure…"), externalLinkIcon(), [this] {
+  btn = button(QStringLiteral("Configure…"), externalLinkIcon(), [this] {
     configureTextures();
-    revealLines(options.scroll, {textures.status, textures.saved});
+    revealLines(scroll, {status, saved});
   });
-  textures.btn->setObjectName("texConfigure");
-  textures.btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // no wider than its text
+  btn->setObjectName("texConfigure");
+  btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // no wider than its text
   // At the start of its line, also when the hint beside it is hidden.
-  row->addWidget(textures.btn, 0, Qt::AlignLeft | Qt::AlignTop);
-  textures.need = hintText(QString());
-  textures.need->setObjectName("texNeed");
-  row->addWidget(textures.need, 1);
+  row->addWidget(btn, 0, Qt::AlignLeft | Qt::AlignTop);
+  need = hintText(QString());
+  need->setObjectName("texNeed");
+  row->addWidget(need, 1);
   box->addLayout(row);
 
-  textures.status = hintText(QString());
-  textures.status->setObjectName("texStatus");
-  textures.status->hide();
-  box->addWidget(textures.status);
-  textures.saved = hintText(QString());
-  textures.saved->setObjectName("texSaved");
-  textures.saved->SetColor(QStringLiteral("success"));
-  textures.saved->hide();
-  box->addWidget(textures.saved);
+  status = hintText(QString());
+  status->setObjectName("texStatus");
+  status->hide();
+  box->addWidget(status);
+  saved = hintText(QString());
+  saved->setObjectName("texSaved");
+  saved->SetColor(QStringLiteral("success"));
+  saved->hide();
+  box->addWidget(saved);
   quietText* fixed = hintText(qs(ready::kTexHint));
   fixed->setObjectName("texHint");
   box->addWidget(fixed);
 }
 
-void Wizard::fillTextures() {
+void textureView::fillTextures() {
   guiOnly();
-  if (!options.texSlot) return;
+  if (!slot) return;
   texControls();
-  const std::string need = ready::texNeedText(env.has_value(), st->Dump);
-  textures.btn->setEnabled(need.empty());
-  setLine(textures.need, need);
-  if (env) {
+  const std::string why = ready::texNeedText(w.env.has_value(), w.st->Dump);
+  btn->setEnabled(why.empty());
+  setLine(need, why);
+  if (w.env) {
     std::error_code ec;
-    fs::path conf = ready::texConfigPath(env->Runner.Game);
-    if (!conf.empty() && fs::exists(conf, ec)) setLine(textures.saved, ready::texSavedText());
+    fs::path conf = ready::texConfigPath(w.env->Runner.Game);
+    if (!conf.empty() && fs::exists(conf, ec)) setLine(saved, ready::texSavedText());
   }
   askTextures();
 }
 
-void Wizard::askTextures() {
+void textureView::askTextures() {
   guiOnly();
-  const uint64_t gen = ++texRun;
-  if (!textures.est) return;
-  if (!env) {
-    textures.est->SetText(qs(ready::kTexEstNoChecks));
+  const ticket t = asks.take(texRun);  // an estimate still under way is late now
+  if (!est) return;
+  if (!w.env) {
+    est->SetText(qs(ready::kTexEstNoChecks));
     return;
   }
-  textures.est->SetText(qs(ready::kTexEstCounting));
-  const model::Args args = st->PlanArgs("", base::pathText(out));
-  auto ask = planAsk;
-  runner::Runner r = env->Runner;
-  QPointer<QObject> guard(this);
-  auto answer = [this, gen](base::Result<runner::Plan> p) {  // GUI thread only
-    if (gen != texRun || !textures.est) return;
+  est->SetText(qs(ready::kTexEstCounting));
+  const model::Args args = w.st->PlanArgs("", base::pathText(w.out));
+  auto ask = w.planAsk;
+  runner::Runner r = w.env->Runner;
+  auto answer = [this](const base::Result<runner::Plan>& p) {  // GUI thread only
     std::optional<runner::PlanTextures> tex;
     if (!p)
-      Logf("texture estimate: {}", p.error().message());
+      w.Logf("texture estimate: {}", p.error().message());
     else
       tex = p->Textures;
-    const gamecfg::Option* o = ready::texOption(*cfg);
-    if (o) textures.est->SetText(qs(ready::texEstimate(tex, *o)));
+    if (const gamecfg::Option* o = ready::texOption(*w.cfg)) est->SetText(qs(ready::texEstimate(tex, *o)));
   };
-  async([ask, r, args, guard, answer] {
+  w.async([ask, r, args, t, answer] {
     base::Result<runner::Plan> p = ask(r, args);
-    onGui(guard, [answer, p = std::move(p)] { answer(p); });
+    t.answer([answer, p = std::move(p)] { answer(p); });
   });
 }
 
-void Wizard::configureTextures() {
+void textureView::configureTextures() {
   guiOnly();
-  if (textures.preview) {
-    if (!textures.preview->url.empty() && openLink) openLink(textures.preview->url);
+  if (preview) {
+    if (!preview->url.empty() && w.openLink) w.openLink(preview->url);
     return;
   }
-  if (!env) return;
+  if (!w.env) return;
   auto pv = std::make_shared<ready::preview>();
-  pv->conf = ready::texConfigPath(env->Runner.Game);
-  textures.preview = pv;
-  setLine(textures.status, ready::kPageStarting);
+  pv->conf = ready::texConfigPath(w.env->Runner.Game);
+  preview = pv;
+  setLine(status, ready::kPageStarting);
 
-  QPointer<QObject> guard(this);
-  // Every event of this page first checks that it is still the current one.
+  // Every event of this page comes through its ticket: once the page is no
+  // longer `preview` (stopped, ended, or another one started), it is late.
+  const ticket t = asks.take(texPage);
   auto announced = [this, pv](const std::string& addr) {  // GUI thread only
-    if (textures.preview != pv || !pv->url.empty()) return;
+    if (!pv->url.empty()) return;  // later announcements are ignored
     pv->url = addr;
-    setLine(textures.status, ready::kPageOpen);
-    if (openLink) openLink(addr);
+    setLine(status, ready::kPageOpen);
+    if (w.openLink) w.openLink(addr);
   };
-  std::shared_ptr<base::appLog> lg = log;
+  std::shared_ptr<base::appLog> lg = w.log;
   runner::LineFunc onLine = ready::previewLines(
       [lg](const std::string& l) { lg->write(l); },
-      [guard, announced](const std::string& addr) { onGui(guard, [announced, addr] { announced(addr); }); });
+      [t, announced](const std::string& addr) { t.answer([announced, addr] { announced(addr); }); });
 
-  base::Result<ready::previewProc> got = previewStart(env->Runner, std::move(onLine));
+  base::Result<ready::previewProc> got = w.previewStart(w.env->Runner, std::move(onLine));
   if (!got) {
-    Logf("texture page: {}", ready::redactPreview(got.error().message()));
-    textures.preview.reset();
-    setLine(textures.status, ready::kPageFailed);
+    w.Logf("texture page: {}", ready::redactPreview(got.error().message()));
+    preview.reset();
+    asks.retire(texPage);
+    setLine(status, ready::kPageFailed);
     return;
   }
   pv->proc = *got;
 
   auto ended = [this, pv](const std::string& why) {  // GUI thread only
-    if (textures.preview != pv) return;
-    textures.preview.reset();
-    pageLog(log, pv->url)("texture page: ended (" + why + ")");
-    setLine(textures.status, pv->url.empty() ? ready::kPageFailed : "");
+    preview.reset();
+    asks.retire(texPage);
+    pageLog(w.log, pv->url)("texture page: ended (" + why + ")");
+    setLine(status, pv->url.empty() ? ready::kPageFailed : "");
   };
-  task([pv, guard, ended] {
+  task([pv, t, ended] {
     base::Status s = pv->proc.Wait ? pv->proc.Wait() : base::Status{};
     pv->end();
-    onGui(guard, [ended, why = s ? std::string("exit 0") : s.error().message()] { ended(why); });
+    t.answer([ended, why = s ? std::string("exit 0") : s.error().message()] { ended(why); });
   });
 
-  auto saved = [this, pv] {  // GUI thread only
-    if (textures.preview != pv || !textures.saved) return;
-    setLine(textures.saved, ready::texSavedText());
-    if (cur == pOptions) {
-      revealLines(options.scroll, {textures.status, textures.saved});
+  auto onSave = [this] {  // GUI thread only
+    setLine(saved, ready::texSavedText());
+    if (w.cur == pOptions) {
+      revealLines(scroll, {status, saved});
       askTextures();
     }
   };
   const fs::file_time_type since = ready::texSavedTime(pv->conf);
-  const std::chrono::milliseconds period = previewPoll;
-  task([pv, since, period, guard, saved] {
-    ready::watchSaved(pv->conf, since, period, pv->stop, [guard, saved] { onGui(guard, saved); });
+  const std::chrono::milliseconds period = w.previewPoll;
+  task([pv, since, period, t, onSave] {
+    ready::watchSaved(pv->conf, since, period, pv->stop, [t, onSave] { t.answer(onSave); });
   });
 }
 
-std::function<void()> Wizard::stopTextures() {
+std::function<void()> textureView::stopTextures() {
   guiOnly();
-  if (!textures.preview) return {};
-  std::shared_ptr<ready::preview> pv = std::move(textures.preview);
-  textures.preview.reset();
+  if (!preview) return {};
+  std::shared_ptr<ready::preview> pv = std::move(preview);
+  preview.reset();
+  asks.retire(texPage);  // the page's events still under way are dropped
   pv->end();
-  setLine(textures.status, "");
+  setLine(status, "");
 
   ready::previewStop s;
   s.addr = pv->url;
-  s.quit = previewQuit;
+  s.quit = w.previewQuit;
   s.proc = pv->proc;
-  s.grace = previewGrace;
-  s.log = pageLog(log, pv->url);
+  s.grace = w.previewGrace;
+  s.log = pageLog(w.log, pv->url);
   base::Scope done = ready::stopPageAsync(std::move(s));
-  ++textures.stopping;
-  QPointer<QObject> guard(this);
-  auto stopped = [this] { --textures.stopping; };  // GUI thread only
-  task([done, guard, stopped] {
+  ++stopping;
+  const int kind = ++stopSerial;
+  const ticket t = stops.take(kind);
+  auto stopped = [this, kind] {  // GUI thread only
+    --stopping;
+    stops.retire(kind);
+  };
+  task([done, t, stopped] {
     done.wait();
-    onGui(guard, stopped);
+    t.answer(stopped);
   });
   return [done] { done.wait(); };
 }
 
-ready::previewState Wizard::texState() const {
-  return ready::previewStateOf(textures.preview.get(), textures.stopping > 0);
+ready::previewState textureView::texState() const {
+  guiOnly();
+  return ready::previewStateOf(preview.get(), stopping > 0);
+}
+
+void textureView::reset() {
+  guiOnly();
+  asks.retire(texRun);
 }
 
 }  // namespace screens

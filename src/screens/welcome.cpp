@@ -1,9 +1,12 @@
 // The Welcome page: the fresh-or-update cards, the build and output
-// folders with their checks, the newer-wizard switch, and saving settings.
+// folders with their checks and the clone the build folder holds, the
+// newer-wizard switch, and the newer-wizard check with its notice.
 #include "screens/welcome.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -17,6 +20,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <thread>
+
+#include <fmt/format.h>
+
 #include "base/files.h"
 #include "kit/choice.h"
 #include "kit/copy.h"
@@ -25,15 +32,18 @@
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/tip.h"
+#include "ready/disk.h"
+#include "repo/mark.h"
+#include "screens/checks.h"
 #include "screens/dialogs.h"
 #include "screens/frame.h"
-#include "screens/mainwindow.h"
-#include "screens/wizard.h"
 #include "screens/work.h"
 
 namespace screens {
 
 using namespace kit;  // the pages are built from the kit's widgets throughout
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -126,14 +136,16 @@ void welcomeView::revealClash() {
 
 // ---- the page ---------------------------------------------------------------------
 
-page Wizard::welcomePage() {
-  auto* scroll = new QScrollArea;
-  welcome.scroll = scroll;
+page welcomeView::welcomePage(kit::tipLayer* tips) {
+  guiOnly();
+  scroll = new QScrollArea;
   scroll->setObjectName("welcome");
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { hideTip(*this); });
+  QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [tips] {
+    if (tips) tips->hide(nullptr);
+  });
 
   auto* inner = new QWidget;
   auto* col = new QVBoxLayout(inner);
@@ -143,7 +155,7 @@ page Wizard::welcomePage() {
   // when it gets it, and the full page is laid out once, styled, on show.
   scroll->setWidget(inner);
 
-  const QString game = qs(opt.Cfg.game.name);
+  const QString game = qs(w.opt.Cfg.game.name);
   QLabel* head = bold(welcomeHeading(game));
   head->setWordWrap(true);
   QFont hf = head->font();
@@ -152,7 +164,7 @@ page Wizard::welcomePage() {
   col->addWidget(head);
 
   QStringList targets;
-  for (const auto& t : opt.Cfg.targets) targets << qs(t);
+  for (const auto& t : w.opt.Cfg.targets) targets << qs(t);
   col->addWidget(para(welcomeIntro(game, targets)));
 
   auto* statements = new QWidget;
@@ -173,74 +185,72 @@ page Wizard::welcomePage() {
   col->addWidget(pathChoice());
 
   // "Folders and updates", folded away at first.
-  welcomeView& v = welcome;
-  v.folders = new QToolButton;
-  v.folders->setObjectName("folders");
-  v.folders->setText("Folders and updates");
+  folders = new QToolButton;
+  folders->setObjectName("folders");
+  folders->setText("Folders and updates");
   // Open or closed is kept in the "open" property: a checked tool button
   // would draw itself pressed.
-  v.folders->setProperty("open", false);
-  v.folders->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  v.folders->setArrowType(Qt::RightArrow);
-  v.folders->setAutoRaise(true);
-  v.folders->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  v.foldersBody = new QWidget;
-  v.foldersBody->hide();
-  QObject::connect(v.folders, &QToolButton::clicked, this, [this] {
+  folders->setProperty("open", false);
+  folders->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  folders->setArrowType(Qt::RightArrow);
+  folders->setAutoRaise(true);
+  folders->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  foldersBody = new QWidget;
+  foldersBody->hide();
+  QObject::connect(folders, &QToolButton::clicked, this, [this] {
     folderRows();
-    welcome.setFoldersOpen(!welcome.foldersOpen());
+    setFoldersOpen(!foldersOpen());
   });
-  auto* fold = new QVBoxLayout(v.foldersBody);
+  auto* fold = new QVBoxLayout(foldersBody);
   fold->setContentsMargins(18, 0, 0, 0);
 
-  col->addWidget(v.folders);
-  col->addWidget(v.foldersBody);
+  col->addWidget(folders);
+  col->addWidget(foldersBody);
   col->addStretch(1);
 
   // Folded away, the rows can wait for the window's first paint, unless a
   // clash is to be shown in them now.
-  if (!opt.LatePages || !outClash().empty()) folderRows();
+  if (!w.opt.LatePages || !w.outClash().empty()) folderRows();
 
   page p;
   p.title = "Welcome";
   p.obj = scroll;
   p.enter = [this] { showOutClash(); };
-  p.ready = [this] { return !st->Path.empty() && !root.empty() && !out.empty() && outClash().empty(); };
+  p.ready = [this] { return !w.st->Path.empty() && !w.root.empty() && !w.out.empty() && w.outClash().empty(); };
   return p;
 }
 
-void Wizard::folderRows() {
+void welcomeView::folderRows() {
   guiOnly();
-  welcomeView& v = welcome;
-  if (v.rootLabel || !v.foldersBody) return;
-  auto* fold = static_cast<QVBoxLayout*>(v.foldersBody->layout());
-  v.rootLabel = folderRow(fold, "Build folder",
-                          qs(fmt::format("The tools, the source code and the build go here. About {} GB.", 15)),
-                          "root", this, [this] { pickRoot(); });
-  setPathLabel(v.rootLabel, root);
-  v.foundLabel = para("");
-  v.foundLabel->hide();
-  fold->addWidget(v.foundLabel);
+  if (rootLabel || !foldersBody) return;
+  auto* fold = static_cast<QVBoxLayout*>(foldersBody->layout());
+  rootLabel = folderRow(fold, "Build folder",
+                        qs(fmt::format("The tools, the source code and the build go here. About {} GB.", 15)), "root",
+                        this, [this] { pickRoot(); });
+  setPathLabel(rootLabel, w.root);
+  foundLabel = para("");
+  foundLabel->hide();
+  fold->addWidget(foundLabel);
 
-  v.outLabel = folderRow(fold, "Output folder", qs(fmt::format("The finished game bundle goes here. About {} GB.", 4)),
-                         "out", this, [this] { pickOut(); });
-  setPathLabel(v.outLabel, out);
-  v.outNote = newQuiet("error", "", true);
-  v.outNote->setWrap(true);
-  v.outNote->setObjectName("outNote");
-  v.outNote->hide();
-  fold->addWidget(v.outNote);
+  outLabel = folderRow(fold, "Output folder", qs(fmt::format("The finished game bundle goes here. About {} GB.", 4)),
+                       "out", this, [this] { pickOut(); });
+  setPathLabel(outLabel, w.out);
+  outNote = newQuiet("error", "", true);
+  outNote->setWrap(true);
+  outNote->setObjectName("outNote");
+  outNote->hide();
+  fold->addWidget(outNote);
 
-  v.updateBox = new QCheckBox("Check for a newer wizard");
-  v.updateBox->setObjectName("updateBox");
-  QObject::connect(v.updateBox, &QCheckBox::toggled, this, [this](bool on) {
-    settings.no_update_check = !on;
-    saveSettings();
+  updateBox = new QCheckBox("Check for a newer wizard");
+  updateBox->setObjectName("updateBox");
+  QObject::connect(updateBox, &QCheckBox::toggled, this, [this](bool on) {
+    w.settings.no_update_check = !on;
+    w.saveSettings();
   });
-  v.updateBox->setChecked(!settings.no_update_check);
-  fold->addWidget(v.updateBox);
+  updateBox->setChecked(!w.settings.no_update_check);
+  fold->addWidget(updateBox);
 
-  if (firstRun) {
+  if (w.firstRun) {
     QLabel* unsigned_ = para("This program is not signed; the release page lists each download's SHA256.");
     unsigned_->setObjectName("unsignedLine");
     fold->addWidget(unsigned_);
@@ -250,10 +260,11 @@ void Wizard::folderRows() {
   showFolderFound();
 }
 
-QWidget* Wizard::pathChoice() {
-  welcome.pathTiles.clear();
-  auto* w = new QWidget;
-  auto* col = new QVBoxLayout(w);
+QWidget* welcomeView::pathChoice() {
+  guiOnly();
+  pathTiles.clear();
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
   col->setContentsMargins(0, 6, 0, 6);
   col->addWidget(heading("What do you want to make?"));
   auto* gridW = new QWidget;
@@ -274,44 +285,45 @@ QWidget* Wizard::pathChoice() {
     std::string key = c.key;
     choiceCard* card = newChoiceCard(stockIcon(c.icon, "primary"), c.title, c.sub, false, [this, key] { setPath(key); });
     card->setObjectName(QString("path-") + c.key);
-    welcome.pathTiles[key] = card;
+    pathTiles[key] = card;
     grid->addWidget(card, 0, column++);
   }
   col->addWidget(gridW);
-  welcome.pathHelp = hintLine("");
-  welcome.pathHelp->setObjectName("pathHelp");
-  col->addWidget(welcome.pathHelp);
+  pathHelp = hintLine("");
+  pathHelp->setObjectName("pathHelp");
+  col->addWidget(pathHelp);
   syncPath();
-  return w;
+  return box;
 }
 
-void Wizard::syncPath() {
-  for (auto& [key, card] : welcome.pathTiles) card->setOn(key == st->Path);
-  if (welcome.pathHelp) welcome.pathHelp->SetText(qs(pathHelpText(st->Path)));
-}
-
-void Wizard::setPath(const std::string& path) {
+void welcomeView::syncPath() {
   guiOnly();
-  if (path != st->Path) {
-    st->Path = path;
-    settings.path = path;
-    saveSettings();
+  for (auto& [key, card] : pathTiles) card->setOn(key == w.st->Path);
+  if (pathHelp) pathHelp->SetText(qs(pathHelpText(w.st->Path)));
+}
+
+void welcomeView::setPath(const std::string& path) {
+  guiOnly();
+  if (path != w.st->Path) {
+    w.st->Path = path;
+    w.settings.path = path;
+    w.saveSettings();
   }
   syncPath();
-  if (!pages.empty()) refreshNav();
+  // Does nothing until the pages exist.
+  w.refreshNav();
 }
 
-std::string Wizard::outClash() const {
-  fs::path data;
-  auto it = opt.Cfg.data.find(std::string(hostTarget()));
-  if (it != opt.Cfg.data.end()) data = hostinfo::ExpandData(it->second);
-  return hostinfo::OutClash(out, root, data, base::pathFrom(st->Dump));
+void welcomeView::reset() {
+  guiOnly();
+  syncPath();
 }
 
-void Wizard::showOutClash() {
-  quietText* note = welcome.outNote;
+void welcomeView::showOutClash() {
+  guiOnly();
+  quietText* note = outNote;
   if (!note) return;
-  QString text = outClashText(qs(outClash()));
+  QString text = outClashText(qs(w.outClash()));
   if (text.isEmpty()) {
     note->SetText("");
     note->hide();
@@ -319,63 +331,70 @@ void Wizard::showOutClash() {
   }
   note->SetText(text);
   note->show();
-  welcome.setFoldersOpen(true);
+  setFoldersOpen(true);
   // The warning is why Start stays off, so the player is shown it; but a
   // page that is only being built (a start with the clash saved) opens at
   // its top, where the player begins to read.
-  if (welcome.scroll && welcome.scroll->isVisible()) welcome.revealClash();
+  if (scroll && scroll->isVisible()) revealClash();
 }
 
-void Wizard::saveSettings() {
-  if (auto ok = hostinfo::SaveSettings(setDir, settings); !ok) Logf("settings: {}", ok.error().message());
+void welcomeView::showFolderFound() {
+  guiOnly();
+  if (!foundLabel) return;
+  std::optional<std::string> local =
+      w.opt.Source ? std::optional<std::string>(w.opt.Source->Commit) : std::nullopt;
+  std::string line = ready::folderFound(repo::MarkIn(w.root / "src"), w.opt.Cfg.game.name, local);
+  foundLabel->setText(qs(line));
+  foundLabel->setVisible(!line.empty());
 }
 
-void Wizard::setRoot(const std::string& folder) {
+void welcomeView::setRoot(const std::string& folder) {
   guiOnly();
   if (folder.empty()) return;
-  root = base::pathFrom(folder);
-  settings.root = folder;
-  saveSettings();
-  setPathLabel(welcome.rootLabel, root);
-  if (outDefault) {
-    hostinfo::OutDir od = hostinfo::DefaultOut(root);
-    out = od.dir;
-    if (!od.reason.empty()) Logf("output folder: {}; using {}", od.reason, base::pathText(od.dir));
-    setPathLabel(welcome.outLabel, out);
+  w.root = base::pathFrom(folder);
+  w.settings.root = folder;
+  w.saveSettings();
+  setPathLabel(rootLabel, w.root);
+  if (w.outDefault) {
+    hostinfo::OutDir od = hostinfo::DefaultOut(w.root);
+    w.out = od.dir;
+    if (!od.reason.empty()) w.Logf("output folder: {}; using {}", od.reason, base::pathText(od.dir));
+    setPathLabel(outLabel, w.out);
   }
   showOutClash();
   showFolderFound();
-  env.reset();
-  doctor.reset();
-  if (checking) {
+  w.env.reset();
+  w.doctor.reset();
+  if (w.checking) {
     checks.dropRun();
-    checking = false;
-    checksErr.reset();
+    w.checking = false;
+    w.checksErr.reset();
   }
   // The chip no longer speaks for this folder: an earlier "ready" goes too.
-  showChip();
-  refreshNav();
+  w.showChip();
+  w.refreshNav();
 }
 
-void Wizard::setOut(const std::string& folder) {
+void welcomeView::setOut(const std::string& folder) {
   guiOnly();
   if (folder.empty()) return;
-  out = base::pathFrom(folder);
-  settings.out = folder;
-  outDefault = false;
-  saveSettings();
-  setPathLabel(welcome.outLabel, out);
+  w.out = base::pathFrom(folder);
+  w.settings.out = folder;
+  w.outDefault = false;
+  w.saveSettings();
+  setPathLabel(outLabel, w.out);
   showOutClash();
-  if (cur == pReview) review.fillSummary();
-  refreshNav();
+  if (w.cur == pReview) w.fillSummary();
+  w.refreshNav();
 }
 
-void Wizard::pickDir(const std::string& title, const fs::path& start, std::function<void(const std::string&)> then) {
+void welcomeView::pickDir(const std::string& title, const fs::path& start,
+                          std::function<void(const std::string&)> then) {
   guiOnly();
-  if (!opt.NoDialog) {
+  if (!w.opt.NoDialog) {
     // The native chooser blocks the GUI thread until it closes; an empty
     // answer is a cancel, which the actions ignore.
-    QString dir = QFileDialog::getExistingDirectory(win, qs(title), qs(base::pathText(start)));
+    QString dir = QFileDialog::getExistingDirectory(w.window(), qs(title), qs(base::pathText(start)));
     // Qt answers with "/" everywhere; the folder is kept and shown as the
     // system writes it.
     then(dir.isEmpty() ? std::string() : QDir::toNativeSeparators(dir).toStdString());
@@ -383,7 +402,7 @@ void Wizard::pickDir(const std::string& title, const fs::path& start, std::funct
   }
   // The toolkit's own chooser: over the window like the other dialogs, with
   // no title and no start folder of its own; a cancel does nothing.
-  auto* d = new QFileDialog(win);
+  auto* d = new QFileDialog(w.window());
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setFileMode(QFileDialog::Directory);
   d->setOption(QFileDialog::ShowDirsOnly, true);
@@ -396,12 +415,74 @@ void Wizard::pickDir(const std::string& title, const fs::path& start, std::funct
   showOver(d);
 }
 
-void Wizard::pickRoot() {
-  pickDir("Build folder", root, [this](const std::string& p) { setRoot(p); });
+void welcomeView::pickRoot() {
+  pickDir("Build folder", w.root, [this](const std::string& p) { setRoot(p); });
 }
 
-void Wizard::pickOut() {
-  pickDir("Output folder", out, [this](const std::string& p) { setOut(p); });
+void welcomeView::pickOut() {
+  pickDir("Output folder", w.out, [this](const std::string& p) { setOut(p); });
+}
+
+// ---- newer-wizard check ------------------------------------------------------------
+
+std::optional<gamecfg::Release> welcomeView::updateRelease() const {
+  if (w.opt.Update) return w.opt.Update;
+  if (w.opt.Source) return std::nullopt;
+  return w.opt.Cfg.release;
+}
+
+void welcomeView::leaveWelcome() {
+  guiOnly();
+  if (updateAsked || w.opt.NoUpdateCheck || w.settings.no_update_check) return;
+  std::optional<gamecfg::Release> rel = updateRelease();
+  if (!rel || rel->dev) return;
+  updateAsked = true;
+  checkUpdate();
+}
+
+void welcomeView::checkUpdate() {
+  guiOnly();
+  auto hook = w.latest;
+  auto lg = w.log;
+  ticket t = releaseCheck.take();
+  auto notice = [this](const update::Release& r) { newerNotice(r); };  // GUI thread only
+  // A plain thread, never waited for: it holds copies and answers through
+  // its ticket alone.
+  std::thread([hook, lg, t, notice] {
+    auto [rel, note] = hook();
+    lg->write("release check: " + note);
+    if (rel) t.answer([notice, r = *rel] { notice(r); });
+  }).detach();
+}
+
+void welcomeView::newerNotice(const update::Release& r) {
+  guiOnly();
+  auto* d = new QDialog(w.window());
+  d->setWindowTitle(newerTitle(qs(r.Tag)));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setObjectName("newerNotice");
+  auto* lay = new QVBoxLayout(d);
+  lay->addWidget(para("This one keeps working. Download the new one from the release page if you like."));
+  auto* notesArea = new QScrollArea;
+  notesArea->setWidgetResizable(true);
+  notesArea->setMinimumSize(480, 120);
+  notesArea->setFrameShape(QFrame::NoFrame);
+  QLabel* notes = para(qs(r.Body));
+  notes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  notesArea->setWidget(notes);
+  lay->addWidget(notesArea, 1);
+  auto* row = new QHBoxLayout;
+  QPushButton* open = new QPushButton("Open the release page");
+  std::string url = r.URL;
+  QObject::connect(open, &QPushButton::clicked, this, [this, url] { w.openLink(url); });
+  row->addWidget(open);
+  row->addStretch(1);
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* close = buttons->addButton("Close", QDialogButtonBox::RejectRole);
+  QObject::connect(close, &QPushButton::clicked, d, &QDialog::reject);
+  row->addWidget(buttons);
+  lay->addLayout(row);
+  showOver(d);
 }
 
 }  // namespace screens

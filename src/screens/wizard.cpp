@@ -135,7 +135,6 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   };
   z.previewStart = [](const runner::Runner& r, runner::LineFunc onLine) { return ready::startPreview(r, std::move(onLine)); };
   z.previewQuit = [](const std::string& addr) { return ready::quitPreview(addr); };
-  z.stopPreview = [&z] { return z.stopTextures(); };
   z.partsAfter = [](std::chrono::milliseconds d, std::function<void()> fn) { uiAfter(static_cast<int>(d.count()), std::move(fn)); };
 
   if (!z.seeds) z.seeds = std::make_shared<ready::seedGate>();
@@ -256,7 +255,7 @@ void Wizard::onBack() {
 void Wizard::onNext() {
   switch (cur) {
     case pWelcome:
-      leaveWelcome();
+      welcome.leaveWelcome();
       if (!doctor && !checking) checks.runChecks();
       move(+1);
       return;
@@ -283,7 +282,7 @@ void Wizard::onNext() {
 }
 
 void Wizard::toFresh() {
-  setPath("fresh");
+  welcome.setPath("fresh");
   show(st->Dump.empty() ? pGame : pOptions);
 }
 
@@ -306,41 +305,12 @@ void Wizard::startOver() {
 
   review.reset();
 
-  ++texRun;
+  options.reset();
 
   build.reset();
 
-  syncPath();
+  welcome.reset();
   show(pWelcome);
-}
-
-// ---- newer-wizard check --------------------------------------------------------------
-
-std::optional<gamecfg::Release> Wizard::updateRelease() const {
-  if (opt.Update) return opt.Update;
-  if (opt.Source) return std::nullopt;
-  return opt.Cfg.release;
-}
-
-void Wizard::leaveWelcome() {
-  if (updateAsked || opt.NoUpdateCheck || settings.no_update_check) return;
-  std::optional<gamecfg::Release> rel = updateRelease();
-  if (!rel || rel->dev) return;
-  updateAsked = true;
-  checkUpdate();
-}
-
-void Wizard::checkUpdate() {
-  guiOnly();
-  auto hook = latest;
-  auto lg = log;
-  ticket t = releaseCheck.take();
-  auto notice = [this](const update::Release& r) { newerNotice(r); };  // GUI thread only
-  startTask([hook, lg, t, notice] {
-    auto [rel, note] = hook();
-    lg->write("release check: " + note);
-    if (rel) t.answer([notice, r = *rel] { notice(r); });
-  });
 }
 
 // ---- help mode -----------------------------------------------------------------------
@@ -360,8 +330,8 @@ void Wizard::renewHelp() {
 void Wizard::onClose() {
   guiOnly();
   QPointer<QObject> guard(this);
-  if (stopPreview) {
-    if (std::function<void()> wait = stopPreview()) {
+  if (options.textures.stopPreview) {
+    if (std::function<void()> wait = options.textures.stopPreview()) {
       closing = true;
       auto again = [this] {  // GUI thread only
         closing = false;

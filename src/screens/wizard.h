@@ -134,45 +134,16 @@ class Wizard : public QObject, public core {
   // ---- dialogs kept while open (the stop dialog is the Building page's) ----
   QPointer<QDialog> creditsD;
 
-  // ---- folders and settings ----
-  welcomeView welcome;  ///< the Welcome page's widgets
-
-  // ---- newer-wizard check ----
-  bool updateAsked = false;
-  /// The newer-wizard check's answer, dropped once the controller has gone.
-  tickets releaseCheck{*this};
-
   // ---- help mode ----
   screens::helpView helpV{*this};  ///< the help page and help mode's state
 
 
   // ---- options and texture page ----
-  optionsView options;
-  [[nodiscard]] optionParts optionControl(const gamecfg::Option& o);
-  [[nodiscard]] hintParts optionHint(const gamecfg::Option& o);
-  /// An option's value from its control: written to the state at once, a
-  /// refusal reported.
-  void setOptionValue(const gamecfg::Option& o, const std::string& value);
-  void fillOptions();
-  void resetOptions();
-  void checkFont();
-  void showReplaced();
-  /// The texture preset's own controls and estimates.
-  void fillTextures();
-  uint64_t texRun = 0;
-  textureView textures;  ///< the texture controls and the running page
-  void texControls();
-  /// Asks the estimates in the background.
-  void askTextures();
-  /// "Configure…": starts the texture page, or opens it again.
-  void configureTextures();
-  /// Stops the texture page: a wait that returns once it has stopped, or
-  /// none when no page runs.
-  std::function<void()> stopTextures();
-  [[nodiscard]] ready::previewState texState() const;
+  optionsView options{*this};  ///< the Options page, with the texture preset's lines and page
 
   // ---- Review ----
   reviewView review{*this};  ///< the Review page
+  void fillSummary() override { review.fillSummary(); }
 
   // ---- Device and Changes ----
   changesView changes{*this};  ///< the Changes page
@@ -189,6 +160,10 @@ class Wizard : public QObject, public core {
   checksPageView checks{*this, device};     ///< the Checks page, its check run and fix actions
   platformsView platforms{*this, checks};  ///< the Platforms page
 
+  // ---- Welcome page: folders and the newer-wizard check ----
+  welcomeView welcome{*this, checks};  ///< the Welcome page
+  void pickOut() override { welcome.pickOut(); }
+
   // ---- Done page and freeing space, the build ----
   doneView done{*this, changes};  ///< the Done page
   buildView build{*this, done};   ///< the Building page
@@ -200,8 +175,6 @@ class Wizard : public QObject, public core {
   void show(int i) override;
   /// Builds the pages after Welcome if they are not built yet.
   void laterPages() override;
-  /// Builds the rows of Welcome's "Folders and updates" if they are not built yet.
-  void folderRows();
   void move(int step) override;
   void refreshNav() override;
   void onBack();
@@ -219,20 +192,6 @@ class Wizard : public QObject, public core {
   /// The one thing to fix first, or none.
   [[nodiscard]] std::optional<ready::fixStep> fixFirst() const override { return platforms.fixFirst(); }
 
-  // ---- Welcome page and folders ----
-  page welcomePage();
-  QWidget* pathChoice();
-  void syncPath();
-  void setPath(const std::string& path);
-  [[nodiscard]] std::string outClash() const override;
-  void showOutClash();
-  void saveSettings() override;
-  void setRoot(const std::string& folder);
-  void setOut(const std::string& folder);
-  void pickDir(const std::string& title, const fs::path& start, std::function<void(const std::string&)> then);
-  void pickRoot();
-  void pickOut() override;
-
   // ---- the Checks and Platforms pages' services ----
   void reveal(QWidget* obj) override { checks.reveal(obj); }
   void parkChecks() override { checks.parkChecks(); }
@@ -248,10 +207,6 @@ class Wizard : public QObject, public core {
   QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath) override;
   QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
   QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then) override;
-  void leaveWelcome();
-  [[nodiscard]] std::optional<gamecfg::Release> updateRelease() const;
-  void checkUpdate();
-  void newerNotice(const update::Release& r);
 
   // ---- closing and openers ----
   void openURL(const std::string& url);
@@ -260,9 +215,6 @@ class Wizard : public QObject, public core {
   void onClose();
   void fitDialogs(QSize size);
   void onDrop(const std::vector<std::string>& paths);
-  /// Asks the texture page to stop; gives a wait that returns once it has
-  /// stopped, or none when no texture page runs.
-  std::function<std::function<void()>()> stopPreview;
 
   // ---- help ----
   void showHelp() override { helpV.showHelp(); }
@@ -274,10 +226,6 @@ class Wizard : public QObject, public core {
   [[nodiscard]] std::string pageTitle() const override;
   QWidget* window() override;
   void renewHelp() override;
-
-  // ---- pages of later issues (placeholders until they land) ----
-  page optionsPage();
-  void showFolderFound();
 
  private:
   friend std::unique_ptr<Wizard> New(QApplication* app, Options o);

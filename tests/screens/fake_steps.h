@@ -100,7 +100,7 @@ struct fakeSteps : std::enable_shared_from_this<fakeSteps> {
   /// Readies a made controller for a fresh build of `targets` from the game
   /// at `game`, its steps started here.
   void readyToBuild(screens::Wizard& z, const std::filesystem::path& game, const std::vector<std::string>& targets) {
-    z.setPath("fresh");
+    z.welcome.setPath("fresh");
     z.st->Dump = game.string();
     z.st->SetTargets(targets);
     ready::Env e;

@@ -58,7 +58,7 @@ TEST_F(window, DISABLED_BuildingPageUnderAFlood) {
   std::ofstream(game / "bench.py") << flood;
 
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.st->Dump = (home / "game.iso").string();
   z.st->SetTargets({"windows"});
   ready::Env e;

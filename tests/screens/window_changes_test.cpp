@@ -91,7 +91,7 @@ class changes : public window {
       if (!answer) return base::fail("the plan failed");
       return *answer;
     };
-    z.setPath("update");
+    z.welcome.setPath("update");
     z.st->PatchFrom = "aaaaaaaaaaaa";
     z.win->show();
     return z;

@@ -104,7 +104,7 @@ std::vector<std::string> paneLines(Wizard& z) {
 
 TEST_F(window, AStaleRunsLinesBarsAndResultAreDropped) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   auto first = std::make_shared<gate>();
   auto calls = std::make_shared<std::atomic<int>>(0);
   std::vector<std::thread> tasks;
@@ -122,7 +122,7 @@ TEST_F(window, AStaleRunsLinesBarsAndResultAreDropped) {
 
   z.onNext();  // leaves Welcome: the first run
   z.show(pWelcome);
-  z.setRoot((home / "other-build").string());  // drops it
+  z.welcome.setRoot((home / "other-build").string());  // drops it
   z.onNext();  // the second run, for the other folder
   ASSERT_EQ(tasks.size(), 2u);
   tasks[1].join();
@@ -430,7 +430,7 @@ TEST_F(window, AnimationsRunOnlyWhereTheyAreSeenAndNoneOnceNothingRuns) {
   // yet only on the page shown; once it has ended, no page moves at all,
   // so a window left alone wakes for nothing.
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.win->show();
   auto held = std::make_shared<gate>();
   std::vector<std::thread> tasks;
@@ -505,7 +505,7 @@ TEST_F(walk, FromWelcomeThroughGettingReadyToThePlatforms) {
   o.DevGame = checkout.string();
   Wizard& z = start(o);
   z.win->show();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.onNext();  // Welcome: getting ready starts
   EXPECT_TRUE(z.checking);
   EXPECT_EQ(z.cur, pGame);
@@ -545,7 +545,7 @@ TEST_F(walk, TheBuiltInConfigWithoutANetworkStopsWithRetry) {
   o.Root = (home / "build").string();
   Wizard& z = start(o);
   z.win->show();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.onNext();
   z.onNext();
   ASSERT_TRUE(waitLong([&] { return !z.checking; }));

@@ -37,7 +37,7 @@ runner::Doctor doctorWith(std::map<std::string, std::vector<std::string>> blocke
 
 TEST_F(window, AStaleCheckAnswerIsDropped) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   auto g1 = std::make_shared<gate>();
   auto g2 = std::make_shared<gate>();
   auto calls = std::make_shared<std::atomic<int>>(0);
@@ -57,7 +57,7 @@ TEST_F(window, AStaleCheckAnswerIsDropped) {
   z.checks.runChecks();  // a start while a run is under way does nothing
   EXPECT_EQ(tasks.size(), 1u);
   z.show(0);
-  z.setRoot((home / "other-build").string());  // abandons the run
+  z.welcome.setRoot((home / "other-build").string());  // abandons the run
   EXPECT_FALSE(z.checking);
   EXPECT_TRUE(z.chipW->isHidden());
   g1->release();
@@ -78,14 +78,14 @@ TEST_F(window, AStaleCheckAnswerIsDropped) {
 
   // Start over keeps the doctor answer: Start does not check again.
   z.startOver();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.onNext();
   EXPECT_EQ(tasks.size(), 2u);
 }
 
 TEST_F(window, StatusChip) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.showChip();
   EXPECT_TRUE(z.chipW->isHidden());
   z.doctor = doctorWith({{"windows", {"x"}}, {"steamos", {"y"}}, {"macos", {"z"}}});
@@ -106,7 +106,7 @@ TEST_F(window, StatusChip) {
   z.doctor = doctorWith({{"steamos", {}}});
   z.showChip();
   ASSERT_EQ(z.chipW->Text(), "Your computer is ready");
-  z.setRoot((home / "other-build").string());
+  z.welcome.setRoot((home / "other-build").string());
   EXPECT_FALSE(z.doctor);
   EXPECT_TRUE(z.chipW->isHidden());
 }
@@ -136,7 +136,7 @@ TEST_F(window, ClosingWithADialogOpenEndsTheProgram) {
   for (const auto& [name, open] : openers) {
     SCOPED_TRACE(name);
     Wizard& z = make();
-    z.setPath("fresh");
+    z.welcome.setPath("fresh");
     z.doctor = runner::Doctor{};
     z.win->show();
     ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
@@ -164,7 +164,7 @@ TEST_F(window, ClosingWithADialogOpenEndsTheProgram) {
   }
   // Once the dialog is gone the window takes input again.
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.doctor = runner::Doctor{};
   z.win->show();
   z.errorBox(base::Error("boom"));
@@ -179,7 +179,7 @@ TEST_F(window, CloseWaitsForTheTexturePage) {
   auto g = std::make_shared<gate>();
   int asked = 0;
   bool running = true;
-  z.stopPreview = [&]() -> std::function<void()> {
+  z.options.textures.stopPreview = [&]() -> std::function<void()> {
     ++asked;
     if (!running) return {};
     running = false;  // stopping has begun; the page's queue closes once
@@ -201,7 +201,7 @@ TEST_F(window, DropsReachOnlyYourGame) {
   auto got = [&z] { return z.game.dumpEntry->text().toStdString(); };
   z.onDrop({"/games/a.iso"});
   EXPECT_TRUE(got().empty());
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.show(2);
   z.helpOpen = true;
   z.onDrop({"/games/a.iso"});
@@ -222,7 +222,7 @@ TEST_F(window, TipsHideOnResizeAndPageChange) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(z.tips->shown());
   z.tips->show(items[1], true);
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.onNext();
   EXPECT_FALSE(z.tips->shown());
 }

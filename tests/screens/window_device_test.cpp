@@ -78,7 +78,7 @@ class device : public window {
       dialogs.push_back(title + " | " + filter + " | " + pattern);
       if (!picked.empty()) then(picked);
     };
-    z.setPath("update");
+    z.welcome.setPath("update");
     z.win->show();
     return z;
   }

@@ -186,10 +186,10 @@ TEST_F(disk, WelcomeNamesAnEarlierClone) {
       << repo::markText({"repo", "v1.3.0", "fedcba9876543210fedcba9876543210fedcba98", ""});
   fs::create_directories(without);
 
-  z.setRoot(base::pathText(withClone));
+  z.welcome.setRoot(base::pathText(withClone));
   EXPECT_FALSE(found->isHidden());
   EXPECT_EQ(found->text().toStdString(), "Build folder found: Velocitune v1.3.0 (fedcba9). This release will reuse it.");
-  z.setRoot(base::pathText(without));
+  z.welcome.setRoot(base::pathText(without));
   EXPECT_TRUE(found->isHidden());
   EXPECT_EQ(found->text().toStdString(), "");
 }

@@ -59,7 +59,7 @@ class gamePage : public window {
       asked.push_back(args);
       return answer;
     };
-    z.setPath("fresh");
+    z.welcome.setPath("fresh");
     z.show(pGame);
     return z;
   }
@@ -355,7 +355,7 @@ TEST_F(window, ThePlanComesFromTheBuildCommandLine) {
   o.Cfg = *cfg;
   o.Root = (home / "build").string();
   Wizard& z = make(o);
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.show(pGame);
   ASSERT_TRUE(z.st->Set("scale", "3"));
 

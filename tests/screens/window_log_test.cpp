@@ -128,8 +128,10 @@ TEST_F(window, NewerWizardCheckRunsOnceAndOnlyWhenItApplies) {
     r.set(o);
     Wizard& z = make(o);
     z.settings.no_update_check = r.noCheckSetting;
-    z.leaveWelcome();
-    z.leaveWelcome();  // back on Welcome and Start again: no second check
+    z.welcome.leaveWelcome();
+    z.welcome.leaveWelcome();  // back on Welcome and Start again: no second check
+    z.startOver();              // nor after start over: the check runs once per run
+    z.welcome.leaveWelcome();
     EXPECT_TRUE(wtest::waitFor([&] { return *latestCalls >= r.calls; }));
     QTest::qWait(20);
     EXPECT_EQ(latestCalls->load(), r.calls);
@@ -150,9 +152,20 @@ TEST_F(window, ANewerReleaseOpensTheNotice) {
         update::Release{"v1.5.0", "Faster loading.", "https://github.com/example/velocitune/releases/tag/v1.5.0"},
         "newer: v1.5.0"};
   };
-  z.leaveWelcome();
+  z.welcome.leaveWelcome();
+  z.startOver();  // the answer still under way is not dropped by start over
   ASSERT_TRUE(wtest::waitFor([&] { return !openDialogs().empty(); }));
-  EXPECT_EQ(openDialogs()[0]->windowTitle(), "A newer wizard is available: v1.5.0");
+  QDialog* notice = openDialogs()[0];
+  EXPECT_EQ(notice->windowTitle(), "A newer wizard is available: v1.5.0");
+  std::vector<std::string> opened;
+  z.openLink = [&opened](const std::string& url) { opened.push_back(url); };
+  QPushButton* page = nullptr;
+  for (QPushButton* b : notice->findChildren<QPushButton*>())
+    if (b->text() == "Open the release page") page = b;
+  ASSERT_TRUE(page);
+  page->click();
+  EXPECT_EQ(opened, std::vector<std::string>{"https://github.com/example/velocitune/releases/tag/v1.5.0"});
+  EXPECT_TRUE(notice->isVisible()) << "the notice stays open";
   EXPECT_TRUE(wtest::waitFor([&] { return logText().find(" release check: newer: v1.5.0\n") != std::string::npos; }));
 }
 

@@ -134,7 +134,7 @@ TEST_F(window, LongOutsideTextsNeverWidenAPage) {
     Options o = wtest::options();
     o.Cfg = r.cfg;
     Wizard& z = make(o);
-    z.setPath("fresh");
+    z.welcome.setPath("fresh");
     z.doctor = r.doctor;
     z.checksErr = r.err;
     if (r.doctor || r.err) z.checks.showChecks(r.err);

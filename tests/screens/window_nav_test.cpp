@@ -74,7 +74,7 @@ TEST_F(window, RoutesStepsAndLabelsFollowThePath) {
 
 TEST_F(window, NextAndBackWalkTheRouteWithTheHooks) {
   Wizard& z = make();
-  z.setPath("update");
+  z.welcome.setPath("update");
   std::vector<std::string> calls;
   for (int i : {8, 9, 5}) {
     z.pages[i].enter = [&calls, i] { calls.push_back("enter " + std::to_string(i)); };
@@ -242,7 +242,7 @@ TEST_F(window, AnUnreadableSettingsFileGivesEmptySettings) {
   EXPECT_EQ(z.st->Path, "");
   z.win->show();
   EXPECT_TRUE(z.win->isVisible());
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   EXPECT_EQ(z.st->Path, "fresh") << "the choice holds for this run";
   EXPECT_NE(logText().find("settings: "), std::string::npos) << "the failed write is logged";
 }
@@ -254,7 +254,7 @@ TEST_F(window, ALongFolderPathWrapsInsideThePage) {
   Options o = wtest::options();
   o.Root = (home / segment / "build").string();
   Wizard& z = make(o);
-  z.setOut((home / segment / "out").string());
+  z.welcome.setOut((home / segment / "out").string());
   z.welcome.setFoldersOpen(true);
   z.win->show();
   ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
@@ -321,9 +321,9 @@ TEST_F(window, SavedSettingsAndOptionsAtStart) {
 
 TEST_F(window, FoldersAreCheckedAndSaved) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   fs::path r1 = home / "build1";
-  z.setRoot(r1.string());
+  z.welcome.setRoot(r1.string());
   EXPECT_EQ(z.root, r1);
   EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).root, r1.string());
   EXPECT_EQ(z.out, hostinfo::DefaultOut(r1).dir) << "the default output folder follows the build folder";
@@ -334,30 +334,30 @@ TEST_F(window, FoldersAreCheckedAndSaved) {
 
   // An output folder inside the clone is refused: warning shown, fold opened, Next off.
   fs::path inSrc = r1 / "src" / "dist";
-  z.setOut(inSrc.string());
+  z.welcome.setOut(inSrc.string());
   EXPECT_EQ(hostinfo::LoadSettings(settingsDir()).out, inSrc.string());
   EXPECT_FALSE(z.welcome.outNote->isHidden());
   EXPECT_TRUE(z.welcome.outNote->Text().contains("build folder's src folder"));
   EXPECT_TRUE(z.welcome.foldersOpen());
   EXPECT_FALSE(z.next->isEnabled());
   fs::path elsewhere = home / "bundles";
-  z.setOut(elsewhere.string());
+  z.welcome.setOut(elsewhere.string());
   EXPECT_TRUE(z.welcome.outNote->isHidden());
   EXPECT_TRUE(z.next->isEnabled());
 
   // Once chosen, the output folder stays when the build folder moves; a
   // cancelled chooser (empty answer) changes nothing.
-  z.setRoot((home / "build2").string());
+  z.welcome.setRoot((home / "build2").string());
   EXPECT_EQ(z.out, elsewhere);
-  z.setRoot("");
-  z.setOut("");
+  z.welcome.setRoot("");
+  z.welcome.setOut("");
   EXPECT_EQ(z.root, home / "build2");
   EXPECT_EQ(z.out, elsewhere);
 
   // A settings folder that cannot be written only logs.
   z.setDir = home / "home" / "file-in-the-way" / "sub";
   std::ofstream(home / "home" / "file-in-the-way") << "x";
-  z.setPath("update");
+  z.welcome.setPath("update");
   EXPECT_NE(wtest::readText(home / "config" / "velocitune-wizard" / "wizard.log").find("settings: "), std::string::npos);
 }
 
@@ -393,11 +393,11 @@ TEST_F(window, AClashWarningIsScrolledIntoSight) {
   // In a short window the warning sits below the fold's other rows; Start
   // is off because of it, so the player must see it without scrolling.
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.win->resize(780, 480);
   z.win->show();
   ASSERT_TRUE(wtest::waitFor([&] { return z.win->isVisible(); }));
-  z.setOut((z.root / "src" / "out").string());
+  z.welcome.setOut((z.root / "src" / "out").string());
   QTest::qWait(100);  // the opened fold is laid out
   EXPECT_EQ(z.welcome.outNote->visibleRegion().boundingRect(), z.welcome.outNote->rect()) << "the whole warning shows";
   EXPECT_EQ(z.welcome.updateBox->visibleRegion().boundingRect(), z.welcome.updateBox->rect())
@@ -425,7 +425,7 @@ TEST_F(window, AStartWithAClashOpensThePageAtItsTop) {
     QTest::qWait(100);
     EXPECT_EQ(z.welcome.scroll->verticalScrollBar()->value(), 0);
     // Coming back to the page with the clash still there shows the warning.
-    z.setPath("fresh");
+    z.welcome.setPath("fresh");
     z.show(pGame);
     z.show(pWelcome);
     QTest::qWait(100);
@@ -436,7 +436,7 @@ TEST_F(window, AStartWithAClashOpensThePageAtItsTop) {
 TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   Options o = wtest::options();
   Wizard& z = make(o);
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.st->SetTargets({"windows", "macos"});
   z.settings.targets = {"windows", "macos"};
   z.settings.jobs = 4;
@@ -472,7 +472,6 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.buildErr = base::Error("boom");
   z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t t = z.texRun;
   // Requests of the Device and Changes pages under way.
   ticket bases = z.device.asks.take(deviceView::baseRun), changes = z.changes.asks.take(changesView::changesRun);
   model::State* same = z.st.get();
@@ -494,7 +493,6 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_FALSE(tested.current()) << "a plan answer still under way is dropped";
   EXPECT_FALSE(bases.current()) << "a builds answer still under way is dropped";
   EXPECT_FALSE(changes.current()) << "an update plan answer still under way is dropped";
-  EXPECT_EQ(z.texRun, t + 1);
   wtest::runTask(planTasks[0]);
   QCoreApplication::processEvents();
   EXPECT_FALSE(z.plan) << "the plan answer still under way is dropped";
@@ -520,7 +518,7 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
 
 TEST_F(window, ToFreshGoesToYourGameOrOptions) {
   Wizard& z = make();
-  z.setPath("update");
+  z.welcome.setPath("update");
   z.show(8);
   z.toFresh();
   EXPECT_EQ(z.st->Path, "fresh");
@@ -533,7 +531,7 @@ TEST_F(window, ToFreshGoesToYourGameOrOptions) {
 
 TEST_F(window, ReviewAsksTheRiskQuestionUnlessAnswered) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.show(5);
   runner::Plan p;
   p.Xbe = runner::PlanXbe{};

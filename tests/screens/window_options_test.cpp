@@ -53,7 +53,7 @@ class optionsPage : public window {
     z.async = [this](std::function<void()> fn) { tasks.push_back(std::move(fn)); };
     z.fontCheck = [this](const runner::Runner&) -> base::Result<runner::Font> { return font; };
     z.openLink = [this](const std::string& url) { opened.push_back(url); };
-    z.setPath("fresh");
+    z.welcome.setPath("fresh");
     z.show(pOptions);
     return z;
   }
@@ -123,7 +123,7 @@ TEST_F(optionsPage, EachOptionGetsItsControlAndWritesTheState) {
   EXPECT_EQ(filter->currentText(), "linear");
 
   // A value the option does not take reaches the player; the state keeps its own.
-  z.setOptionValue(*z.st->option("scale"), "9");
+  z.options.setOptionValue(*z.st->option("scale"), "9");
   EXPECT_EQ(z.st->Value("scale"), "1");
   auto dialogs = openDialogs();
   ASSERT_EQ(dialogs.size(), 1u);

@@ -76,7 +76,7 @@ QWidget* accordion(Wizard& z) {
 
 TEST_F(window, CardsFollowTheRunAndTheAnswer) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   std::function<void()> pending;
   z.readyGo = [&pending](std::function<void()> fn) { pending = std::move(fn); };
   z.getReady = [](const fs::path&, sayFn, stepFn) -> ready::readyResult {
@@ -127,7 +127,7 @@ TEST_F(window, CardsFollowTheRunAndTheAnswer) {
 
 TEST_F(window, TicksAreSavedAndTheLastOneStays) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.doctor = doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {"needs a macOS host"}}});
   z.st->SetTargets({"steamos"});
   z.win->show();
@@ -159,7 +159,7 @@ TEST_F(window, TicksAreSavedAndTheLastOneStays) {
 
 TEST_F(window, AVisitWithTheSameAnswerKeepsTheCards) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.doctor = doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {"needs a macOS host"}}});
   z.st->SetTargets({"steamos"});
   z.win->show();
@@ -196,7 +196,7 @@ TEST_F(window, AVisitWithTheSameAnswerKeepsTheCards) {
 
 TEST_F(window, EnteringFitsTheChoiceToTheAnswerWithoutSaving) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.st->SetTargets({"windows", "macos"});
   const std::string saved = wtest::readText(settingsFile());
   z.doctor = doctorWith({{"windows", {"no compiler"}}, {"steamos", {}}, {"macos", {"needs a macOS host"}}});
@@ -221,7 +221,7 @@ TEST_F(window, EnteringFitsTheChoiceToTheAnswerWithoutSaving) {
 
 TEST_F(window, StoppedNoticeRetriesFromItsOwnButton) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   int calls = 0;
   z.getReady = [&calls](const fs::path&, sayFn, stepFn) -> ready::readyResult {
     ++calls;
@@ -260,7 +260,7 @@ TEST_F(window, StoppedNoticeRetriesFromItsOwnButton) {
 
 TEST_F(window, WhatWasCheckedHoldsTheChecksView) {
   Wizard& z = make();
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   ready::Env e;
   e.Checked = 3;
   z.getReady = [e](const fs::path&, sayFn, stepFn) -> ready::readyResult {

@@ -79,7 +79,7 @@ class review : public wtest::window {
     z.root = home / "build";
     fs::create_directories(z.root);
     z.out = home / "out";
-    z.setPath("fresh");
+    z.welcome.setPath("fresh");
     z.env = ready::Env{};
     z.async = [this](std::function<void()> fn) { tasks.push_back(std::move(fn)); };
     return z;
@@ -265,7 +265,7 @@ TEST_F(review, BuildIsReadyByTheRules) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     Wizard& z = open();
-    z.setPath(r.path);
+    z.welcome.setPath(r.path);
     if (r.clash) z.out = z.root / "src" / "out";
     auto out = r.output;
     z.planAsk = [out](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {

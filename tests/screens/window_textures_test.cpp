@@ -105,7 +105,7 @@ class texturePage : public window {
     ready::Env e;
     e.Runner.Game = (home / "game").string();
     z.env = e;
-    z.setPath("fresh");
+    z.welcome.setPath("fresh");
     z.st->Dump = "/games/velocitune.iso";
     z.show(pOptions);
     return z;
@@ -138,11 +138,11 @@ TEST_F(texturePage, ConfigureOpensTheAnnouncedPageAndLeavingStopsIt) {
   auto* btn = find<QPushButton>("texConfigure");
   ASSERT_NE(btn, nullptr);
   EXPECT_TRUE(btn->isEnabled());
-  EXPECT_EQ(z.texState(), ready::previewState::none);
+  EXPECT_EQ(z.options.textures.texState(), ready::previewState::none);
 
   btn->click();
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(z.texState(), ready::previewState::starting);
+  EXPECT_EQ(z.options.textures.texState(), ready::previewState::starting);
   EXPECT_EQ(text("texStatus"), QString::fromUtf8(ready::kPageStarting.data()));
   lines("GET http://127.0.0.1:4567/?t=s3cr3tT0ken");  // an address's token is taken out even before
   lines(std::string("preview: ") + kAddr);
@@ -151,7 +151,7 @@ TEST_F(texturePage, ConfigureOpensTheAnnouncedPageAndLeavingStopsIt) {
   ASSERT_TRUE(wtest::waitFor([&] { return !opened.empty(); }));
   QCoreApplication::processEvents();
   EXPECT_EQ(opened, std::vector<std::string>{kAddr});
-  EXPECT_EQ(z.texState(), ready::previewState::open);
+  EXPECT_EQ(z.options.textures.texState(), ready::previewState::open);
   EXPECT_EQ(text("texStatus"), QString::fromUtf8(ready::kPageOpen.data()));
 
   // A second press opens the same page again and starts no other.
@@ -161,11 +161,11 @@ TEST_F(texturePage, ConfigureOpensTheAnnouncedPageAndLeavingStopsIt) {
 
   // Leaving the Options page stops it with the quit request.
   z.show(pReview);
-  EXPECT_EQ(z.texState(), ready::previewState::stopping);
-  ASSERT_TRUE(wtest::waitFor([&] { return z.texState() == ready::previewState::none; }));
+  EXPECT_EQ(z.options.textures.texState(), ready::previewState::stopping);
+  ASSERT_TRUE(wtest::waitFor([&] { return z.options.textures.texState() == ready::previewState::none; }));
   EXPECT_EQ(quitsNow(), std::vector<std::string>{kAddr});
   EXPECT_EQ(pages[0]->cancels, 0);
-  EXPECT_FALSE(z.stopPreview()) << "nothing left to stop";
+  EXPECT_FALSE(z.options.textures.stopPreview()) << "nothing left to stop";
 
   const std::string logged = logText();
   EXPECT_NE(logged.find("texture page: listening"), std::string::npos);
@@ -177,24 +177,54 @@ TEST_F(texturePage, StopWaitsAndAPageThatNeverAnnouncedIsCancelled) {
   Wizard& z = open();
   find<QPushButton>("texConfigure")->click();
   ASSERT_EQ(pages.size(), 1u);
-  std::function<void()> wait = z.stopPreview();
+  std::function<void()> wait = z.options.textures.stopPreview();
   ASSERT_TRUE(wait);
   wait();  // returns once the page has ended
   EXPECT_TRUE(quitsNow().empty()) << "no address yet: no quit request";
   EXPECT_EQ(pages[0]->cancels, 1);
+  // The stopped page announcing itself late opens nothing.
+  const runner::LineFunc first = lines;
+  first(std::string("preview: ") + kAddr);
+  for (int i = 0; i < 5; ++i) QTest::qWait(5);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(text("texStatus"), "");
 
-  // A new page starts; the old page's end, arriving late, leaves it alone.
+  // A new page starts; the old page's end and announcement, arriving late,
+  // leave it alone.
   find<QPushButton>("texConfigure")->click();
   ASSERT_EQ(pages.size(), 2u);
   ASSERT_TRUE(wtest::waitFor([&] { return pages[0]->waitsDone >= 2; }));
+  first("preview: http://127.0.0.1:4568/?t=older");
   for (int i = 0; i < 5; ++i) QTest::qWait(5);
-  EXPECT_EQ(z.texState(), ready::previewState::starting);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(z.options.textures.texState(), ready::previewState::starting);
   EXPECT_EQ(text("texStatus"), QString::fromUtf8(ready::kPageStarting.data()));
 
   // That page ending by itself before its announcement says it did not start.
   pages[1]->end();
-  ASSERT_TRUE(wtest::waitFor([&] { return z.texState() == ready::previewState::none; }));
+  ASSERT_TRUE(wtest::waitFor([&] { return z.options.textures.texState() == ready::previewState::none; }));
   EXPECT_EQ(text("texStatus"), QString::fromUtf8(ready::kPageFailed.data()));
+}
+
+// Two stops under way, the later one ending first: the page reads as
+// stopping until the earlier one has ended too.
+TEST_F(texturePage, EveryStopUnderWayCountsUntilItEnds) {
+  Wizard& z = open();
+  textureView& tex = z.options.textures;
+  auto* btn = find<QPushButton>("texConfigure");
+  btn->click();  // never announces: its stop waits out the grace, then cancels
+  ASSERT_TRUE(tex.stopPreview());
+  btn->click();
+  ASSERT_EQ(pages.size(), 2u);
+  lines(std::string("preview: ") + kAddr);
+  ASSERT_TRUE(wtest::waitFor([&] { return !opened.empty(); }));
+  ASSERT_TRUE(tex.stopPreview());  // quits at once
+  ASSERT_TRUE(wtest::waitFor([&] { return tex.stopping == 1; })) << "the later stop has ended";
+  EXPECT_EQ(tex.texState(), ready::previewState::stopping);
+  EXPECT_EQ(pages[0]->cancels, 0) << "the earlier stop is still in its grace";
+  ASSERT_TRUE(wtest::waitFor([&] { return tex.texState() == ready::previewState::none; }, std::chrono::seconds(10)));
+  EXPECT_EQ(pages[0]->cancels, 1);
+  EXPECT_EQ(tex.stopping, 0);
 }
 
 TEST_F(texturePage, ASaveMakesTheEstimatesFollow) {
@@ -215,7 +245,7 @@ TEST_F(texturePage, ASaveMakesTheEstimatesFollow) {
   runTasks();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(text("texEstimate").toStdString(), ready::texEstimate(planWith(60).Textures, *ready::texOption(*z.cfg)));
-  (void)z.stopPreview();
+  (void)z.options.textures.stopPreview();
 }
 
 // Below a few other options the texture lines lie under the fold:
@@ -253,12 +283,12 @@ TEST_F(texturePage, ConfigureStandsAtTheLineStartAndItsStateComesIntoView) {
   fs::last_write_time(conf, fs::file_time_type::clock::now() + std::chrono::hours(1));
   ASSERT_TRUE(wtest::waitFor([&] { return inView(saved); })) << "a save shows the saved line";
   EXPECT_TRUE(inView(status));
-  (void)z.stopPreview();
+  (void)z.options.textures.stopPreview();
 }
 
 TEST_F(texturePage, AStaleEstimateIsDroppedAndAFailureLogged) {
   Wizard& z = open();
-  z.fillTextures();  // entering again asks again
+  z.options.textures.fillTextures();  // entering again asks again
   ASSERT_EQ(tasks.size(), 2u);
   auto older = std::move(tasks.front());
   tasks.pop_front();
@@ -272,10 +302,23 @@ TEST_F(texturePage, AStaleEstimateIsDroppedAndAFailureLogged) {
   z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
     return base::fail("plan: exit status 2");
   };
-  z.fillTextures();
+  z.options.textures.fillTextures();
   runTasks();
   EXPECT_EQ(text("texEstimate"), QString::fromUtf8(ready::kTexNotMeasured.data()));
   EXPECT_NE(logText().find("texture estimate: plan: exit status 2"), std::string::npos);
+}
+
+// Start over drops an estimate still under way; the next visit asks anew.
+TEST_F(texturePage, StartOverDropsTheEstimateUnderWay) {
+  Wizard& z = open();
+  ASSERT_EQ(tasks.size(), 1u);
+  z.startOver();
+  runTasks();
+  EXPECT_EQ(text("texEstimate"), QString::fromUtf8(ready::kTexEstCounting.data())) << "answered after start over";
+  z.welcome.setPath("fresh");
+  z.show(pOptions);
+  runTasks();
+  EXPECT_EQ(text("texEstimate").toStdString(), ready::texEstimate(planWith(60).Textures, *ready::texOption(*z.cfg)));
 }
 
 TEST_F(texturePage, ConfigureWaitsForTheChecksAndTheGameFiles) {
@@ -287,7 +330,7 @@ TEST_F(texturePage, ConfigureWaitsForTheChecksAndTheGameFiles) {
     Wizard& z = open();
     if (!r.env) z.env.reset();
     z.st->Dump = r.dump;
-    z.fillTextures();
+    z.options.textures.fillTextures();
     const std::string need = ready::texNeedText(r.env, r.dump);
     EXPECT_EQ(find<QPushButton>("texConfigure")->isEnabled(), need.empty()) << need;
     EXPECT_EQ(text("texNeed").toStdString(), need);

@@ -86,7 +86,7 @@ TEST_F(textureWalk, ConfigureOpensThePageASaveAsksAgainAndLeavingEndsIt) {
   };
   z.win->show();
 
-  z.setPath("fresh");
+  z.welcome.setPath("fresh");
   z.onNext();  // Welcome: getting ready starts
   ASSERT_TRUE(wtest::waitLong([&] { return !z.checking; })) << wtest::readText(z.log->file());
   ASSERT_FALSE(z.checksErr) << z.checksErr->message();
@@ -96,18 +96,18 @@ TEST_F(textureWalk, ConfigureOpensThePageASaveAsksAgainAndLeavingEndsIt) {
   z.st->Dump = dump.string();
   z.show(pOptions);
 
-  auto estimate = [&] { return z.textures.est->Text().toStdString(); };
+  auto estimate = [&] { return z.options.textures.est->Text().toStdString(); };
   ASSERT_TRUE(wtest::waitLong([&] { return *asks >= 1 && estimate() != ready::kTexEstCounting; }));
   const std::string first = estimate();
   EXPECT_NE(first, ready::kTexNotMeasured) << "the plan prices the presets\n" << wtest::readText(z.log->file());
-  ASSERT_TRUE(z.textures.btn->isEnabled()) << z.textures.need->Text().toStdString();
-  EXPECT_TRUE(z.textures.saved->isHidden());
+  ASSERT_TRUE(z.options.textures.btn->isEnabled()) << z.options.textures.need->Text().toStdString();
+  EXPECT_TRUE(z.options.textures.saved->isHidden());
 
   const int before = *asks;
-  z.textures.btn->click();
+  z.options.textures.btn->click();
   ASSERT_TRUE(wtest::waitLong([&] { return !opened->empty(); })) << wtest::readText(z.log->file());
   EXPECT_EQ(*opened, std::vector<std::string>{"http://127.0.0.1:9/?t=s3cret-tok"});
-  EXPECT_EQ(z.texState(), ready::previewState::open);
+  EXPECT_EQ(z.options.textures.texState(), ready::previewState::open);
   const std::vector<long> pids = qlnPids();
   ASSERT_FALSE(pids.empty());
   const long page = pids.back();
@@ -117,16 +117,16 @@ TEST_F(textureWalk, ConfigureOpensThePageASaveAsksAgainAndLeavingEndsIt) {
   const fs::path conf = ready::texConfigPath(checkout);
   fs::create_directories(conf.parent_path());
   { std::ofstream(conf) << "preset = \"balanced\"\n"; }
-  ASSERT_TRUE(wtest::waitLong([&] { return !z.textures.saved->isHidden(); }));
-  EXPECT_EQ(z.textures.saved->Text().toStdString(), ready::texSavedText());
+  ASSERT_TRUE(wtest::waitLong([&] { return !z.options.textures.saved->isHidden(); }));
+  EXPECT_EQ(z.options.textures.saved->Text().toStdString(), ready::texSavedText());
   ASSERT_TRUE(wtest::waitLong([&] { return *asks > before && estimate() != ready::kTexEstCounting; }))
       << "a save asks the estimates again";
   EXPECT_EQ(estimate(), first);
 
   z.show(pPlatforms);  // the player moves on
-  EXPECT_NE(z.texState(), ready::previewState::open);
+  EXPECT_NE(z.options.textures.texState(), ready::previewState::open);
   ASSERT_TRUE(wtest::waitLong([&] {
-    return !fs::exists("/proc/" + std::to_string(page)) && z.texState() == ready::previewState::none;
+    return !fs::exists("/proc/" + std::to_string(page)) && z.options.textures.texState() == ready::previewState::none;
   })) << "the texture page's process still runs\n"
       << wtest::readText(z.log->file());
 
