@@ -80,10 +80,51 @@ void print(const std::string& title, const figures& f, int digits, bool withRati
   std::fflush(stdout);
 }
 
+// WIZARD_BENCH_APP, when set, is the wizard program measured instead of
+// this build's (another build of it, to compare against).
 const fs::path& wizardProgram() {
-  static const fs::path p = WIZARD_APP;
+  static const fs::path p = std::getenv("WIZARD_BENCH_APP") ? fs::path(std::getenv("WIZARD_BENCH_APP")) : WIZARD_APP;
   return p;
 }
+// WIZARD_BENCH_WRAP, when set, is a command put before the wizard's own in
+// the walk (words split at blanks), e.g. a profiler whose instruction
+// counts do not vary with the machine's load:
+//   WIZARD_BENCH_WRAP="valgrind --tool=callgrind --dump-before=QWidgetWindow::handleMouseEvent*"
+// and WIZARD_BENCH_RUNS the number of runs of each road (5 unless set).
+std::vector<std::string> wrapped(std::vector<std::string> argv) {
+  const char* wrap = std::getenv("WIZARD_BENCH_WRAP");
+  if (!wrap || !*wrap) return argv;
+  std::vector<std::string> out;
+  std::string word;
+  for (const char* c = wrap;; ++c) {
+    if (*c == ' ' || *c == '\0') {
+      if (!word.empty()) out.push_back(std::move(word));
+      word.clear();
+      if (!*c) break;
+    } else {
+      word += *c;
+    }
+  }
+  out.insert(out.end(), argv.begin(), argv.end());
+  return out;
+}
+
+// The walk's time limits, longer for a wizard slowed by a profiler.
+Clock::duration patient(Clock::duration d) {
+  const char* wrap = std::getenv("WIZARD_BENCH_WRAP");
+  return wrap && *wrap ? d * 20 : d;
+}
+// How long nothing must paint to count as still, longer likewise.
+Clock::duration stillFor(Clock::duration d) {
+  const char* wrap = std::getenv("WIZARD_BENCH_WRAP");
+  return wrap && *wrap ? d * 8 : d;
+}
+
+int walkRuns() {
+  const char* n = std::getenv("WIZARD_BENCH_RUNS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 5;
+}
+
 const fs::path& peerProgram() {
   static const fs::path p = WIZARD_PEER;
   return p;
@@ -213,7 +254,11 @@ bool settle(display& d, const windowed& w, Clock::duration still, Clock::duratio
             const std::function<bool()>& also = {}) {
   const auto until = Clock::now() + limit;
   while (Clock::now() < until) {
-    if (!hasChildren(w.proc.pid) && d.quiet(w.win, still, until) && !hasChildren(w.proc.pid) && (!also || also()))
+    // A window that has drawn nothing yet is starting, not still; under a
+    // profiler, one that still works between paints is not either.
+    const double cpu = cpuSeconds(w.proc.pid);
+    if (!d.paints(w.win).empty() && !hasChildren(w.proc.pid) && d.quiet(w.win, stillFor(still), until) &&
+        (stillFor(still) == still || cpuSeconds(w.proc.pid) - cpu < 0.1) && !hasChildren(w.proc.pid) && (!also || also()))
       return true;
     d.pumpUntil(std::min(until, Clock::now() + 50ms), [] { return false; });
   }
@@ -277,12 +322,12 @@ void park(display& d) { d.pointerTo(d.width() - 1, d.height() - 1); }
 std::optional<double> clickToPaint(display& d, uint32_t win, int x, int y, int top, std::string& why) {
   const display::geometry g = d.where(win);
   d.pointerTo(g.x + x, g.y + y);
-  if (!d.quiet(win, 150ms, Clock::now() + 10s)) {
+  if (!d.quiet(win, stillFor(150ms), Clock::now() + patient(10s))) {
     why = "the window kept painting under the pointer";
     return std::nullopt;
   }
   d.press();
-  if (!d.quiet(win, 150ms, Clock::now() + 10s)) {
+  if (!d.quiet(win, stillFor(150ms), Clock::now() + patient(10s))) {
     why = "the window kept painting while the button was held";
     return std::nullopt;
   }
@@ -290,7 +335,7 @@ std::optional<double> clickToPaint(display& d, uint32_t win, int x, int y, int t
   const auto t0 = Clock::now();
   d.release();
   Clock::time_point at{};
-  const bool painted = d.pumpUntil(t0 + 10s, [&] {
+  const bool painted = d.pumpUntil(t0 + patient(10s), [&] {
     const std::vector<paint>& p = d.paints(win);
     for (; seen < p.size(); ++seen)
       if (p[seen].y < top) {
@@ -391,12 +436,12 @@ class walker {
                               "XDG_DATA_HOME=" + (dir / "data").string(), "PATH=" + path,
                               "https_proxy=http://127.0.0.1:9", "HTTPS_PROXY=http://127.0.0.1:9",
                               "QLN_SCENARIO=" + (r.name == "update" ? s.updateScenario.string() : std::string("ok"))});
-    auto w = open(d, {wizardProgram().string(), "--game", s.checkout.string(), "--root", (dir / "root").string(),
-                      "--no-update-check"},
-                  env, 60s, why);
+    auto w = open(d, wrapped({wizardProgram().string(), "--game", s.checkout.string(), "--root",
+                              (dir / "root").string(), "--no-update-check"}),
+                  env, patient(60s), why);
     if (!w) return false;
     wiz = &*w;
-    if (!settle(d, *wiz, 300ms, 60s)) return fail(why, "the wizard did not settle after its start");
+    if (!settle(d, *wiz, 300ms, patient(60s))) return fail(why, "the wizard did not settle after its start");
     auto foot = findFooter(d, wiz->win);
     if (!foot) return fail(why, "the wizard's Back and Next buttons were not found at its footer");
     f = *foot;
@@ -405,11 +450,11 @@ class walker {
     for (int pass = 0; pass < 2; ++pass) {
       for (size_t i = 0; i + 1 < n; ++i) {
         if (int(i) == r.gamePage && pass == 0) {
-          if (!settle(d, *wiz, 300ms, 60s)) return fail(why, "getting ready did not end");
+          if (!settle(d, *wiz, 300ms, patient(60s))) return fail(why, "getting ready did not end");
           // Dropped on the header, which takes no drop of its own: the
           // window's, as from a file manager.
           const display::geometry g = d.where(wiz->win);
-          if (!d.dropFile(wiz->win, g.x + g.w / 2, g.y + 28, s.game.string(), Clock::now() + 10s))
+          if (!d.dropFile(wiz->win, g.x + g.w / 2, g.y + 28, s.game.string(), Clock::now() + patient(10s)))
             return fail(why, "the wizard took no dropped game file");
         }
         if (!ready(true)) return fail(why, "Next did not become ready on " + r.pages[i]);
@@ -428,8 +473,12 @@ class walker {
     }
     if (!ready(true)) return fail(why, "Build did not become ready on Review");
     if (!change(fmt::format("{} Build: Review → Building", r.name), true, why)) return false;
-    if (!ready(false, 300s)) return fail(why, "the build did not end on the Done page");
+    if (!ready(false, patient(300s))) return fail(why, "the build did not end on the Done page");
     idle(r.name + " Done");
+    // Again: a wake-up that comes once after the end (a last tick of the
+    // build's clock) shows in the first span only, a timer left running in
+    // both.
+    idle(r.name + " Done, 2 s later");
     if (!change(fmt::format("{} Start over: Done → Welcome", r.name), false, why)) return false;
     wiz = nullptr;
     return true;
@@ -446,8 +495,8 @@ class walker {
 
   // Nothing runs, nothing paints, and the button is enabled: Next shows the
   // colour it had on the Welcome page, Back no longer the one it had there.
-  bool ready(bool next, Clock::duration limit = 60s) {
-    return settle(d, *wiz, 300ms, limit, [&] {
+  bool ready(bool next, std::optional<Clock::duration> limit = {}) {
+    return settle(d, *wiz, 300ms, limit.value_or(patient(60s)), [&] {
       const uint32_t px = pixelAt(d, wiz->win, next ? f.nextX : f.backX, f.y);
       return next ? px == f.nextOn : px != f.backOff;
     });
@@ -482,7 +531,6 @@ class walker {
   footer f;
 };
 
-constexpr int walkRuns = 5;
 constexpr int peerX = 800;  // the peer's window, right of the wizard's
 
 void WindowWalk(benchmark::State& state) {
@@ -517,7 +565,7 @@ void WindowWalk(benchmark::State& state) {
   };
   walker w(*d, *s, *peer, *peerFoot);
   for (auto _ : state) {
-    for (int run = 0; run < walkRuns; ++run)
+    for (int run = 0; run < walkRuns(); ++run)
       for (const road& r : roads)
         if (!w.run(r, top / fmt::format("{}-{}", r.name, run), why)) {
           state.SkipWithError(fmt::format("{} road, run {}: {}", r.name, run + 1, why).c_str());
@@ -526,10 +574,10 @@ void WindowWalk(benchmark::State& state) {
   }
   print(fmt::format("Page changes: the click's release (buttons act on it) to the first paint above the footer, "
                     "ms, {} paired runs",
-                    walkRuns),
+                    walkRuns()),
         w.changes, 1, true);
   print(fmt::format("The window left alone on each page, nothing running: all threads, over 2 s, {} paired runs",
-                    walkRuns),
+                    walkRuns()),
         w.idles, 1, false);
   double wakes = 0;
   for (const paired& p : w.idles.rows)

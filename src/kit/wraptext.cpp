@@ -1,6 +1,7 @@
 // The text that wraps at words first, else anywhere.
 #include "kit/wraptext.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -42,12 +43,37 @@ wrapText::wrapText(const QString& colorName, const QString& sizeName, bool bold,
   setSizePolicy(p);
 }
 
+wrapText::~wrapText() = default;
+
+void wrapText::forget() const {
+  heights_.clear();
+  natural_ = -1;
+  shown_.reset();
+  shownWidth_ = -1;
+}
+
+void wrapText::forgetIfChanged() const {
+  const QString t = text();
+  if (t.isSharedWith(laid_) || t == laid_) return;
+  laid_ = t;
+  forget();
+}
+
 int wrapText::heightForWidth(int w) const {
   const QMargins m = contentsMargins();
+  forgetIfChanged();
   int h = 0;
-  if (!text().isEmpty()) {
-    QTextLayout tl(QString(), font());
-    h = int(std::ceil(layOut(tl, text(), alignment(), w - m.left() - m.right())));
+  if (!laid_.isEmpty()) {
+    w = std::max(1, w - m.left() - m.right());
+    auto at = heights_.constFind(w);
+    if (at == heights_.constEnd()) {
+      // A window dragged wider asks a new width at every step: the cache
+      // keeps the recent ones only.
+      if (heights_.size() >= 32) heights_.clear();
+      QTextLayout tl(QString(), font());
+      at = heights_.insert(w, int(std::ceil(layOut(tl, laid_, alignment(), w))));
+    }
+    h = *at;
   }
   return h + m.top() + m.bottom();
 }
@@ -61,21 +87,34 @@ QSize wrapText::minimumSizeHint() const {
 
 QSize wrapText::sizeHint() const {
   const QMargins m = contentsMargins();
-  int natural = 0;
-  for (const QString& l : text().split(QLatin1Char('\n')))
-    natural = std::max(natural, fontMetrics().horizontalAdvance(l));
-  const int w = std::min(natural + 1, fontMetrics().averageCharWidth() * 60) + m.left() + m.right();
+  forgetIfChanged();
+  if (natural_ < 0) {
+    natural_ = 0;
+    for (const QString& l : laid_.split(QLatin1Char('\n')))
+      natural_ = std::max(natural_, fontMetrics().horizontalAdvance(l));
+  }
+  const int w = std::min(natural_ + 1, fontMetrics().averageCharWidth() * 60) + m.left() + m.right();
   return {w, heightForWidth(w)};
 }
 
 void wrapText::paintEvent(QPaintEvent*) {
-  if (text().isEmpty()) return;
+  forgetIfChanged();
+  if (laid_.isEmpty()) return;
   QPainter p(this);
   p.setPen(resolvedColor());
   const QRect r = contentsRect();
-  QTextLayout tl(QString(), font());
-  layOut(tl, text(), alignment(), r.width());
-  tl.draw(&p, r.topLeft());
+  if (!shown_ || shownWidth_ != r.width() || shownAlign_ != alignment()) {
+    shown_ = std::make_unique<QTextLayout>(QString(), font());
+    layOut(*shown_, laid_, alignment(), r.width());
+    shownWidth_ = r.width();
+    shownAlign_ = alignment();
+  }
+  shown_->draw(&p, r.topLeft());
+}
+
+void wrapText::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) forget();
+  quietText::changeEvent(e);
 }
 
 wrapText* wrapLine(const QString& text) {

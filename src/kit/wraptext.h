@@ -1,12 +1,16 @@
 // Quiet text that breaks at a word where it can and anywhere where it must.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 #include "kit/quiet.h"
 
 class QFont;
+class QTextLayout;
 
 namespace kit {
 
@@ -20,6 +24,7 @@ class wrapText : public quietText {
   Q_OBJECT
 public:
   wrapText(const QString& colorName, const QString& sizeName, bool bold, QWidget* parent = nullptr);
+  ~wrapText() override;
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int w) const override;
@@ -28,6 +33,20 @@ public:
 
 protected:
   void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent*) override;
+
+private:
+  // The text is laid out once per width until its text or font changes: a
+  // window's layout asks the same heights again and again, and a paint
+  // draws what was laid out already.
+  void forgetIfChanged() const;
+  void forget() const;
+  mutable QString laid_;  // the text the measures below are of
+  mutable QHash<int, int> heights_;
+  mutable int natural_ = -1;
+  mutable std::unique_ptr<QTextLayout> shown_;
+  mutable int shownWidth_ = -1;
+  mutable Qt::Alignment shownAlign_;
 };
 
 /// A wrapText in "foreground" at the default size holding `text`.

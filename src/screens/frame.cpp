@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QImage>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,9 +15,16 @@
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "kit/buttons.h"
 #include "kit/cards.h"
@@ -367,6 +376,38 @@ void Wizard::laterPages() {
     if (pages[i].obj) body->addWidget(pages[i].obj);
 }
 
+namespace {
+
+// The pages not in front, made ready to show one by one once the window is
+// on screen: each styled, laid out at the page area's size and drawn once
+// off screen (which also fills the text and icon caches), so that a page's
+// first visit only shows it. One page per turn of the event loop, so a
+// click in between is not kept waiting; the page in front is left alone.
+void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<QPointer<QWidget>>> todo,
+                std::shared_ptr<QImage> canvas) {
+  if (!stack) return;
+  while (!todo->empty()) {
+    QPointer<QWidget> next = todo->front();
+    todo->erase(todo->begin());
+    if (!next || next == stack->currentWidget() || next->parentWidget() != stack) continue;
+    const QSize size = stack->size();
+    if (size.isEmpty()) break;
+    next->setGeometry(QRect(QPoint(0, 0), size));
+    if (canvas->size() != size) *canvas = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    next->render(canvas.get());
+    QTimer::singleShot(0, stack, [stack, todo, canvas] { readyAhead(stack, todo, canvas); });
+    return;
+  }
+  // Done: what the building and the drawing used and freed goes back to the
+  // system, rather than staying with the process for good.
+  canvas.reset();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 void buildWindow(Wizard& w) {
   w.win = new mainWindow;
   w.win->setWindowTitle(QString::fromStdString(w.opt.Cfg.game.name + " build wizard"));
@@ -391,7 +432,18 @@ void buildWindow(Wizard& w) {
   w.pages.push_back(w.welcome.welcomePage(w.tips));
   if (w.pages.front().obj) w.body->addWidget(w.pages.front().obj);
   if (w.opt.LatePages)
-    w.win->painted = [&w] { w.laterPages(); };
+    w.win->painted = [&w] {
+      w.laterPages();
+      // The road's own pages first, in the order the player meets them.
+      auto todo = std::make_shared<std::vector<QPointer<QWidget>>>();
+      auto add = [&todo](QWidget* obj) {
+        if (obj && std::find(todo->begin(), todo->end(), obj) == todo->end()) todo->push_back(obj);
+      };
+      for (int i : w.order())
+        if (i >= 0 && i < static_cast<int>(w.pages.size())) add(w.pages[size_t(i)].obj);
+      for (const page& p : w.pages) add(p.obj);
+      readyAhead(w.body, todo, std::make_shared<QImage>());
+    };
   else
     w.laterPages();
 

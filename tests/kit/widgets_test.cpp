@@ -1,6 +1,7 @@
 // Kit widgets: panels, pills, bars, stepper, choice cards, segmented control,
 // outline button, notices and tips.
 #include "kit/kit.h"
+#include "kit/wraptext.h"
 
 #include <gtest/gtest.h>
 
@@ -610,5 +611,45 @@ TEST_F(Kit, PathLabelMeasuresFollowTheTextAndTheFont) {
     fresh.SetText(l.Text());
     for (int w : widths) EXPECT_EQ(l.heightForWidth(w), fresh.heightForWidth(w)) << "width " << w;
     EXPECT_EQ(l.sizeHint().width(), fresh.sizeHint().width());
+  }
+}
+
+TEST_F(Kit, WrapTextMeasuresFollowTheTextAndTheFont) {
+  // Remembered per width, the measures must still answer as a text made
+  // anew after each change, by whatever call it comes.
+  const QString longText = QStringLiteral("Nothing was found at /home/player/") + QString(90, QLatin1Char('z'));
+  QFont big = QApplication::font();
+  big.setPixelSize(30);
+  struct row {
+    const char* name;
+    std::function<void(wrapText&)> change;
+  };
+  const row rows[] = {
+      {"a longer text", [&](wrapText& t) { t.SetText(longText); }},
+      {"a text set around SetText", [&](wrapText& t) { t.setText(longText + QStringLiteral("\nand a second line")); }},
+      {"a larger font", [&](wrapText& t) { t.setFont(big); }},
+      {"bold", [](wrapText& t) { t.setBold(true); }},
+      {"wider margins", [](wrapText& t) { t.setContentsMargins(12, 3, 40, 5); }},
+      {"no text", [](wrapText& t) { t.SetText(QString()); }},
+  };
+  const int widths[] = {60, 200, 640};
+  wrapText t(QStringLiteral("foreground"), QString(), false);
+  t.SetText(QStringLiteral("A few words"));
+  t.resize(200, 40);
+  for (int w : widths) (void)t.heightForWidth(w);
+  (void)t.sizeHint();
+  (void)t.grab();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.change(t);
+    wrapText fresh(QStringLiteral("foreground"), QString(), false);
+    fresh.setFont(t.font());
+    fresh.setContentsMargins(t.contentsMargins());
+    fresh.setText(t.text());
+    for (int w : widths) EXPECT_EQ(t.heightForWidth(w), fresh.heightForWidth(w)) << "width " << w;
+    EXPECT_EQ(t.sizeHint(), fresh.sizeHint());
+    // What is drawn is the new text too, at the width it is drawn.
+    fresh.resize(t.size());
+    EXPECT_EQ(t.grab().toImage(), fresh.grab().toImage());
   }
 }

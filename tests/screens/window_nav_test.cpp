@@ -217,6 +217,25 @@ TEST_F(window, LatePagesFollowTheFirstPaint) {
   EXPECT_EQ(z.win->size(), QSize(780, 640));
   EXPECT_EQ(z.cur, int(pWelcome));
 
+  // The later pages, readied off screen after the first paint, show as the
+  // pages of the window built whole do: every widget where it is there.
+  QTest::qWait(200);
+  auto places = [](QWidget* page) {
+    std::vector<QRect> r;
+    for (QWidget* c : page->findChildren<QWidget*>())
+      if (c->isVisible()) r.push_back(QRect(c->mapTo(page, QPoint(0, 0)), c->size()));
+    return r;
+  };
+  eager.welcome.setPath("fresh");
+  z.welcome.setPath("fresh");
+  for (int i : {int(pGame), int(pPlatforms), int(pOptions), int(pReview), int(pDone)}) {
+    SCOPED_TRACE(i);
+    eager.show(i);
+    z.show(i);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(places(z.pages[size_t(i)].obj), places(eager.pages[size_t(i)].obj));
+  }
+
   // The fold opened before any paint shows its rows at once.
   Wizard& fold = make(o);
   find<QToolButton>("folders")->click();
