@@ -367,7 +367,7 @@ void Wizard::laterPages() {
   pages.push_back(game.dumpPage());
   pages.push_back(platforms.targetPage());
   pages.push_back(options.optionsPage());
-  pages.push_back(summaryPage());
+  pages.push_back(review.summaryPage(tips));
   pages.push_back(build.buildPage());
   pages.push_back(done.donePage());
   pages.push_back(device.basePage());

@@ -303,9 +303,7 @@ void Wizard::startOver() {
 
   changes.reset();
 
-  ++review.planRun;
-  plan.reset();
-  plans.clear();
+  review.reset();
 
   options.reset();
 
