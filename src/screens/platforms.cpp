@@ -18,6 +18,7 @@
 #include "hostinfo/hostinfo.h"
 #include "kit/buttons.h"
 #include "kit/cards.h"
+#include "kit/fixedheight.h"
 #include "kit/chip.h"
 #include "kit/choice.h"
 #include "kit/copy.h"
@@ -110,7 +111,7 @@ void platformsView::fillTargets() {
   // The checks view another page took comes back into the kept accordion.
   std::string from = targetsInput();
   if (from == madeFrom && boxAccordion) {
-    keptAccordion();
+    holdChecks(keptAccordion());
     for (auto& [t, card] : cards) card->setOn(holds(w.st->Targets, t));
     w.refreshNav();
     return;
@@ -183,6 +184,7 @@ void platformsView::fillTargets() {
   box->addWidget(grid);
   if (hostinfo::IsDeck()) box->addWidget(para("On a Steam Deck the build is slow and needs a lot of memory; a PC or Mac is faster."));
   box->addWidget(keptAccordion());
+  holdChecks(boxAccordion);  // once the accordion is in the box: one move of the checks view
   box->addStretch(1);
   box->invalidate();
   targetBoxW->updateGeometry();
@@ -249,6 +251,14 @@ QWidget* platformsView::readyNotice() {
 }
 
 QWidget* platformsView::checkedAccordion() {
+  QWidget* acc = accordionShell();
+  holdChecks(acc);
+  return acc;
+}
+
+// The accordion without the checks view: the view goes in last, into a
+// holder already in place, since each move of its tree re-styles all of it.
+QWidget* platformsView::accordionShell() {
   guiOnly();
   auto* acc = new QWidget;
   acc->setObjectName("checkedAccordion");
@@ -268,11 +278,10 @@ QWidget* platformsView::checkedAccordion() {
   auto* bl = new QVBoxLayout(body);
   bl->setContentsMargins(0, 0, 0, 0);
   if (QWidget* line = checkedLine()) bl->addWidget(line);
-  QWidget* obj = checks.checksObj;
-  if (QWidget* p = obj->parentWidget())
-    if (QLayout* l = p->layout()) l->removeWidget(obj);
-  bl->addWidget(inFixedHeight(obj, 260));
-  obj->show();
+  auto* holder = new QWidget;
+  new fixedHeight(260, holder);
+  holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  bl->addWidget(holder);
   col->addWidget(body);
 
   auto set = [this, head, body](bool open) {
@@ -285,6 +294,19 @@ QWidget* platformsView::checkedAccordion() {
   return acc;
 }
 
+void platformsView::holdChecks(QWidget* acc) {
+  auto* body = acc->findChild<QWidget*>("checkedBody", Qt::FindDirectChildrenOnly);
+  QLayout* bl = body->layout();
+  // The body holds the downloads line, if any, above the fixed-height holder.
+  QWidget* holder = bl->itemAt(bl->count() - 1)->widget();
+  QWidget* obj = checks.checksObj;
+  if (obj->parentWidget() == holder) return;
+  if (QWidget* p = obj->parentWidget())
+    if (QLayout* l = p->layout()) l->removeWidget(obj);
+  holder->layout()->addWidget(obj);
+  obj->show();
+}
+
 QWidget* platformsView::checkedLine() const {
   if (!w.env || w.env->Checked <= 0) return nullptr;
   return stateLine(1, qs(fmt::format("{} downloads checked against their known checksums.", w.env->Checked)));
@@ -293,15 +315,13 @@ QWidget* platformsView::checkedLine() const {
 QWidget* platformsView::keptAccordion() {
   const std::string line = fmt::format("{}", w.env ? w.env->Checked : -1);
   if (!boxAccordion) {
-    boxAccordion = checkedAccordion();
+    boxAccordion = accordionShell();
     checkedLineFrom = line;
     return boxAccordion;
   }
   auto* body = boxAccordion->findChild<QWidget*>("checkedBody", Qt::FindDirectChildrenOnly);
   auto* head = boxAccordion->findChild<QToolButton*>("checkedHead", Qt::FindDirectChildrenOnly);
   auto* bl = static_cast<QVBoxLayout*>(body->layout());
-  // The body holds the downloads line, if any, above the fixed-height holder.
-  QWidget* holder = bl->itemAt(bl->count() - 1)->widget();
   if (line != checkedLineFrom) {
     if (bl->count() > 1) {
       QLayoutItem* item = bl->takeAt(0);
@@ -313,13 +333,6 @@ QWidget* platformsView::keptAccordion() {
     }
     if (QWidget* l = checkedLine()) bl->insertWidget(0, l);
     checkedLineFrom = line;
-  }
-  QWidget* obj = checks.checksObj;
-  if (obj->parentWidget() != holder) {
-    if (QWidget* p = obj->parentWidget())
-      if (QLayout* l = p->layout()) l->removeWidget(obj);
-    holder->layout()->addWidget(obj);
-    obj->show();
   }
   head->setArrowType(checkedOpen ? Qt::DownArrow : Qt::RightArrow);
   body->setVisible(checkedOpen);

@@ -68,9 +68,13 @@ class platformsView {
  private:
   /// Everything the box is made from but the ticks.
   [[nodiscard]] std::string targetsInput() const;
-  /// The box's accordion brought up to date: its downloads line, its
-  /// open state, and the checks view back in it if another page took it.
+  /// The box's accordion brought up to date: its downloads line and its
+  /// open state.
   QWidget* keptAccordion();
+  /// "What was checked" without the checks view, and the checks view
+  /// moved into an accordion's holder unless it is there.
+  QWidget* accordionShell();
+  void holdChecks(QWidget* acc);
   /// The downloads checked line for the accordion's body, or none.
   [[nodiscard]] QWidget* checkedLine() const;
   std::string checkedLineFrom;  ///< what the kept accordion's downloads line says
