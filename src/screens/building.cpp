@@ -16,6 +16,7 @@
 #include "kit/logpane.h"
 #include "kit/panel.h"
 #include "kit/quiet.h"
+#include "kit/rows.h"
 #include "kit/text.h"
 #include "kit/thinbar.h"
 #include "ready/texture.h"
@@ -59,14 +60,9 @@ page buildView::buildPage() {
   buildTex->hide();
   buildParts = std::make_unique<partsView>([this](size_t i) { return w.partLines(i); });
 
-  auto* top = new QWidget;
-  auto* tl = new QVBoxLayout(top);
-  tl->setContentsMargins(0, 0, 0, 0);
-  tl->addWidget(
-      kit::para("This takes a while. You can keep using your computer; closing this window stops the build."));
-  tl->addWidget(buildTex);
-  tl->addWidget(overall);
-  tl->addWidget(bar);
+  QWidget* top = kit::vbox(
+      {kit::para("This takes a while. You can keep using your computer; closing this window stops the build."),
+       buildTex, overall, bar});
   col->addWidget(top);
 
   kit::panel* partsCard = kit::newPanel(buildParts->box, "wizCard", "wizRing");

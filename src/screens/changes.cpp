@@ -236,15 +236,11 @@ void changesView::fillChanges() {
   const std::string kind = marks(*w.st, "texture_pack") ? "texture_pack" : marks(*w.st, "hud_pack") ? "hud_pack" : "";
   if (!kind.empty()) {
     if (!items.empty()) items.push_back(kit::rule());
-    auto* row = new QWidget;
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(kit::para("Want the device back to how the game shipped?"), 1, Qt::AlignVCenter);
     const bool clear = w.st->Clear;
     QPushButton* b = kit::button(clear ? "Keep previous tweaks" : "Clear previous tweaks", kit::strokeIcon{},
                                  [this, clear] { setClear(!clear); });
     b->setObjectName("clearTweaks");
-    l->addWidget(b, 0, Qt::AlignVCenter);
+    QWidget* row = kit::hrow({{kit::para("Want the device back to how the game shipped?"), 1}, {b, 0}});
     items.push_back(row);
     if (clear) {
       auto words = kit::tweakTexts().find(qs(kind));

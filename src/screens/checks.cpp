@@ -137,10 +137,7 @@ page checksPageView::checksPage() {
 
   setRows(ready::checkRows(w.opt.Cfg, std::nullopt, std::nullopt, std::nullopt, false));
   checksObj = content;
-  home = new QWidget;
-  auto* homeCol = new QVBoxLayout(home);
-  homeCol->setContentsMargins(0, 0, 0, 0);
-  homeCol->addWidget(content);
+  home = vbox({content});
 
   page p;
   p.title = "Checks";

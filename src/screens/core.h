@@ -345,6 +345,8 @@ class core {
   [[nodiscard]] virtual std::string pageTitle() const = 0;
   /// The window: the parent of the dialogs a page opens.
   virtual QWidget* window() = 0;
+  /// The pages of the chosen route, in order.
+  [[nodiscard]] virtual std::vector<int> order() const = 0;
   /// Fills the Review page again (a new output folder while it is shown).
   virtual void fillSummary() = 0;
   /// Asks for a new output folder (the Welcome page's chooser); the Review

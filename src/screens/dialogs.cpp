@@ -26,6 +26,7 @@
 #include "kit/icons.h"
 #include "screens/mainwindow.h"
 #include "kit/palette.h"
+#include "kit/rows.h"
 #include "screens/wizard.h"
 
 namespace screens {
@@ -204,13 +205,8 @@ QWidget* Wizard::errorBody(const base::Error& err, std::function<void()> getHelp
 }
 
 QWidget* Wizard::errorHelp(const std::optional<base::Error>& err, const fs::path& logPath) {
-  auto* w = new QWidget;
-  auto* lay = new QVBoxLayout(w);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->addWidget(para("The log says what went wrong. Send it, or the error, to whoever helps you:"));
-  lay->addWidget(mono(qs(base::pathText(logPath))));
-  lay->addWidget(logButtons(err, logPath));
-  return w;
+  return vbox({para("The log says what went wrong. Send it, or the error, to whoever helps you:"),
+               mono(qs(base::pathText(logPath))), logButtons(err, logPath)});
 }
 
 QWidget* Wizard::logButtons(const std::optional<base::Error>& err, const fs::path& logPath) {

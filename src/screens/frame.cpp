@@ -38,6 +38,7 @@
 #include "kit/outline.h"
 #include "kit/palette.h"
 #include "kit/quiet.h"
+#include "kit/rows.h"
 #include "kit/stepper.h"
 #include "kit/tip.h"
 #include "screens/dialogs.h"
@@ -219,14 +220,10 @@ QWidget* Wizard::bottom() {
   nav->addWidget(right);
   stack->addWidget(navRow);
 
-  helpNav = new QWidget;
-  auto* hn = new QHBoxLayout(helpNav);
-  hn->setContentsMargins(0, 0, 0, 0);
   QPushButton* leave = new QPushButton("Back");
   leave->setIcon(stockIcon("arrowBack", "foreground").icon());
   QObject::connect(leave, &QPushButton::clicked, this, [this] { helpV.closeHelp(); });
-  hn->addWidget(leave);
-  hn->addStretch(1);
+  helpNav = leftRow({leave});
   helpNav->hide();
   stack->addWidget(helpNav);
   col->addWidget(rows);
@@ -367,7 +364,7 @@ void Wizard::laterPages() {
   pages.push_back(game.dumpPage());
   pages.push_back(platforms.targetPage());
   pages.push_back(options.optionsPage());
-  pages.push_back(summaryPage());
+  pages.push_back(review.summaryPage(tips));
   pages.push_back(build.buildPage());
   pages.push_back(done.donePage());
   pages.push_back(device.basePage());

@@ -217,16 +217,7 @@ QWidget* helpView::helpPage(const std::optional<base::Error>& err) {
                                   [this, folder] { w.openFolder(folder); });
   logs->setObjectName("openLogs");
   kit::setImportance(logs, kit::importance::low);
-  auto* buttons = new QWidget;
-  {
-    auto* l = new QHBoxLayout(buttons);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(kit::themeGap());
-    l->addWidget(copy);
-    l->addWidget(save);
-    l->addWidget(logs);
-    l->addStretch(1);
-  }
+  QWidget* buttons = kit::leftRow({copy, save, logs});
 
   kit::panel* reportCard = kit::card({reportText(qs(body))});
   reportCard->setObjectName("reportCard");

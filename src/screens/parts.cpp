@@ -374,12 +374,9 @@ std::shared_ptr<partRow> partsView::newRow(size_t index, const runner::Part& p, 
   row->nameL->setObjectName("partName");
   row->nameL->setFixedWidth(nameWidth);
   hl->addWidget(row->nameL);
-  row->state = new QWidget;
-  row->state->setFixedSize(icon, icon);
-  auto* sl = new QHBoxLayout(row->state);
-  sl->setContentsMargins(0, 0, 0, 0);
   row->stateIcon = new iconView(strokeIcon{}, icon);
-  sl->addWidget(row->stateIcon);
+  row->state = hbox({row->stateIcon});
+  row->state->setFixedSize(icon, icon);
   hl->addWidget(row->state);
   row->status = newQuiet("placeholder", "", false);
   row->status->setElide(true);

@@ -10,7 +10,6 @@
 #include <QLayoutItem>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -30,14 +29,15 @@
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/rows.h"
+#include "kit/tip.h"
 #include "ready/plans.h"
 #include "ready/review.h"
 #include "ready/seed.h"
 #include "ready/texture.h"
 #include "ready/update.h"
 #include "report/build.h"
+#include "screens/core.h"
 #include "screens/frame.h"
-#include "screens/wizard.h"
 #include "screens/work.h"
 
 namespace screens {
@@ -154,14 +154,14 @@ namespace {
 
 // `changeTo`: a page change for a row, or none when the page is not on the
 // chosen route.
-std::function<void()> changeTo(Wizard& w, int page) {
+std::function<void()> changeTo(core& w, int page) {
   std::vector<int> r = w.order();
   if (std::find(r.begin(), r.end(), page) == r.end()) return {};
   return [&w, page] { w.show(page); };
 }
 
 // The build an update starts from, as the Device and Changes pages chose it.
-std::optional<runner::PlanBase> updateBase(const Wizard& w) {
+std::optional<runner::PlanBase> updateBase(const core& w) {
   std::vector<ready::baseRow> rows = ready::baseRows(w.basePlan ? &*w.basePlan : nullptr,
                                                      ready::native(*w.st, hostTarget()), packWordTable());
   const runner::PlanBase* b =
@@ -170,7 +170,7 @@ std::optional<runner::PlanBase> updateBase(const Wizard& w) {
 }
 
 // A row's change: a page on the chosen route, or the output-folder chooser.
-std::function<void()> rowAction(Wizard& w, const ready::defRow& r) {
+std::function<void()> rowAction(core& w, const ready::defRow& r) {
   if (r.how == ready::change::page) return changeTo(w, r.changePage);
   if (r.how == ready::change::out) return [&w] { w.pickOut(); };
   return {};
@@ -210,19 +210,40 @@ QWidget* defList(const std::vector<ready::defRow>& rows, const std::vector<std::
   return card(items);
 }
 
-// Puts `now` where `old` stands in `col` and lets `old` go.
-void swapIn(QVBoxLayout* col, QWidget* old, QWidget* now) {
-  delete col->replaceWidget(old, now);
-  dropLater(old);
+// Puts the part `now` in `col` where the part it replaces stands (at the
+// end the first time) and keeps it in `part`; the old one goes later.
+void putPart(QVBoxLayout* col, QWidget*& part, QWidget* now) {
+  if (part) {
+    delete col->replaceWidget(part, now);
+    dropLater(part);
+  } else {
+    col->addWidget(now);
+  }
+  part = now;
 }
+
+// The technical text before the plans, for the state as it is now.
+std::string techNow(const core& w) {
+  const std::string seedPath = ready::seedArg(w.root, *w.st);
+  base::Result<std::string> seed = w.st->Seed();
+  const std::string seedText = seed ? *seed : seed.error().message();
+  return ready::techBase(w.pinsText(), w.opt.Cfg.game.slug, w.st->Steps(seedPath, base::pathText(w.out)), seedText);
+}
+
+// The choices of the jobs drop-down for the host check's answer.
+std::vector<std::string> jobsNow(const core& w) {
+  auto [autoJobs, cores] = ready::jobsFrom(w.doctor ? &*w.doctor : nullptr, QThread::idealThreadCount());
+  return ready::jobsChoices(autoJobs, cores);
+}
+
+}  // namespace
 
 // The plan box's lines; a blocked line carries the way to a fresh build.
 // Plain lines keep the labels the box has, so a new answer only changes
 // their texts.
-void setPlanLines(Wizard& w, const std::vector<ready::planLine>& lines) {
-  reviewView& v = w.review;
-  if (lines == v.planShown) return;
-  QWidget* box = v.summaryPlan;
+void reviewView::setPlanLines(const std::vector<ready::planLine>& lines) {
+  if (lines == planShown) return;
+  QWidget* box = summaryPlan;
   auto* col = static_cast<QVBoxLayout*>(box->layout());
   std::vector<pathLabel*> spare;
   while (QLayoutItem* it = col->takeAt(0)) {
@@ -237,7 +258,7 @@ void setPlanLines(Wizard& w, const std::vector<ready::planLine>& lines) {
   for (const ready::planLine& l : lines) {
     if (l.blocked) {
       col->addWidget(blockedLine(qs(l.text)));
-      QPushButton* fresh = highButton("Make a Fresh build instead", strokeIcon{}, [&w] { w.toFresh(); });
+      QPushButton* fresh = highButton("Make a Fresh build instead", strokeIcon{}, [this] { w.toFresh(); });
       fresh->setObjectName("freshInstead");
       col->addWidget(leftRow({fresh}));
       continue;
@@ -248,40 +269,28 @@ void setPlanLines(Wizard& w, const std::vector<ready::planLine>& lines) {
     col->addWidget(label);
   }
   for (; reuse < spare.size(); ++reuse) dropLater(spare[reuse]);
-  v.planShown = lines;
+  planShown = lines;
   box->updateGeometry();
 }
 
-// The technical text before the plans, for the state as it is now.
-std::string techNow(const Wizard& w) {
-  const std::string seedPath = ready::seedArg(w.root, *w.st);
-  base::Result<std::string> seed = w.st->Seed();
-  const std::string seedText = seed ? *seed : seed.error().message();
-  return ready::techBase(w.pinsText(), w.opt.Cfg.game.slug, w.st->Steps(seedPath, base::pathText(w.out)), seedText);
+void reviewView::showTech() {
+  summaryTech->SetText(qs(ready::planTech(techBase, w.st->Builds(), w.plans, shortNames())));
 }
 
-// The choices of the jobs drop-down for the host check's answer.
-std::vector<std::string> jobsNow(const Wizard& w) {
-  auto [autoJobs, cores] = ready::jobsFrom(w.doctor ? &*w.doctor : nullptr, QThread::idealThreadCount());
-  return ready::jobsChoices(autoJobs, cores);
-}
-
-// `jobsSelect`: "Build jobs" and its drop-down, offering `choices`.
-QWidget* jobsSelect(Wizard& w, const std::vector<std::string>& choices) {
+QWidget* reviewView::jobsSelect(const std::vector<std::string>& choices) {
   auto* box = new jobsBox;
-  w.review.jobs = box;
+  jobs = box;
   box->setObjectName("jobs");
   for (const auto& c : choices) box->addItem(qs(c));
   box->setCurrentIndex(ready::jobsShown(w.st->Jobs));
   box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  QObject::connect(box, &QComboBox::activated, box, [&w](int i) {
+  QObject::connect(box, &QComboBox::activated, box, [this](int i) {
     w.st->Jobs = i;
     w.settings.jobs = i;
     w.saveSettings();
     // The commands shown name the jobs; the plans do not depend on them.
-    w.review.techBase = techNow(w);
-    w.review.summaryTech->SetText(
-        qs(ready::planTech(w.review.techBase, w.st->Builds(), w.plans, shortNames())));
+    techBase = techNow(w);
+    showTech();
   });
   auto* c = new QWidget;
   QVBoxLayout* col = column(c, 4);
@@ -293,43 +302,43 @@ QWidget* jobsSelect(Wizard& w, const std::vector<std::string>& choices) {
   return c;
 }
 
-// The "Advanced" accordion: the jobs and "Rebuild everything".
-QWidget* advanced(Wizard& w, const std::vector<std::string>& choices) {
+QWidget* reviewView::advancedPart(const std::vector<std::string>& choices) {
   auto* detail = new QWidget;
   QVBoxLayout* col = column(detail, 6);
-  col->addWidget(jobsSelect(w, choices));
+  col->addWidget(jobsSelect(choices));
   col->addWidget(under(hint("How many files the build compiles at once. Automatic fits them in the memory free "
                             "when it starts; fewer is slower and leaves more for other programs.")));
   auto* clean = new QCheckBox("Rebuild everything");
   clean->setObjectName("rebuild");
   clean->setChecked(w.st->Clean);
-  QObject::connect(clean, &QCheckBox::toggled, clean, [&w](bool on) {
+  QObject::connect(clean, &QCheckBox::toggled, clean, [this](bool on) {
     w.st->Clean = on;
     // The next build cleans its build tree again; the build task reads
     // and sets the flag under the same lock.
     if (on) report::clearCleaned(*w.procRec);
-    w.fillSummary();
+    fillSummary();
   });
   col->addWidget(clean);
   col->addWidget(under(hint("Slower. Only for when a build misbehaves: your game files and the translated code stay.")));
   fold f = accordion("Advanced", detail, w.st->Clean);
   f.obj->setObjectName("advanced");
-  w.review.advancedHead = f.head;
-  w.review.advancedDetail = f.body;
-  w.review.jobsShown = choices;
-  w.review.cleanShown = w.st->Clean;
+  advancedHead = f.head;
+  advancedDetail = f.body;
+  jobsShown = choices;
+  cleanShown = w.st->Clean;
   return f.obj;
 }
 
-}  // namespace
-
-page Wizard::summaryPage() {
+page reviewView::summaryPage(kit::tipLayer* tips) {
+  guiOnly();
   auto* scroll = new QScrollArea;
   scroll->setObjectName("review");
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { hideTip(*this); });
+  QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, &life, [tips] {
+    if (tips) tips->hide(nullptr);
+  });
 
   auto* inner = new QWidget;
   QVBoxLayout* col = column(inner, 12);
@@ -338,201 +347,199 @@ page Wizard::summaryPage() {
   // when it gets it, and the full page is laid out once, styled, on show.
   scroll->setWidget(inner);
 
-  review.summaryBox = new QWidget;
-  review.summaryBox->setObjectName("summaryBox");
-  column(review.summaryBox, 0);
-  col->addWidget(review.summaryBox);
+  summaryBox = new QWidget;
+  summaryBox->setObjectName("summaryBox");
+  column(summaryBox, 0);
+  col->addWidget(summaryBox);
 
-  review.summaryPlan = new QWidget;
-  review.summaryPlan->setObjectName("summaryPlan");
-  column(review.summaryPlan, 6);
+  summaryPlan = new QWidget;
+  summaryPlan->setObjectName("summaryPlan");
+  column(summaryPlan, 6);
 
   // Command lines: broken at blanks, so no option is cut in two.
-  review.summaryTech = new pathLabel({.mono = true, .natural = true, .blanksOnly = true});
-  review.summaryTech->setObjectName("summaryTech");
-  fold tech = accordion("Technical details", review.summaryTech, false);
-  review.summaryAcc = tech.obj;
-  review.summaryAcc->setObjectName("summaryAcc");
-  col->addWidget(review.summaryAcc);
+  summaryTech = new pathLabel({.mono = true, .natural = true, .blanksOnly = true});
+  summaryTech->setObjectName("summaryTech");
+  fold tech = accordion("Technical details", summaryTech, false);
+  summaryAcc = tech.obj;
+  summaryAcc->setObjectName("summaryAcc");
+  col->addWidget(summaryAcc);
   col->addStretch(1);
 
   page p;
   p.title = "Review";
   p.obj = scroll;
   p.enter = [this] { fillSummary(); };
-  p.ready = [this] { return ready::summaryReady(st->Update(), plan ? &*plan : nullptr, outClash()); };
+  p.ready = [this] { return ready::summaryReady(w.st->Update(), w.plan ? &*w.plan : nullptr, w.outClash()); };
   p.next = "Build";
   return p;
 }
 
-void Wizard::fillSummary() {
-  reviewView& v = review;
+void reviewView::fillSummary() {
+  guiOnly();
+  model::State& st = *w.st;
   std::string device, changes;
-  if (st->Update()) {
-    std::optional<runner::PlanBase> base = updateBase(*this);
-    device = ready::updateDevice(ready::nameOf(shortNames(), st->Target), base ? &*base : nullptr, baseFile);
-    changes = ready::updateChanges(st->Flags(), packWordTable());
+  if (st.Update()) {
+    std::optional<runner::PlanBase> base = updateBase(w);
+    device = ready::updateDevice(ready::nameOf(shortNames(), st.Target), base ? &*base : nullptr, w.baseFile);
+    changes = ready::updateChanges(st.Flags(), packWordTable());
   }
-  std::vector<ready::defRow> rows = ready::summaryRows(*st, base::pathText(out), device, changes);
+  std::vector<ready::defRow> rows = ready::summaryRows(st, base::pathText(w.out), device, changes);
   std::vector<std::function<void()>> actions;
   std::vector<bool> hasChange;
   for (const ready::defRow& r : rows) {
-    actions.push_back(rowAction(*this, r));
+    actions.push_back(rowAction(w, r));
     hasChange.push_back(bool(actions.back()));
   }
-  const QString clash = outClashText(qs(outClash()));
-  std::vector<std::string> savesLines = ready::savesLines(*st, shortNames());
-  std::vector<std::string> choices = jobsNow(*this);
-  st->Jobs = ready::jobsFit(st->Jobs, choices.size());
+  const QString clash = outClashText(qs(w.outClash()));
+  std::vector<std::string> savesLines = ready::savesLines(st, shortNames());
+  std::vector<std::string> choices = jobsNow(w);
+  st.Jobs = ready::jobsFit(st.Jobs, choices.size());
 
   // The first fill makes the page's parts; later fills change only the
   // parts whose content differs, so a visit with the same choices redoes
   // no layout. The parts stand in this order: the review list, the clash
   // warning (while there is one), the saves lines, the plans, "Advanced".
-  auto* body = v.summaryBody;
+  auto* body = summaryBody;
   if (!body) {
     body = new QWidget;
     column(body, 12);
-    v.summaryBody = body;
-    v.summaryBox->layout()->addWidget(body);
+    summaryBody = body;
+    summaryBox->layout()->addWidget(body);
   }
   auto* col = static_cast<QVBoxLayout*>(body->layout());
 
   // The review list: the same rows change their values in place.
   auto sameRows = [&] {
-    if (rows.size() != v.rowsShown.size() || hasChange != v.rowChanges) return false;
+    if (rows.size() != rowsShown.size() || hasChange != rowChanges) return false;
     for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].term != v.rowsShown[i].term || rows[i].how != v.rowsShown[i].how ||
-          rows[i].changePage != v.rowsShown[i].changePage)
+      if (rows[i].term != rowsShown[i].term || rows[i].how != rowsShown[i].how ||
+          rows[i].changePage != rowsShown[i].changePage)
         return false;
     return true;
   };
-  if (v.rowsCard && sameRows()) {
-    for (size_t i = 0; i < rows.size(); ++i) v.rowValues[i]->SetText(qs(rows[i].value));
+  if (rowsCard && sameRows()) {
+    for (size_t i = 0; i < rows.size(); ++i) rowValues[i]->SetText(qs(rows[i].value));
   } else {
-    QWidget* list = defList(rows, actions, v.rowValues);
-    if (v.rowsCard)
-      swapIn(col, v.rowsCard, list);
-    else
-      col->addWidget(list);
-    v.rowsCard = list;
-    v.rowChanges = hasChange;
+    putPart(col, rowsCard, defList(rows, actions, rowValues));
+    rowChanges = hasChange;
   }
-  v.rowsShown = rows;
+  rowsShown = rows;
 
   if (!clash.isEmpty()) {
-    if (!v.clashWarn) {
-      v.clashWarn = newQuiet("error", "", true);
-      v.clashWarn->setWrap(true);
-      v.clashWarn->setObjectName("outClash");
-      col->insertWidget(col->indexOf(v.rowsCard) + 1, v.clashWarn);
+    if (!clashWarn) {
+      clashWarn = newQuiet("error", "", true);
+      clashWarn->setWrap(true);
+      clashWarn->setObjectName("outClash");
+      col->insertWidget(col->indexOf(rowsCard) + 1, clashWarn);
     }
-    v.clashWarn->SetText(clash);
-  } else if (v.clashWarn) {
-    dropLater(v.clashWarn);
-    v.clashWarn = nullptr;
+    clashWarn->SetText(clash);
+  } else if (clashWarn) {
+    dropLater(clashWarn);
+    clashWarn = nullptr;
   }
 
-  if (!v.saves || savesLines != v.savesShown) {
-    auto* saves = new QWidget;
-    saves->setObjectName("saves");
-    QVBoxLayout* savesCol = column(saves, 2);
+  if (!saves || savesLines != savesShown) {
+    auto* box = new QWidget;
+    box->setObjectName("saves");
+    QVBoxLayout* savesCol = column(box, 2);
     for (const std::string& line : savesLines) savesCol->addWidget(hint(qs(line)));
-    saves->setVisible(!savesLines.empty());
-    if (v.saves)
-      swapIn(col, v.saves, saves);
-    else
-      col->addWidget(saves);
-    v.saves = saves;
-    v.savesShown = savesLines;
+    box->setVisible(!savesLines.empty());
+    putPart(col, saves, box);
+    savesShown = savesLines;
   }
 
-  if (col->indexOf(v.summaryPlan) < 0) col->addWidget(v.summaryPlan);
+  if (col->indexOf(summaryPlan) < 0) col->addWidget(summaryPlan);
 
   // "Advanced" is made again when what it offers changed; otherwise it
   // shows the jobs as the state holds them and folds as a new one would:
   // open only with "Rebuild everything" ticked.
-  if (!v.advanced || choices != v.jobsShown || st->Clean != v.cleanShown) {
-    QWidget* adv = advanced(*this, choices);
-    if (v.advanced)
-      swapIn(col, v.advanced, adv);
-    else
-      col->addWidget(adv);
-    v.advanced = adv;
+  if (!advanced || choices != jobsShown || st.Clean != cleanShown) {
+    putPart(col, advanced, advancedPart(choices));
   } else {
-    v.jobs->setCurrentIndex(ready::jobsShown(st->Jobs));
-    setOpen({v.advanced, v.advancedHead, v.advancedDetail}, st->Clean);
+    jobs->setCurrentIndex(ready::jobsShown(st.Jobs));
+    setOpen({advanced, advancedHead, advancedDetail}, st.Clean);
   }
-  v.summaryBox->updateGeometry();
+  summaryBox->updateGeometry();
 
-  v.techBase = techNow(*this);
-  v.summaryTech->SetText(qs(v.techBase));
+  techBase = techNow(w);
+  summaryTech->SetText(qs(techBase));
   askPlan();
+}
+
+void reviewView::reset() {
+  guiOnly();
+  asks.retire();  // a plan answer still under way (`planRun`) is dropped
+  w.plan.reset();
+  w.plans.clear();
 }
 
 // ---- the plans ----------------------------------------------------------------------
 
-void Wizard::askPlan() {
-  const uint64_t gen = ++review.planRun;
-  plan.reset();
-  plans.clear();
-  setPlanLines(*this, {{"Checking what the build will make\u2026"}});
-  refreshNav();
-  if (!env) {
+void reviewView::askPlan() {
+  guiOnly();
+  // `planRun`: this request's ticket makes every older one late, so an
+  // older fill's answer never reaches the page, whichever ends first.
+  const ticket t = asks.take(planRun);
+  w.plan.reset();
+  w.plans.clear();
+  setPlanLines({{"Checking what the build will make\u2026"}});
+  w.refreshNav();
+  if (!w.env) {
     showPlan(std::nullopt);
     return;
   }
 
-  const std::string outText = base::pathText(out);
-  ready::seedJob seed{ready::seedArg(root, *st), st->Seed()};
+  const std::string outText = base::pathText(w.out);
+  ready::seedJob seed{ready::seedArg(w.root, *w.st), w.st->Seed()};
   std::vector<model::Args> lists;
-  for (const std::string& t : st->Builds()) lists.push_back(st->For(t).PlanArgs(seed.path, outText));
+  for (const std::string& target : w.st->Builds()) lists.push_back(w.st->For(target).PlanArgs(seed.path, outText));
 
-  // The task gets copies and the shared gate, never a field of the window.
-  std::shared_ptr<ready::seedGate> gate = seeds;
-  const uint64_t ticket = gate->take();
-  runner::Runner run = env->Runner;
-  ready::planAskFn ask = planAsk;
-  QPointer<QObject> guard(this);
-  async([gate, ticket, seed = std::move(seed), run = std::move(run), lists = std::move(lists), ask, guard, gen,
-         this] {
-    ready::planAnswer a = ready::askPlans(*gate, ticket, seed, run, lists, ask);
-    onGui(guard, [this, gen, a = std::move(a)]() mutable {
-      if (review.planRun != gen) return;  // a newer fill asked again
-      if (a.err) {
-        // A newer writer of the seed file overtook this task: nothing failed.
-        if (!base::is(*a.err, ready::errSuperseded)) Logf("plan: {}", a.err->message());
-        a.plans = {std::nullopt};
-      }
-      showPlans(std::move(a.plans));
-    });
+  // The task gets copies and the shared gate, never a field of the page.
+  // Its place at the gate is taken now, in the order of the requests: a
+  // newer request's seed file is never overwritten by an older one's.
+  std::shared_ptr<ready::seedGate> gate = w.seeds;
+  const uint64_t turn = gate->take();
+  runner::Runner run = w.env->Runner;
+  ready::planAskFn ask = w.planAsk;
+  auto show = [this](ready::planAnswer a) {  // GUI thread only, through the ticket
+    if (a.err) {
+      // A newer writer of the seed file overtook this task: nothing failed.
+      if (!base::is(*a.err, ready::errSuperseded)) w.Logf("plan: {}", a.err->message());
+      a.plans = {std::nullopt};
+    }
+    showPlans(std::move(a.plans));
+  };
+  w.async([gate, turn, seed = std::move(seed), run = std::move(run), lists = std::move(lists), ask, t, show] {
+    ready::planAnswer a = ready::askPlans(*gate, turn, seed, run, lists, ask);
+    t.answer([show, a = std::move(a)]() mutable { show(std::move(a)); });
   });
 }
 
-void Wizard::showPlan(std::optional<runner::Plan> p) { showPlans({std::move(p)}); }
+void reviewView::showPlan(std::optional<runner::Plan> p) { showPlans({std::move(p)}); }
 
-void Wizard::showPlans(ready::planList list) {
+void reviewView::showPlans(ready::planList list) {
+  guiOnly();
   if (list.empty()) list.emplace_back();
-  plans = std::move(list);
-  plan = plans.front();
-  const runner::Plan* first = plan ? &*plan : nullptr;
+  w.plans = std::move(list);
+  w.plan = w.plans.front();
+  const runner::Plan* first = w.plan ? &*w.plan : nullptr;
 
   std::optional<runner::PlanBase> base;
-  if (st->Update()) base = updateBase(*this);
+  if (w.st->Update()) base = updateBase(w);
   ready::planScene s;
-  s.targets = st->Builds();
-  s.plans = plans;
-  s.update = st->Update();
+  s.targets = w.st->Builds();
+  s.plans = w.plans;
+  s.update = w.st->Update();
   s.changesBase = base ? &*base : nullptr;
   s.names = shortNames();
-  if (auto same = sameVolume)
+  if (auto same = w.sameVolume)
     s.sameVolume = [same](const std::string& a, const std::string& b) {
       return same(base::pathFrom(a), base::pathFrom(b));
     };
-  s.texSummary = ready::texSummaryText(*st, first);
-  setPlanLines(*this, ready::planLines(s));
-  review.summaryTech->SetText(qs(ready::planTech(review.techBase, s.targets, plans, s.names)));
-  refreshNav();
+  s.texSummary = ready::texSummaryText(*w.st, first);
+  setPlanLines(ready::planLines(s));
+  showTech();
+  w.refreshNav();
 }
 
 }  // namespace screens

@@ -1,44 +1,98 @@
-// The Review page's home: its widgets, its plan counter and the technical
-// text.
+// The Review page: every choice with its change, where the saves go, what
+// the plans say the build will make and whether the disk has room, the
+// build jobs and "Rebuild everything", and the technical text.
 #pragma once
 
+#include <QObject>
 
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ready/plans.h"
 #include "ready/review.h"
+#include "runner/answers.h"
+#include "screens/core.h"
+#include "screens/tickets.h"
 
-class QCheckBox;
 class QComboBox;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace kit {
 class pathLabel;
 class quietText;
-}
+class tipLayer;
+}  // namespace kit
 
 namespace screens {
 
-/// The Review page's own widgets and counters. The plans it shows stay on
-/// the window (`plan`, `plans`): the Build button, the Building and Done
-/// pages and the help report read them.
+/// Page 5, "Review", the last choice page of both routes: the review list
+/// with a "Change" on each row, the output folder's clash, the saves lines,
+/// the plans' lines, "Advanced" (the build jobs, "Rebuild everything") and
+/// the technical details. Every fill asks the plans again, in the
+/// background; only the newest fill's answer is shown. The plans it shows
+/// are kept in the core (`plan`, `plans`): the Build button, the Building
+/// and Done pages and the help report read them. GUI thread only.
 ///
 /// The page is filled at every visit, yet a visit that shows the same
 /// choices again changes nothing on it: each part remembers what it shows
-/// and is made again only when that differs.
-struct reviewView {
-  QWidget* summaryBox = nullptr;   ///< everything above the technical details
-  QWidget* summaryBody = nullptr;  ///< summaryBox's content, made by the first fill
-  QWidget* summaryPlan = nullptr;  ///< the plan lines
+/// and is made again only when that differs, a row's value changed in place.
+///
+///   reviewView review{core};
+///   pages.push_back(review.summaryPage(tips));  // enter: fillSummary
+class reviewView {
+ public:
+  explicit reviewView(core& w) : w(w) {}
+  reviewView(const reviewView&) = delete;
+  reviewView& operator=(const reviewView&) = delete;
+
+  /// Builds the page once: its scroll (whose scrolling hides the tip
+  /// bubble of `tips`), the enter hook `fillSummary`, ready by the
+  /// Review page's rules, Next reading "Build".
+  page summaryPage(kit::tipLayer* tips);
+  /// Fills the page from the state (each part made again only when what it
+  /// shows differs), sets the technical text and asks the plans.
+  void fillSummary();
+  /// Asks the plans of every platform built, in the background; until the
+  /// answer the page says it is checking and the core has no plan.
+  void askPlan();
+  /// Keeps the plans (at least one entry) and shows their lines and the
+  /// technical text.
+  void showPlans(ready::planList list);
+  void showPlan(std::optional<runner::Plan> p);
+  /// Start over: the plans forgotten, an answer still under way dropped.
+  void reset();
+
+  QWidget* summaryBox = nullptr;          ///< everything above the technical details
+  QWidget* summaryPlan = nullptr;         ///< the plan lines
   kit::pathLabel* summaryTech = nullptr;  ///< the technical text (monospace, selectable)
-  QWidget* summaryAcc = nullptr;     ///< "Technical details", closed
+  QWidget* summaryAcc = nullptr;          ///< "Technical details", closed
   std::string techBase;  ///< the technical text before the plans, as the last fill built it
-  uint64_t planRun = 0;  ///< the plan requests' generation (GUI thread only)
+
+  /// The page's kinds of request. `planRun`: the plan requests, one per
+  /// fill; a newer fill's request makes an older answer late, so only the
+  /// newest fill's answer reaches the page, whichever task ends first.
+  enum ask : int { planRun };
+  QObject life;                 ///< the owner of the page's tickets
+  screens::tickets asks{life};  ///< the plan requests' tickets; start over retires them
+
+ private:
+
+  /// The plan box's lines; plain lines keep the labels the box has.
+  void setPlanLines(const std::vector<ready::planLine>& lines);
+  /// The technical text: `techBase` and the plans shown.
+  void showTech();
+  /// "Build jobs" and its drop-down, offering `choices`.
+  QWidget* jobsSelect(const std::vector<std::string>& choices);
+  /// The "Advanced" accordion: the jobs and "Rebuild everything".
+  QWidget* advancedPart(const std::vector<std::string>& choices);
+
+  core& w;
 
   // ---- what the page shows now ----
+  QWidget* summaryBody = nullptr;            ///< summaryBox's content, made by the first fill
   QWidget* rowsCard = nullptr;               ///< the review list
   std::vector<ready::defRow> rowsShown;      ///< its rows
   std::vector<bool> rowChanges;              ///< which of them have a "Change" button

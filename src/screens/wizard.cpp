@@ -303,9 +303,7 @@ void Wizard::startOver() {
 
   changes.reset();
 
-  ++review.planRun;
-  plan.reset();
-  plans.clear();
+  review.reset();
 
   options.reset();
 
@@ -320,7 +318,7 @@ void Wizard::startOver() {
 void Wizard::renewHelp() {
   if (!helpOpen) return;
   // Once the caller's work is done: the page in front may change after it.
-  onGui(QPointer<QObject>(this), [this] {
+  waits.lasting().answer([this] {
     if (!helpOpen) return;
     helpV.helpPage(helpV.helpErr);
     helpChrome();
@@ -331,17 +329,19 @@ void Wizard::renewHelp() {
 
 void Wizard::onClose() {
   guiOnly();
-  QPointer<QObject> guard(this);
+  // The waits below answer through a lasting ticket: dropped only once the
+  // controller has gone, and no task of them holds the controller itself.
+  const ticket wait = waits.lasting();
   if (options.textures.stopPreview) {
-    if (std::function<void()> wait = options.textures.stopPreview()) {
+    if (std::function<void()> stopped = options.textures.stopPreview()) {
       closing = true;
       auto again = [this] {  // GUI thread only
         closing = false;
         onClose();
       };
-      startTask([wait, guard, again] {
-        wait();
-        onGui(guard, again);
+      startTask([stopped, wait, again] {
+        stopped();
+        wait.answer(again);
       });
       return;
     }
@@ -353,15 +353,15 @@ void Wizard::onClose() {
                               "already finished.",
                               QMessageBox::Yes | QMessageBox::No, win);
     q->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(q, &QMessageBox::finished, this, [this, q, guard](int) {
+    QObject::connect(q, &QMessageBox::finished, this, [this, q, wait](int) {
       if (q->clickedButton() != q->button(QMessageBox::Yes)) return;
       // The window goes only once the build task itself has ended, so no
       // task of the build reaches the controller after it is gone.
       std::shared_ptr<report::Build> b = buildRun;
       build.cancelBuild();
-      startTask([this, guard, b] {
+      startTask([wait, b, mw = win] {
         if (b) b->wait();
-        onGui(guard, [this] { win->closeNow(); });
+        wait.answer([mw] { mw->closeNow(); });  // the window lives as long as the controller
       });
     });
     showOver(q);

@@ -133,6 +133,9 @@ class Wizard : public QObject, public core {
 
   // ---- dialogs kept while open (the stop dialog is the Building page's) ----
   QPointer<QDialog> creditsD;
+  /// The controller's own waits (closing after a stop, help following the
+  /// state): their answers are dropped once the controller has gone.
+  tickets waits{*this};
 
   // ---- help mode ----
   screens::helpView helpV{*this};  ///< the help page and help mode's state
@@ -142,7 +145,8 @@ class Wizard : public QObject, public core {
   optionsView options{*this};  ///< the Options page, with the texture preset's lines and page
 
   // ---- Review ----
-  reviewView review;
+  reviewView review{*this};  ///< the Review page
+  void fillSummary() override { review.fillSummary(); }
 
   // ---- Device and Changes ----
   changesView changes{*this};  ///< the Changes page
@@ -169,7 +173,7 @@ class Wizard : public QObject, public core {
   QWidget* helpCard() override { return helpV.helpCard(); }
 
   // ---- navigation ----
-  [[nodiscard]] std::vector<int> order() const;
+  [[nodiscard]] std::vector<int> order() const override;
   void render(int i);
   void show(int i) override;
   /// Builds the pages after Welcome if they are not built yet.
@@ -225,16 +229,6 @@ class Wizard : public QObject, public core {
   [[nodiscard]] std::string pageTitle() const override;
   QWidget* window() override;
   void renewHelp() override;
-
-  // ---- pages of later issues (placeholders until they land) ----
-  page summaryPage();
-  void fillSummary() override;
-  /// Asks the plans of the Review page in the background.
-  void askPlan();
-  /// Keeps the plans (at least one entry) and shows their lines and the
-  /// technical text.
-  void showPlans(ready::planList list);
-  void showPlan(std::optional<runner::Plan> p);
 
  private:
   friend std::unique_ptr<Wizard> New(QApplication* app, Options o);

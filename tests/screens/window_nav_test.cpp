@@ -475,6 +475,15 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   ASSERT_TRUE(tested.current());
   z.game.dumpPlan = runner::Plan{};
   z.xbeAsked = "/games/velocitune.iso";
+  // The Review page's plan request is still under way at start over.
+  std::vector<std::function<void()>> planTasks;
+  z.async = [&planTasks](std::function<void()> fn) { planTasks.push_back(std::move(fn)); };
+  z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
+    return runner::Plan{};
+  };
+  z.review.askPlan();
+  z.async = [](std::function<void()> fn) { wtest::runTask(fn); };
+  ASSERT_EQ(planTasks.size(), 1u);
   z.plan = runner::Plan{};
   z.plans = {runner::Plan{}};
   z.basePlan = runner::Plan{};
@@ -482,7 +491,6 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   z.buildErr = base::Error("boom");
   z.results.push_back({"windows", "/out/setup.exe", std::nullopt});
   fs::path rootBefore = z.root, outBefore = z.out;
-  uint64_t p = z.review.planRun;
   // Requests of the Device and Changes pages under way.
   ticket bases = z.device.asks.take(deviceView::baseRun), changes = z.changes.asks.take(changesView::changesRun);
   model::State* same = z.st.get();
@@ -504,7 +512,9 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_FALSE(tested.current()) << "a plan answer still under way is dropped";
   EXPECT_FALSE(bases.current()) << "a builds answer still under way is dropped";
   EXPECT_FALSE(changes.current()) << "an update plan answer still under way is dropped";
-  EXPECT_EQ(z.review.planRun, p + 1);
+  wtest::runTask(planTasks[0]);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(z.plan) << "the plan answer still under way is dropped";
   EXPECT_FALSE(z.game.dumpPlan || z.plan || z.basePlan || z.changesPlan || z.buildErr);
   EXPECT_TRUE(z.plans.empty());
   EXPECT_TRUE(z.results.empty());

@@ -132,7 +132,7 @@ TEST_F(review, StaleAnswersAreDroppedInEitherOrder) {
     };
     z.show(pReview);
     z.st->Clean = true;
-    z.fillSummary();
+    z.review.fillSummary();
     ASSERT_EQ(tasks.size(), 2u);
 
     runTask(newerFirst ? 1 : 0);
@@ -417,11 +417,11 @@ TEST_F(review, AVisitMakesAgainOnlyWhatChanged) {
 
   // An output folder that clashes warns until another one is picked.
   z.out = z.root / "src" / "out";
-  z.fillSummary();
+  z.review.fillSummary();
   runTasks();
   ASSERT_TRUE(z.review.summaryBox->findChild<quietText*>("outClash"));
   z.out = home / "out";
-  z.fillSummary();
+  z.review.fillSummary();
   runTasks();
   dropDeleted();
   EXPECT_FALSE(z.review.summaryBox->findChild<quietText*>("outClash"));
@@ -524,7 +524,7 @@ TEST_F(review, TheTechnicalTextBreaksItsCommandsAtBlanks) {
   z.review.summaryAcc->findChild<QToolButton*>()->click();
   for (int extra = 0; extra < 40; ++extra) {
     z.out = home / ("out-" + std::string(size_t(extra), 'o'));
-    z.fillSummary();
+    z.review.fillSummary();
     runTasks();
     QCoreApplication::processEvents();
     pathLabel* tech = z.review.summaryTech;

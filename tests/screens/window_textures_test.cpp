@@ -349,7 +349,7 @@ TEST_F(texturePage, TheReviewPageNamesTheTexturePlan) {
   ASSERT_TRUE(z.st->Set("textures", "2x"));
   runner::Plan p = planWith(90);
   p.Textures->Config = runner::PlanTexConfig{"config/enhance-textures.toml", "ab12"};
-  z.showPlan(p);
+  z.review.showPlan(p);
   const std::string want = ready::texSummaryText(*z.st, &p);
   ASSERT_FALSE(want.empty());
   QStringList shown;
