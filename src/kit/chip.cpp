@@ -31,16 +31,16 @@ chip::chip(QWidget* parent) : panel(nullptr, parent) {
   setPad(10, 2);
   text->setContentsMargins(0, 2, 0, 2);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  set(pillNeutral, QString());
+  set(pill::neutral, QString());
 }
 
-void chip::set(int look, const QString& t) {
+void chip::set(pill look, const QString& t) {
   kind = look;
   pillColors c = pillLook(look);
   text->SetText(t);
   text->SetColor(c.ink);
   setColors(c.fill, QString(), 0);
-  if (look == pillRunning) {
+  if (look == pill::running) {
     icon->setIcon({});
     spinBox->show();
     spin->Start();

@@ -12,15 +12,15 @@
 namespace kit {
 
 /// The status pill: icon (or a spinner while running) and bold small text.
-/// Starts hidden in pillNeutral with empty text; an empty text hides it.
-///   auto* c = kit::newChip();  c->set(kit::pillRunning, "Building");
+/// Starts hidden in pill::neutral with empty text; an empty text hides it.
+///   auto* c = kit::newChip();  c->set(kit::pill::running, "Building");
 class chip : public panel {
   Q_OBJECT
 public:
   explicit chip(QWidget* parent = nullptr);
-  void set(int look, const QString& text);
+  void set(pill look, const QString& text);
   QString Text() const { return text->Text(); }
-  int kind = pillNeutral;
+  pill kind = pill::neutral;
   quietText* text;
   iconView* icon;
   spinner* spin;

@@ -179,11 +179,11 @@ strokeIcon stockIcon(const QString& stock, const QString& color) {
   return tablerIcon(f, color);
 }
 
-strokeIcon stateIcon(int state) {
+strokeIcon stateIcon(lineState state) {
   switch (state) {
-  case 1: return stockIcon(QStringLiteral("confirm"), QStringLiteral("success"));
-  case 2: return stockIcon(QStringLiteral("info"), QStringLiteral("primary"));
-  case 3: return stockIcon(QStringLiteral("warning"), QStringLiteral("warning"));
+  case lineState::ok: return stockIcon(QStringLiteral("confirm"), QStringLiteral("success"));
+  case lineState::info: return stockIcon(QStringLiteral("info"), QStringLiteral("primary"));
+  case lineState::warning: return stockIcon(QStringLiteral("warning"), QStringLiteral("warning"));
   default: return stockIcon(QStringLiteral("error"), QStringLiteral("error"));
   }
 }

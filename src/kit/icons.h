@@ -61,9 +61,13 @@ strokeIcon stockIcon(const QString& stock, const QString& color);
 /// The Tabler file behind a stock name, or empty when none.
 QString stockFile(const QString& stock);
 
-/// A check row's state icon: 1 "confirm" in "success", 2 "info" in
-/// "primary", 3 "warning" in "warning", any other "error" in "error".
-strokeIcon stateIcon(int state);
+/// The state a line of a card shows.
+enum class lineState { ok, info, warning, failed };
+
+/// A line's state icon: ok "confirm" in "success", info "info" in
+/// "primary", warning "warning" in "warning", failed (and any value outside
+/// them) "error" in "error".
+strokeIcon stateIcon(lineState state);
 
 /// "external-link" in "hyperlink".
 strokeIcon externalLinkIcon();

@@ -5,28 +5,28 @@
 
 namespace kit {
 
-pillColors pillLook(int look) {
+pillColors pillLook(pill look) {
   switch (look) {
-  case pillRunning: return {"wizRunTint", "foreground"};
-  case pillOK: return {"wizOKFill", "wizOKInk"};
-  case pillWarn: return {"wizWarnFill", "wizWarnInk"};
-  case pillBad: return {"wizBadFill", "wizBadInk"};
-  case pillPrimary: return {"primary", "foregroundOnPrimary"};
-  case pillPlain: return {"button", "foreground"};
+  case pill::running: return {"wizRunTint", "foreground"};
+  case pill::ok: return {"wizOKFill", "wizOKInk"};
+  case pill::warn: return {"wizWarnFill", "wizWarnInk"};
+  case pill::bad: return {"wizBadFill", "wizBadInk"};
+  case pill::primary: return {"primary", "foregroundOnPrimary"};
+  case pill::plain: return {"button", "foreground"};
   default: return {"button", "placeholder"};
   }
 }
 
-strokeIcon pillIcon(int look) {
+strokeIcon pillIcon(pill look) {
   switch (look) {
-  case pillOK: return stockIcon(QStringLiteral("confirm"), QStringLiteral("wizOKInk"));
-  case pillWarn: return stockIcon(QStringLiteral("warning"), QStringLiteral("wizWarnInk"));
-  case pillBad: return stockIcon(QStringLiteral("error"), QStringLiteral("wizBadInk"));
+  case pill::ok: return stockIcon(QStringLiteral("confirm"), QStringLiteral("wizOKInk"));
+  case pill::warn: return stockIcon(QStringLiteral("warning"), QStringLiteral("wizWarnInk"));
+  case pill::bad: return stockIcon(QStringLiteral("error"), QStringLiteral("wizBadInk"));
   default: return {};
   }
 }
 
-panel* badge(int look, const QString& text) {
+panel* badge(pill look, const QString& text) {
   pillColors c = pillLook(look);
   auto* q = new quietText(c.ink, QStringLiteral("wizSmall"), true);
   q->SetText(text);

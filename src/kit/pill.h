@@ -8,30 +8,22 @@
 
 namespace kit {
 
-/// The seven pill looks; any other number is drawn as pillNeutral.
-///   kit::pillColors c = kit::pillLook(kit::pillOK);  // c.fill, c.ink
-enum pill : int {
-  pillNeutral = 0,
-  pillRunning = 1,
-  pillOK = 2,
-  pillWarn = 3,
-  pillBad = 4,
-  pillPrimary = 5,
-  pillPlain = 6,
-};
+/// The seven pill looks; a value outside them is drawn as neutral.
+///   kit::pillColors c = kit::pillLook(kit::pill::ok);  // c.fill, c.ink
+enum class pill { neutral, running, ok, warn, bad, primary, plain };
 
 /// Fill and ink colour names of a look.
 struct pillColors {
   QString fill, ink;
 };
-pillColors pillLook(int look);
+pillColors pillLook(pill look);
 /// The look's icon ("confirm"/"warning"/"error" in its ink for ok, warn,
 /// bad); a null icon for the others.
-strokeIcon pillIcon(int look);
+strokeIcon pillIcon(pill look);
 
 /// A pill-shaped label: bold "wizSmall" text in the look's ink on its fill,
 /// no ring, no icon, margins 8 by 0.
-///   row->addWidget(kit::badge(kit::pillWarn, "Old"));
-panel* badge(int look, const QString& text);
+///   row->addWidget(kit::badge(kit::pill::warn, "Old"));
+panel* badge(pill look, const QString& text);
 
 } // namespace kit

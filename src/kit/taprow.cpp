@@ -36,7 +36,7 @@ void tapRow::mouseReleaseEvent(QMouseEvent* e) {
 
 tapRow* newTapRow(QWidget* content, std::function<void()> onTap) { return new tapRow(content, std::move(onTap)); }
 
-QWidget* stateLine(int state, const QString& text) {
+QWidget* stateLine(lineState state, const QString& text) {
   auto* w = new QWidget;
   auto* row = new QHBoxLayout(w);
   row->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "kit/icons.h"
+
 #include <functional>
 
 namespace kit {
@@ -30,10 +32,10 @@ private:
 
 tapRow* newTapRow(QWidget* content, std::function<void()> onTap);
 
-/// One line of a state and a text: the state's icon (`stateIcon`: 1
-/// confirm, 2 info, 3 warning, any other error) centred on the left, the
-/// text word-wrapped beside it, plain.
-///   col->addWidget(kit::stateLine(1, "3 downloads checked against their known checksums."));
-QWidget* stateLine(int state, const QString& text);
+/// One line of a state and a text: the state's icon (`stateIcon`: ok
+/// confirm, info, warning, failed error) centred on the left, the text
+/// word-wrapped beside it, plain.
+///   col->addWidget(kit::stateLine(kit::lineState::ok, "3 downloads checked against their known checksums."));
+QWidget* stateLine(lineState state, const QString& text);
 
 } // namespace kit

@@ -69,10 +69,10 @@ std::vector<std::string> blockersOf(const runner::Doctor& d, const std::string& 
 
 stateLook lookOf(rowState s) {
   switch (s) {
-    case rowChecking: return {"placeholder", "", "", true};
-    case rowReady: return {"success", "confirm", "success", false};
-    case rowFetched: return {"placeholder", "info", "primary", false};
-    case rowAttention: return {"warning", "warning", "warning", false};
+    case rowState::checking: return {"placeholder", "", "", true};
+    case rowState::ready: return {"success", "confirm", "success", false};
+    case rowState::fetched: return {"placeholder", "info", "primary", false};
+    case rowState::attention: return {"warning", "warning", "warning", false};
     default: return {"error", "error", "error", false};
   }
 }
@@ -129,7 +129,7 @@ checkRow computerRow(const runner::Resources& r, const std::vector<doctorLine>& 
   checkRow row;
   row.Name = "This computer";
   row.Status = "Enough memory and disk space";
-  row.State = rowReady;
+  row.State = rowState::ready;
   for (const auto& e : entries) append(row.Raw, e.Raw);
 
   const std::string mem = size(r.MemTotal), avail = size(r.MemAvailable), disk = size(r.DiskFree);
@@ -158,7 +158,7 @@ checkRow computerRow(const runner::Resources& r, const std::vector<doctorLine>& 
       paras.push_back(w);
   }
   if (!r.Warnings.empty()) {
-    row.State = rowAttention;
+    row.State = rowState::attention;
     row.Status = "Short of memory or disk space";
   }
   row.Detail = base::join(paras, "\n\n");
@@ -220,7 +220,7 @@ std::vector<checkRow> checkRows(const gamecfg::Config& cfg, const std::optional<
     checkRow r;
     r.Name = "Getting ready";
     r.Status = "Could not finish";
-    r.State = rowFailed;
+    r.State = rowState::failed;
     r.Open = true;
     r.Detail = plainPrepare(*err);
     r.Err = *err;
@@ -236,7 +236,7 @@ std::vector<checkRow> checkRows(const gamecfg::Config& cfg, const std::optional<
       r.Name = std::move(name);
       r.Target = std::move(target);
       r.Status = "Checking\u2026";
-      r.State = rowChecking;
+      r.State = rowState::checking;
       return r;
     };
     rows.push_back(checking("Build tools", ""));
@@ -257,7 +257,7 @@ std::vector<checkRow> checkRows(const gamecfg::Config& cfg, const std::optional<
     checkRow r;
     r.Name = "Build tools";
     r.Status = "Ready";
-    r.State = rowReady;
+    r.State = rowState::ready;
     std::vector<std::string> fetched;
     for (size_t i = 0; i < L.size(); ++i) {
       if (!among(toolKeys, L[i].Key)) continue;
@@ -268,13 +268,13 @@ std::vector<checkRow> checkRows(const gamecfg::Config& cfg, const std::optional<
     }
     if (env && !env->Git.empty()) r.Raw.push_back("git:        " + base::pathText(env->Git));
     if (!fetched.empty()) {
-      r.State = rowFetched;
+      r.State = rowState::fetched;
       r.Status = "Fetched when the build starts";
       r.Detail = fmt::format("The build fetches these itself: {}.", base::join(fetched, ", "));
     } else {
       r.Detail = "Every build tool is in place.";
       if (dumpProblems(d.Problems).size() < d.Problems.size()) {
-        r.State = rowFetched;
+        r.State = rowState::fetched;
         r.Status = "Fetched when the build starts";
       }
     }
@@ -286,16 +286,16 @@ std::vector<checkRow> checkRows(const gamecfg::Config& cfg, const std::optional<
     checkRow r;
     r.Name = "Game source";
     r.Status = "Ready";
-    r.State = rowReady;
+    r.State = rowState::ready;
     if (env) {
       const std::string game = base::pathText(env->Game);
       if (env->Dev) {
         r.Detail = fmt::format("{}, as it is (developer mode)", game);
-        r.State = rowAttention;
+        r.State = rowState::attention;
         r.Status = "Not at the release's version (developer mode)";
       } else if (env->Local) {
         r.Detail = fmt::format("{} at {}, cloned into {} (local source)", env->Local->Path, shortText(env->Commit), game);
-        r.State = rowAttention;
+        r.State = rowState::attention;
         r.Status = "A local source, not a release";
       } else {
         r.Detail = fmt::format("{} {} in {}", cfg.release.repo, cfg.release.tag, game);
@@ -317,8 +317,8 @@ std::vector<checkRow> checkRows(const gamecfg::Config& cfg, const std::optional<
         taken[i] = true;
         append(r.Raw, L[i].Raw);
       }
-    if (stale && r.State == rowReady) {
-      r.State = rowAttention;
+    if (stale && r.State == rowState::ready) {
+      r.State = rowState::attention;
       r.Status = "Not at the release's version";
     }
     rows.push_back(std::move(r));
@@ -330,10 +330,10 @@ std::vector<checkRow> checkRows(const gamecfg::Config& cfg, const std::optional<
     r.Name = targetName(t);
     r.Target = t;
     r.Status = "Can be built on this computer";
-    r.State = rowReady;
+    r.State = rowState::ready;
     std::vector<std::string> blockers = blockersOf(d, t);
     if (!blockers.empty()) {
-      r.State = rowAttention;
+      r.State = rowState::attention;
       r.Status = "Needs something first";
       std::vector<std::string> texts;
       for (const auto& b : blockers) texts.push_back(plainBlocker(b, brew));
@@ -366,7 +366,7 @@ std::vector<checkRow> checkRows(const gamecfg::Config& cfg, const std::optional<
     checkRow r;
     r.Name = "Notes";
     r.Status = "Worth knowing";
-    r.State = rowAttention;
+    r.State = rowState::attention;
     for (size_t i = 0; i < L.size(); ++i)
       if (!taken[i] && L[i].Key == "warning") append(r.Raw, L[i].Raw);
     if (!r.Raw.empty()) rows.push_back(std::move(r));

@@ -18,15 +18,16 @@
 namespace ready {
 
 /// A check row's state.
-using rowState = int;
-inline constexpr rowState rowChecking = 0;   ///< a run is under way
-inline constexpr rowState rowReady = 1;      ///< in place
-inline constexpr rowState rowFetched = 2;    ///< fetched when the build starts
-inline constexpr rowState rowAttention = 3;  ///< needs attention
-inline constexpr rowState rowFailed = 4;     ///< failed
+enum class rowState {
+  checking,   ///< a run is under way
+  ready,      ///< in place
+  fetched,    ///< fetched when the build starts
+  attention,  ///< needs attention
+  failed,     ///< failed
+};
 
 /// How the view shows a state: the status text's colour name, and the
-/// mark's icon name and colour name (the kit's stock icon names); state 0
+/// mark's icon name and colour name (the kit's stock icon names); checking
 /// shows a spinning activity indicator instead of an icon.
 struct stateLook {
   std::string_view color;      ///< "placeholder", "success", "warning", "error"
@@ -43,7 +44,7 @@ struct checkRow {
   std::string Name;    ///< the title
   std::string Status;  ///< the short status beside it
   std::string Target;  ///< a platform row's target, else ""
-  rowState State = rowChecking;
+  rowState State = rowState::checking;
   std::string Detail;  ///< plain words, paragraphs separated by a blank line
   std::vector<std::string> Raw;  ///< the host check's own lines behind the row
   /// The fixes the row offers: each action's `Kind` ("clt", "brew", "sudo")

@@ -115,13 +115,13 @@ std::string waitingText(std::string_view what) {
 
 verdict verdictLines(const runner::Plan* plan, std::string_view game) {
   if (!plan || !plan->Xbe)
-    return {false, {{2, "The game could not be checked here; the build checks it again before it starts."}}};
+    return {false, {{rowState::fetched, "The game could not be checked here; the build checks it again before it starts."}}};
   if (!runner::XbeRisk(plan).empty()) return {true, {}};
   verdict v;
   const std::string& release = plan->Xbe->Release;
-  v.lines.push_back({1, release.empty() ? fmt::format("This is {}", game) : fmt::format("This is {}, {}", game, release)});
-  if (std::string s = xbeSummary(plan); !s.empty()) v.lines.push_back({2, std::move(s)});
-  else v.lines.push_back({1, "The game's own code, unchanged"});
+  v.lines.push_back({rowState::ready, release.empty() ? fmt::format("This is {}", game) : fmt::format("This is {}, {}", game, release)});
+  if (std::string s = xbeSummary(plan); !s.empty()) v.lines.push_back({rowState::fetched, std::move(s)});
+  else v.lines.push_back({rowState::ready, "The game's own code, unchanged"});
   return v;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "ready/checks.h"
 #include "runner/answers.h"
 
 namespace ready {
@@ -52,10 +53,10 @@ struct dumpIn {
 /// tools" while nothing was reported).
 [[nodiscard]] std::string waitingText(std::string_view what);
 
-/// One line of a card: a state number (1 ready, 2 info, 3 warning, 4
-/// failed) and its text.
+/// One line of a card: its state (ready, fetched shown as information,
+/// attention, failed) and its text.
 struct stateText {
-  int state = 0;
+  rowState state = rowState::checking;
   std::string text;
   bool operator==(const stateText&) const = default;
 };

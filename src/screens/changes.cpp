@@ -163,10 +163,10 @@ void changesView::fillChanges() {
   if (base) {
     kit::quietText* on = kit::smallText("On the device now:");
     on->setWordWrap(false);
-    kit::panel* ver = kit::badge(kit::pillNeutral, qs(ready::oneLine(ready::verText(base->Version))));
+    kit::panel* ver = kit::badge(kit::pill::neutral, qs(ready::oneLine(ready::verText(base->Version))));
     ver->setObjectName("baseVersion");
     const ready::packBadge pack = ready::basePack(base->Tweaks, packWords());
-    kit::panel* packB = kit::badge(pack.pack ? kit::pillPlain : kit::pillNeutral, qs(pack.text));
+    kit::panel* packB = kit::badge(pack.pack ? kit::pill::plain : kit::pill::neutral, qs(pack.text));
     packB->setObjectName("basePack");
     auto* row = new QWidget;
     row->setObjectName("onDevice");
@@ -257,24 +257,24 @@ void changesView::fillChanges() {
     L.push_back(p);
   }
 
-  QWidget* state = !changesAsked    ? kit::stateLine(2, "Checking what the update needs\u2026")
-                   : w.st->NeedDisc ? kit::stateLine(3,
+  QWidget* state = !changesAsked    ? kit::stateLine(kit::lineState::info, "Checking what the update needs\u2026")
+                   : w.st->NeedDisc ? kit::stateLine(kit::lineState::warning,
                                                      "The game files in the build folder are missing or changed: the "
                                                      "next page asks for your game.")
-                                    : kit::stateLine(1, "Your game is not needed: the build folder has its files.");
+                                    : kit::stateLine(kit::lineState::ok, "Your game is not needed: the build folder has its files.");
   state->setObjectName("changesState");
   L.push_back(state);
 
   const std::string path = ready::configPath(*w.cfg, ready::hereTarget(*w.st, hostTarget()));
   if (!path.empty() && w.cfg->ReadsConfig()) {
-    QWidget* s = kit::stateLine(2, breakable(qs(fmt::format(
+    QWidget* s = kit::stateLine(kit::lineState::info, breakable(qs(fmt::format(
                                        "The game's settings are in config.toml on the device ({}). An update never "
                                        "changes them.",
                                        path))));
     s->setObjectName("settingsLine");
     L.push_back(s);
     if (const std::string note = overrideNote(); !note.empty()) {
-      QWidget* n = kit::stateLine(3, breakable(qs(note)));
+      QWidget* n = kit::stateLine(kit::lineState::warning, breakable(qs(note)));
       n->setObjectName("overrideNote");
       L.push_back(n);
     }

@@ -203,14 +203,14 @@ void deviceView::fillBase() {
   if (w.checking) {
     // The kind of work getting ready is busy with comes from its progress
     // lines; "the build tools" until one is told.
-    QWidget* wait = kit::stateLine(2, qs(ready::basesWaiting(w.readyWhat)));
+    QWidget* wait = kit::stateLine(kit::lineState::info, qs(ready::basesWaiting(w.readyWhat)));
     wait->setObjectName("baseState");
     L.push_back(kit::vbox({wait, baseBar}));
     baseBar->show();
   } else if (!w.checksErr) {
     QWidget* s = nullptr;
     if (!baseAsked)
-      s = kit::stateLine(2, "Looking for the builds made here\u2026");
+      s = kit::stateLine(kit::lineState::info, "Looking for the builds made here\u2026");
     else if (!w.basePlan)
       s = kit::para("The builds made here could not be listed. Pick a file from the device, or make a Fresh build.");
     else if (rows.empty())

@@ -338,7 +338,7 @@ std::vector<QWidget*> doneView::updateDone(const std::string& target, const std:
   if (auto it = kit::updateSteps().find(qs(target)); it != kit::updateSteps().end()) {
     int n = 0;
     for (const QString& md : {it->second.first, it->second.second}) {
-      kit::panel* num = kit::badge(kit::pillPlain, QString::number(++n));
+      kit::panel* num = kit::badge(kit::pill::plain, QString::number(++n));
       num->setObjectName("stepNumber");
       // The steps are the wizard's own Markdown.
       auto* text = new QLabel;
@@ -371,11 +371,11 @@ std::vector<QWidget*> doneView::updateDone(const std::string& target, const std:
   L.push_back(c);
 
   QWidget* refuses = kit::stateLine(
-      2, "If the device has another version, the update refuses and changes nothing. Make a Fresh build then.");
+      kit::lineState::info, "If the device has another version, the update refuses and changes nothing. Make a Fresh build then.");
   refuses->setObjectName("refusesNote");
   L.push_back(refuses);
   if (const std::string note = changes.overrideNote(); !note.empty()) {
-    QWidget* n = kit::stateLine(3, breakable(qs(note)));
+    QWidget* n = kit::stateLine(kit::lineState::warning, breakable(qs(note)));
     n->setObjectName("overrideNote");
     L.push_back(n);
   }

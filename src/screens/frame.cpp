@@ -278,23 +278,23 @@ void Wizard::showChip() {
   guiOnly();
   if (!chipW) return;
   if (checking) {
-    chipW->set(pillRunning, QString::fromUtf8("Getting your computer ready\u2026"));
+    chipW->set(pill::running, QString::fromUtf8("Getting your computer ready\u2026"));
     return;
   }
   bool hasFix = checksErr && fixFirst().has_value();
   if (checksErr && !hasFix) {
-    chipW->set(pillBad, "Getting ready stopped");
+    chipW->set(pill::bad, "Getting ready stopped");
     return;
   }
   if (hasFix || (doctor && okTargets().size() < wantedTargets())) {
-    chipW->set(pillWarn, "One thing needs you");
+    chipW->set(pill::warn, "One thing needs you");
     return;
   }
   if (doctor) {
-    chipW->set(pillOK, "Your computer is ready");
+    chipW->set(pill::ok, "Your computer is ready");
     return;
   }
-  chipW->set(pillNeutral, "");
+  chipW->set(pill::neutral, "");
 }
 
 void setTitle(Wizard& w, const std::string& text, bool big) {

@@ -30,6 +30,7 @@
 #include "ready/seed.h"
 #include "screens/device.h"
 #include "screens/dialogs.h"
+#include "screens/states.h"
 #include "screens/work.h"
 
 namespace screens {
@@ -305,31 +306,31 @@ void gameView::fillDumpCard() {
 
   std::vector<QWidget*> lines{heading("Your game checked")};
   if (dumpErr) {
-    lines.push_back(stateLine(4, qs(errorText(*dumpErr))));
+    lines.push_back(stateLine(lineState::failed, qs(errorText(*dumpErr))));
   } else {
-    lines.push_back(stateLine(1, qs(ready::dumpKind(base::pathFrom(dumpPath)))));
-    lines.push_back(stateLine(1, "Enough free space for the build and the finished game"));
+    lines.push_back(stateLine(lineState::ok, qs(ready::dumpKind(base::pathFrom(dumpPath)))));
+    lines.push_back(stateLine(lineState::ok, "Enough free space for the build and the finished game"));
     if (dumpAsked) {
       const runner::Plan* p = dumpPlan ? &*dumpPlan : nullptr;
       ready::verdict v = ready::verdictLines(p, w.opt.Cfg.game.name);
       if (v.risky && p) {
         riskQuestion q = xbeQuestion(*p);
-        lines.push_back(stateLine(3, qs(q.title)));
+        lines.push_back(stateLine(lineState::warning, qs(q.title)));
         wrapText* t = wrapLine(qs(q.text));
         t->setObjectName("riskLine");
         // Lined up with the title's text, past the icon.
         t->setContentsMargins(int(themeSize(t, QStringLiteral("inlineIcon"))) + themeGap(), 0, 0, 0);
         lines.push_back(t);
       }
-      for (const ready::stateText& l : v.lines) lines.push_back(stateLine(l.state, qs(l.text)));
+      for (const ready::stateText& l : v.lines) lines.push_back(stateLine(lineOf(l.state), qs(l.text)));
     } else if (w.checksErr) {
-      lines.push_back(stateLine(2, "Getting ready stopped, so the game itself is checked when the build starts."));
+      lines.push_back(stateLine(lineState::info, "Getting ready stopped, so the game itself is checked when the build starts."));
     } else if (!w.env || w.checking) {
       auto* waiting = new QWidget;
       waiting->setObjectName("dumpWaiting");
       auto* wl = new QVBoxLayout(waiting);
       wl->setContentsMargins(0, 0, 0, 0);
-      wl->addWidget(stateLine(2, qs(ready::waitingText(w.readyWhat))));
+      wl->addWidget(stateLine(lineState::info, qs(ready::waitingText(w.readyWhat))));
       wl->addWidget(dumpBar);
       dumpBar->show();
       lines.push_back(waiting);

@@ -79,7 +79,7 @@ QTextEdit* reportText(const QString& body) {
 
 // A numbered step heading: the number in a plain badge, the text beside it.
 QWidget* helpStep(int n, const QString& text) {
-  kit::panel* num = kit::badge(kit::pillPlain, QString::number(n));
+  kit::panel* num = kit::badge(kit::pill::plain, QString::number(n));
   kit::quietText* head = kit::heading(text);
   head->setObjectName("helpStep");
   return kit::hrow({{num, 0}, {head, 1}});

@@ -154,16 +154,16 @@ void platformsView::fillTargets() {
     if (!w.doctor && !w.checksErr) {
       card->Disable();
       chip* c = newChip();
-      c->set(pillRunning, QString::fromUtf8("Checking\u2026"));
+      c->set(pill::running, QString::fromUtf8("Checking\u2026"));
       card->setStatus({c});
     } else if (!w.doctor) {
       card->Disable();
     } else if (holds(ok, t)) {
-      card->setStatus({badge(pillOK, "Ready")});
+      card->setStatus({badge(pill::ok, "Ready")});
     } else {
       card->Disable();
       if (first && ready::hasFix(*w.doctor, t)) {
-        card->setStatus({badge(pillWarn, "Needs the step above")});
+        card->setStatus({badge(pill::warn, "Needs the step above")});
       } else {
         std::vector<std::string> why;
         for (const std::string& b : w.doctor->Target(t).second) why.push_back(ready::plainBlocker(b, brew));
@@ -174,7 +174,7 @@ void platformsView::fillTargets() {
         auto* col = new QWidget;
         auto* cl = new QVBoxLayout(col);
         cl->setContentsMargins(0, 0, 0, 0);
-        cl->addWidget(badge(pillNeutral, "Not on this computer"), 0, Qt::AlignLeft);
+        cl->addWidget(badge(pill::neutral, "Not on this computer"), 0, Qt::AlignLeft);
         cl->addWidget(text);
         card->setStatus({col});
       }
@@ -309,7 +309,7 @@ void platformsView::holdChecks(QWidget* acc) {
 
 QWidget* platformsView::checkedLine() const {
   if (!w.env || w.env->Checked <= 0) return nullptr;
-  return stateLine(1, qs(fmt::format("{} downloads checked against their known checksums.", w.env->Checked)));
+  return stateLine(lineState::ok, qs(fmt::format("{} downloads checked against their known checksums.", w.env->Checked)));
 }
 
 QWidget* platformsView::keptAccordion() {

@@ -53,7 +53,7 @@ TEST_F(Access, EveryPaintedTextIsInTheTree) {
   auto* steps = newStepper();
   steps->set(QStringList{"Your game", "Platforms"}, 0);
   chip* ch = newChip();
-  ch->set(pillRunning, "Getting your computer ready");
+  ch->set(pill::running, "Getting your computer ready");
   auto* log = newLogPane();
   log->after = [](int, std::function<void()>) {};
   log->Append("[build] compiling unit 3 of 30");
@@ -70,8 +70,8 @@ TEST_F(Access, EveryPaintedTextIsInTheTree) {
       {"wrapping text", wrapLine(path), {path}},
       {"path label with a path", [&] { auto* l = new pathLabel; l->SetText(path); return l; }(), {path}},
       {"plan line, changed", plan, {"Windows: 1.2 GB to download, 4.5 GB on disk"}},
-      {"state line", stateLine(3, "Tom & Jerry need you"), {"Tom & Jerry need you"}},
-      {"badge", badge(pillOK, "Ready"), {"Ready"}},
+      {"state line", stateLine(lineState::warning, "Tom & Jerry need you"), {"Tom & Jerry need you"}},
+      {"badge", badge(pill::ok, "Ready"), {"Ready"}},
       {"chip", ch, {"Getting your computer ready"}},
       {"card", card({heading("Your computer is ready"), smallText("uv & git")}), {"Your computer is ready", "uv & git"}},
       {"stepper", steps, {"Your game", "Platforms"}},

@@ -50,11 +50,11 @@ TEST(KitIcons, EveryKitAndStockIconIsBuiltIn) {
                         "download", "upload", "viewRefresh", "documentSave", "mediaStop", "help", "history",
                         "storage", "file", "fileApplication", "computer", "visibilityOff"})
     EXPECT_TRUE(QSvgRenderer(stockIcon(s, "foreground").content()).isValid()) << s;
-  EXPECT_EQ(stateIcon(1).color, "success");
-  EXPECT_EQ(stateIcon(2).color, "primary");
-  EXPECT_EQ(stateIcon(3).color, "warning");
-  EXPECT_EQ(stateIcon(0).color, "error");
-  EXPECT_EQ(stateIcon(4).file, stockFile("error"));
+  EXPECT_EQ(stateIcon(lineState::ok).color, "success");
+  EXPECT_EQ(stateIcon(lineState::info).color, "primary");
+  EXPECT_EQ(stateIcon(lineState::warning).color, "warning");
+  EXPECT_EQ(stateIcon(static_cast<lineState>(-1)).color, "error");
+  EXPECT_EQ(stateIcon(lineState::failed).file, stockFile("error"));
 }
 
 TEST(KitIcons, MissingBuiltInStopsTheProgram) {

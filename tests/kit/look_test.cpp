@@ -82,7 +82,7 @@ void build(sheet& s) {
   auto* bl = new QHBoxLayout(badges);
   bl->setContentsMargins(0, 0, 0, 0);
   const char* names[] = {"Neutral", "Running", "Ready", "Needs you", "Failed", "Primary", "Plain"};
-  for (int i = 0; i < 7; ++i) bl->addWidget(badge(i, names[i]));
+  for (int i = 0; i < 7; ++i) bl->addWidget(badge(static_cast<pill>(i), names[i]));
   bl->addStretch(1);
   part("badges", badges);
 
@@ -90,10 +90,10 @@ void build(sheet& s) {
   auto* cl = new QHBoxLayout(chips);
   cl->setContentsMargins(0, 0, 0, 0);
   struct {
-    int look;
+    pill look;
     const char* text;
-  } cs[] = {{pillRunning, "Getting your computer ready…"}, {pillOK, "Your computer is ready"},
-            {pillWarn, "One thing needs you"}, {pillBad, "Getting ready stopped"}};
+  } cs[] = {{pill::running, "Getting your computer ready…"}, {pill::ok, "Your computer is ready"},
+            {pill::warn, "One thing needs you"}, {pill::bad, "Getting ready stopped"}};
   for (auto c : cs) {
     chip* ch = newChip();
     ch->set(c.look, QString::fromUtf8(c.text));
@@ -130,11 +130,11 @@ void build(sheet& s) {
   ccl->setSpacing(10);
   s.chosen = newChoiceCard(platformIcon("windows"), "Windows", "An installer for a Windows PC", true, [] {});
   s.chosen->setOn(true);
-  s.chosen->setStatus({badge(pillOK, "Ready")});
+  s.chosen->setStatus({badge(pill::ok, "Ready")});
   choiceCard* off = newChoiceCard(platformIcon("steamos"), "Steam Deck or Linux", "A .tar to copy over", true, [] {});
   choiceCard* dis = newChoiceCard(platformIcon("macos"), "macOS", "Needs a Mac to build", true, [] {});
   dis->Disable();
-  dis->setStatus({badge(pillNeutral, "Not on this computer")});
+  dis->setStatus({badge(pill::neutral, "Not on this computer")});
   choiceCard* fresh = newChoiceCard({}, "A fresh build", "Everything from your game files", false, [] {});
   fresh->setOn(true);
   choiceCard* upd = newChoiceCard({}, "An update", "", false, [] {});
@@ -211,7 +211,8 @@ void build(sheet& s) {
   icl->addWidget(iconTile(tablerIcon("package", "foregroundOnPrimary"), 32));
   for (const char* t : {"windows", "macos", "steamos", "linux"}) icl->addWidget(new iconView(platformIcon(t), 24));
   icl->addWidget(new iconView(inlineIcon("open-in-new.svg"), 24));
-  for (int st2 : {1, 2, 3, 4}) icl->addWidget(new iconView(stateIcon(st2), 20));
+  for (lineState st2 : {lineState::ok, lineState::info, lineState::warning, lineState::failed})
+    icl->addWidget(new iconView(stateIcon(st2), 20));
   for (const char* n : {"circle-check", "circle-dashed", "circle-x", "player-stop", "hammer", "package"})
     icl->addWidget(new iconView(tablerIcon(n, "foreground"), 20));
   icl->addWidget(new iconView(externalLinkIcon(), 16));

@@ -58,28 +58,28 @@ TEST_F(Kit, QuietTextAndPills) {
   EXPECT_EQ(heading("T")->font().pixelSize(), 15);
   EXPECT_TRUE(heading("T")->font().bold());
 
-  for (int look : {-1, 0, 7, 99}) EXPECT_EQ(pillLook(look).fill, "button") << look;
-  EXPECT_EQ(pillLook(pillOK).ink, "wizOKInk");
-  EXPECT_TRUE(pillIcon(pillPrimary).isNull());
-  EXPECT_EQ(pillIcon(pillWarn).color, "wizWarnInk");
+  for (int look : {-1, 0, 7, 99}) EXPECT_EQ(pillLook(static_cast<pill>(look)).fill, "button") << look;
+  EXPECT_EQ(pillLook(pill::ok).ink, "wizOKInk");
+  EXPECT_TRUE(pillIcon(pill::primary).isNull());
+  EXPECT_EQ(pillIcon(pill::warn).color, "wizWarnInk");
 
   chip c;
   EXPECT_TRUE(c.isHidden());
-  c.set(pillRunning, "Building");
+  c.set(pill::running, "Building");
   EXPECT_FALSE(c.isHidden());
   EXPECT_TRUE(c.spin->Running());
   EXPECT_FALSE(c.spinBox->isHidden());
   EXPECT_TRUE(c.icon->icon().isNull());
-  c.set(pillOK, "Ready");
+  c.set(pill::ok, "Ready");
   EXPECT_FALSE(c.spin->Running());
   EXPECT_TRUE(c.spinBox->isHidden());
   EXPECT_EQ(c.icon->icon().color, "wizOKInk");
   EXPECT_EQ(c.fill, "wizOKFill");
   EXPECT_EQ(c.Text(), "Ready");
-  c.set(pillBad, "");
+  c.set(pill::bad, "");
   EXPECT_TRUE(c.isHidden());
 
-  panel* b = badge(pillOK, "Ready");
+  panel* b = badge(pill::ok, "Ready");
   EXPECT_FLOAT_EQ(b->radius, -1);
   EXPECT_TRUE(b->ring.isEmpty());
   EXPECT_EQ(b->fill, "wizOKFill");
@@ -157,8 +157,8 @@ TEST_F(Kit, AnAnimationRunsOnlyWhileItsWidgetCanBeSeen) {
        [](QWidget* w) { static_cast<spinner*>(w)->Stop(); }},
       {"thin bar", [] { return newThinBar(0); }, [](QWidget* w) { static_cast<thinBar*>(w)->StartPulse(); },
        [](QWidget* w) { static_cast<thinBar*>(w)->StopPulse(); }},
-      {"chip", [] { return newChip(); }, [](QWidget* w) { static_cast<chip*>(w)->set(pillRunning, "Checking"); },
-       [](QWidget* w) { static_cast<chip*>(w)->set(pillOK, "Ready"); }},
+      {"chip", [] { return newChip(); }, [](QWidget* w) { static_cast<chip*>(w)->set(pill::running, "Checking"); },
+       [](QWidget* w) { static_cast<chip*>(w)->set(pill::ok, "Ready"); }},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -14,7 +14,7 @@ namespace {
 std::string describe(const std::vector<ready::checkRow>& rows) {
   std::string s;
   for (const auto& r : rows) {
-    s += "# " + r.Name + " | " + r.Status + " | " + r.Target + " | " + std::to_string(r.State) +
+    s += "# " + r.Name + " | " + r.Status + " | " + r.Target + " | " + std::to_string(int(r.State)) +
          (r.Open ? " | open" : "") + "\n";
     if (!r.Detail.empty()) s += "detail: " + r.Detail + "\n";
     for (const auto& l : r.Raw) s += "raw: " + l + "\n";
@@ -215,7 +215,7 @@ TEST(CheckRows, WhereLinesGo) {
   auto rows = ready::checkRows(config({"windows", "steamos"}), std::nullopt, d, std::nullopt, false);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[3].Detail, "not a target of this game");
-  EXPECT_EQ(rows[3].State, ready::rowAttention);
+  EXPECT_EQ(rows[3].State, ready::rowState::attention);
   EXPECT_EQ(rows[1].Detail, "") << "no Env, no source text";
 }
 
@@ -240,7 +240,7 @@ TEST(CheckRows, TheGameSourceFromTheEnv) {
     auto rows = ready::checkRows(config({"windows"}), c.e, d, std::nullopt, false);
     EXPECT_EQ(rows[1].Status, c.status);
     EXPECT_EQ(rows[1].Detail, c.detail);
-    EXPECT_EQ(rows[1].State, ready::rowAttention);
+    EXPECT_EQ(rows[1].State, ready::rowState::attention);
   }
 }
 
@@ -251,7 +251,7 @@ TEST(ComputerRow, SentencesAndWarnings) {
   EXPECT_EQ(row.Detail,
             "Memory: unknown (unknown free now). Cores: unknown. Disk: unknown free. The build will compile 8 files at "
             "a time.");
-  EXPECT_EQ(row.State, ready::rowReady);
+  EXPECT_EQ(row.State, ready::rowState::ready);
   EXPECT_EQ(row.Status, "Enough memory and disk space");
   r.Jobs = 0;
   EXPECT_TRUE(base::endsWith(ready::computerRow(r, {}).Detail, "The build will compile one file at a time."));
@@ -259,7 +259,7 @@ TEST(ComputerRow, SentencesAndWarnings) {
   r.DiskFree = 9'000'000'000;
   r.Warnings = {"disk: 9.0 GB free, 40 GB needed", "generate needs about 6 GB of memory", "swap is off"};
   row = ready::computerRow(r, ready::parseLines({"disk: 9.0 GB", "build jobs: 0"}));
-  EXPECT_EQ(row.State, ready::rowAttention);
+  EXPECT_EQ(row.State, ready::rowState::attention);
   EXPECT_EQ(row.Status, "Short of memory or disk space");
   EXPECT_EQ(row.Raw, (std::vector<std::string>{"disk: 9.0 GB", "build jobs: 0"}));
   EXPECT_EQ(row.Detail,
@@ -360,12 +360,13 @@ TEST(CheckTexts, SmallPieces) {
   EXPECT_EQ(ready::dumpProblems({"a.xbe", "b", "c.xbe.bak", "d.xbe"}), (std::vector<std::string>{"a.xbe", "d.xbe"}));
   EXPECT_DOUBLE_EQ(ready::gib(uint64_t(15) << 30), 15.0);
 
-  EXPECT_EQ(ready::lookOf(ready::rowChecking).spins, true);
+  EXPECT_EQ(ready::lookOf(ready::rowState::checking).spins, true);
   for (const auto& [state, color, icon, iconColor] :
-       std::vector<std::tuple<int, std::string, std::string, std::string>>{{1, "success", "confirm", "success"},
-                                                                           {2, "placeholder", "info", "primary"},
-                                                                           {3, "warning", "warning", "warning"},
-                                                                           {4, "error", "error", "error"}}) {
+       std::vector<std::tuple<ready::rowState, std::string, std::string, std::string>>{
+           {ready::rowState::ready, "success", "confirm", "success"},
+           {ready::rowState::fetched, "placeholder", "info", "primary"},
+           {ready::rowState::attention, "warning", "warning", "warning"},
+           {ready::rowState::failed, "error", "error", "error"}}) {
     ready::stateLook look = ready::lookOf(state);
     EXPECT_EQ(look.color, color);
     EXPECT_EQ(look.icon, icon);

@@ -166,6 +166,7 @@ TEST(Dump, VerdictLines) {
     return p;
   };
   using L = std::vector<ready::stateText>;
+  constexpr ready::rowState ok = ready::rowState::ready, info = ready::rowState::fetched;
   struct {
     const char* name;
     std::optional<runner::Plan> plan;
@@ -173,15 +174,15 @@ TEST(Dump, VerdictLines) {
     L want;
   } cases[] = {
       {"no plan", std::nullopt, false,
-       {{2, "The game could not be checked here; the build checks it again before it starts."}}},
+       {{info, "The game could not be checked here; the build checks it again before it starts."}}},
       {"no verdict", runner::Plan{}, false,
-       {{2, "The game could not be checked here; the build checks it again before it starts."}}},
-      {"known", xbe("known", ""), false, {{1, "This is Velocitune"}, {1, "The game's own code, unchanged"}}},
+       {{info, "The game could not be checked here; the build checks it again before it starts."}}},
+      {"known", xbe("known", ""), false, {{ok, "This is Velocitune"}, {ok, "The game's own code, unchanged"}}},
       {"known release", xbe("known", "NTSC-U"), false,
-       {{1, "This is Velocitune, NTSC-U"}, {1, "The game's own code, unchanged"}}},
+       {{ok, "This is Velocitune, NTSC-U"}, {ok, "The game's own code, unchanged"}}},
       {"modded data", xbe("data", "PAL", {".rdata"}), false,
-       {{1, "This is Velocitune, PAL"},
-        {2, "Your game's data is modded (.rdata); its code is the one this port was made from."}}},
+       {{ok, "This is Velocitune, PAL"},
+        {info, "Your game's data is modded (.rdata); its code is the one this port was made from."}}},
       {"changed code asks the risk question", xbe("code", ""), true, {}},
   };
   for (const auto& c : cases) {

@@ -91,7 +91,7 @@ TEST_F(window, StatusChip) {
   z.doctor = doctorWith({{"windows", {"x"}}, {"steamos", {"y"}}, {"macos", {"z"}}});
   z.showChip();
   EXPECT_EQ(z.chipW->Text(), "One thing needs you");
-  EXPECT_EQ(z.chipW->kind, pillWarn);
+  EXPECT_EQ(z.chipW->kind, pill::warn);
   z.doctor = doctorWith({{"steamos", {}}});
   z.showChip();
   EXPECT_EQ(z.chipW->Text(), "Your computer is ready");
@@ -99,7 +99,7 @@ TEST_F(window, StatusChip) {
   z.checksErr = base::Error("git clone: network unreachable");
   z.showChip();
   EXPECT_EQ(z.chipW->Text(), "Getting ready stopped");
-  EXPECT_EQ(z.chipW->kind, pillBad);
+  EXPECT_EQ(z.chipW->kind, pill::bad);
 
   // Another build folder forgets the checks, and the chip no longer says ready.
   z.checksErr.reset();
