@@ -31,6 +31,8 @@
 
 namespace screens {
 
+namespace fs = std::filesystem;
+
 using namespace kit;  // the pages are built from the kit's widgets throughout
 
 namespace {

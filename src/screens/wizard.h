@@ -80,7 +80,6 @@ class tipLayer;
 
 namespace screens {
 
-namespace fs = std::filesystem;
 
 class mainWindow;
 
@@ -207,8 +206,8 @@ class Wizard : public QObject, public core {
   void errorBox(const base::Error& err) override;
   QDialog* errorDialog(const base::Error& err);
   QWidget* errorBody(const base::Error& err, std::function<void()> getHelp);
-  QWidget* errorHelp(const std::optional<base::Error>& err, const fs::path& logPath) override;
-  QWidget* logButtons(const std::optional<base::Error>& err, const fs::path& logPath);
+  QWidget* errorHelp(const std::optional<base::Error>& err, const std::filesystem::path& logPath) override;
+  QWidget* logButtons(const std::optional<base::Error>& err, const std::filesystem::path& logPath);
   QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then) override;
 
   // ---- closing and openers ----

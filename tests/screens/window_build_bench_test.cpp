@@ -23,6 +23,7 @@ using namespace kit;  // the window is built from the kit's widgets
 namespace {
 
 using namespace screens;
+namespace fs = std::filesystem;
 using wtest::window;
 
 // The stand-in: a plan, stage headers, a percentage every tenth line and a

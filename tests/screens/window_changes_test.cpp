@@ -30,6 +30,7 @@ using namespace kit;  // the window is built from the kit's widgets
 namespace {
 
 using namespace screens;
+namespace fs = std::filesystem;
 using wtest::window;
 using Args = std::vector<std::string>;
 

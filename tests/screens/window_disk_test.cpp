@@ -15,6 +15,7 @@ using namespace kit;  // the window is built from the kit's widgets
 namespace {
 
 using namespace screens;
+namespace fs = std::filesystem;
 using wtest::window;
 
 class disk : public window {

@@ -24,6 +24,7 @@ using namespace kit;  // the window is built from the kit's widgets
 namespace {
 
 using namespace screens;
+namespace fs = std::filesystem;
 using wtest::window;
 
 const char* kAddr = "http://127.0.0.1:4567/?t=s3cr3tT0ken";
