@@ -13,28 +13,30 @@ namespace kit {
 
 int themeGap() { return int(currentTheme().size(QStringLiteral("padding"))); }
 
-QWidget* inFixedHeight(QWidget* child, float h) {
+namespace {
+// A plain widget whose one child sits in a layout of kind L made with `v`.
+template <typename L>
+QWidget* inLayout(QWidget* child, float v) {
   auto* w = new QWidget;
-  auto* l = new fixedHeight(h, w);
+  auto* l = new L(v, w);
   l->addWidget(child);
+  return w;
+}
+}  // namespace
+
+QWidget* inFixedHeight(QWidget* child, float h) {
+  QWidget* w = inLayout<fixedHeight>(child, h);
   w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   return w;
 }
 
 QWidget* inFixedWidth(QWidget* child, float fw) {
-  auto* w = new QWidget;
-  auto* l = new fixedWidth(fw, w);
-  l->addWidget(child);
+  QWidget* w = inLayout<fixedWidth>(child, fw);
   w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   return w;
 }
 
-QWidget* inMinWidth(QWidget* child, float mw) {
-  auto* w = new QWidget;
-  auto* l = new minWidth(mw, w);
-  l->addWidget(child);
-  return w;
-}
+QWidget* inMinWidth(QWidget* child, float mw) { return inLayout<minWidth>(child, mw); }
 
 namespace {
 QWidget* box(QBoxLayout::Direction d, std::initializer_list<QWidget*> widgets, int gap) {

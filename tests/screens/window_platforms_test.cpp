@@ -125,13 +125,19 @@ TEST_F(window, CardsFollowTheRunAndTheAnswer) {
   }
 }
 
-TEST_F(window, TicksAreSavedAndTheLastOneStays) {
-  Wizard& z = make();
+// The Platforms page shown on a fresh build: Windows and Steam Deck can be
+// built, macOS cannot, and only Steam Deck is ticked.
+void showWithSteamDeckTicked(Wizard& z) {
   z.welcome.setPath("fresh");
   z.doctor = doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {"needs a macOS host"}}});
   z.st->SetTargets({"steamos"});
   z.win->show();
   z.show(pPlatforms);
+}
+
+TEST_F(window, TicksAreSavedAndTheLastOneStays) {
+  Wizard& z = make();
+  showWithSteamDeckTicked(z);
   EXPECT_TRUE(z.next->isEnabled());
 
   QTest::mouseClick(z.platforms.cards.at("windows"), Qt::LeftButton);
@@ -159,11 +165,7 @@ TEST_F(window, TicksAreSavedAndTheLastOneStays) {
 
 TEST_F(window, AVisitWithTheSameAnswerKeepsTheCards) {
   Wizard& z = make();
-  z.welcome.setPath("fresh");
-  z.doctor = doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {"needs a macOS host"}}});
-  z.st->SetTargets({"steamos"});
-  z.win->show();
-  z.show(pPlatforms);
+  showWithSteamDeckTicked(z);
   QPointer<choiceCard> windows = z.platforms.cards.at("windows");
 
   // Away and back with the ticks changed elsewhere (start over, say): the
