@@ -29,6 +29,7 @@ void quietText::SetColor(const QString& colorName) {
 }
 
 void quietText::setBold(bool bold) {
+  if (bold == bold_) return;
   bold_ = bold;
   applyFont();
 }

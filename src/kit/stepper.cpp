@@ -25,29 +25,38 @@ stepper::stepper(QWidget* parent) : QWidget(parent) {
 stepper* newStepper() { return new stepper; }
 
 void stepper::set(const QStringList& newLabels, int current) {
-  names = newLabels;
-  cur = current;
   const int n = newLabels.isEmpty() ? 1 : int(newLabels.size());
   bar->SetSegments(n);
   bar->SetValue(double(current + 1) / n);
-  for (quietText* q : labels_) {
-    grid_->removeWidget(q);
-    q->deleteLater();
+  // The same steps again (every page change on one road): only the marks
+  // move, the labels stay, so the header is not laid out anew.
+  if (newLabels != names) {
+    for (quietText* q : labels_) {
+      grid_->removeWidget(q);
+      q->deleteLater();
+    }
+    labels_.clear();
+    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setColumnStretch(c, 0);
+    for (int i = 0; i < newLabels.size(); ++i) {
+      auto* q = new quietText(QStringLiteral("placeholder"), QStringLiteral("wizSmall"), false);
+      q->SetText(newLabels[i]);
+      q->setElide(true);
+      q->setToolTip(newLabels[i]);
+      grid_->addWidget(q, 0, i);
+      grid_->setColumnStretch(i, 1);
+      labels_.append(q);
+    }
+    labelRow_->setMinimumHeight(labels_.isEmpty() ? 0 : labels_.first()->minimumSizeHint().height());
+    labelRow_->updateGeometry();
+    names = newLabels;
+    cur = -2;  // every label's look is set below
   }
-  labels_.clear();
-  for (int c = 0; c < grid_->columnCount(); ++c) grid_->setColumnStretch(c, 0);
-  for (int i = 0; i < newLabels.size(); ++i) {
-    auto* q = new quietText(i <= current ? QStringLiteral("foreground") : QStringLiteral("placeholder"),
-                            QStringLiteral("wizSmall"), i == current);
-    q->SetText(newLabels[i]);
-    q->setElide(true);
-    q->setToolTip(newLabels[i]);
-    grid_->addWidget(q, 0, i);
-    grid_->setColumnStretch(i, 1);
-    labels_.append(q);
+  for (int i = 0; i < labels_.size(); ++i) {
+    const bool was = cur == -2 || i <= cur, is = i <= current;
+    if (cur == -2 || was != is) labels_[i]->SetColor(is ? QStringLiteral("foreground") : QStringLiteral("placeholder"));
+    if (cur == -2 || i == cur || i == current) labels_[i]->setBold(i == current);
   }
-  labelRow_->setMinimumHeight(labels_.isEmpty() ? 0 : labels_.first()->minimumSizeHint().height());
-  labelRow_->updateGeometry();
+  cur = current;
   update();
 }
 

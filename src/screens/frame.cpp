@@ -166,7 +166,7 @@ QWidget* Wizard::header() {
   sr->addWidget(step, 0, Qt::AlignBottom);
   lowerCol->addWidget(stepRow);
   lowerCol->addSpacing(6);
-  title = new QLabel;
+  title = new kit::wrapLabel;
   title->setTextFormat(Qt::PlainText);
   title->setWordWrap(true);
   title->setObjectName("pageTitle");
@@ -299,10 +299,14 @@ void Wizard::showChip() {
 
 void setTitle(Wizard& w, const std::string& text, bool big) {
   w.title->setText(qs(text));
+  // A new font lays the header out again: set it only when the size changes.
   QFont f = w.title->font();
-  f.setBold(true);
-  f.setPixelSize(static_cast<int>(themeSize(w.title, big ? "wizHeadingBig" : "wizHeading")));
-  w.title->setFont(f);
+  const int px = static_cast<int>(themeSize(w.title, big ? "wizHeadingBig" : "wizHeading"));
+  if (!f.bold() || f.pixelSize() != px) {
+    f.setBold(true);
+    f.setPixelSize(px);
+    w.title->setFont(f);
+  }
   w.title->update();
 }
 
@@ -403,13 +407,22 @@ void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<QPoi
 #endif
 }
 
+// The page area's stack. Every page scrolls on its own, so the stack takes
+// the height the window gives it: its height does not follow its width.
+// Without this the window's layout asked every page, shown or not, for its
+// height at the current width on each page change.
+class pageStack : public QStackedWidget {
+ public:
+  bool hasHeightForWidth() const override { return false; }
+};
+
 }  // namespace
 
 void buildWindow(Wizard& w) {
   w.win = new mainWindow;
   w.win->setWindowTitle(QString::fromStdString(w.opt.Cfg.game.name + " build wizard"));
 
-  w.body = new QStackedWidget;
+  w.body = new pageStack;
   w.helpView = new QStackedWidget;
   w.helpView->hide();
 

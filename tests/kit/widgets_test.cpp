@@ -224,6 +224,18 @@ TEST_F(Kit, Stepper) {
   EXPECT_EQ(l[2]->colorName(), "placeholder");
   EXPECT_TRUE(l[1]->font().bold());
   EXPECT_FALSE(l[0]->font().bold());
+  // The same steps with another current one keep their labels and move
+  // the marks: forward, back, and back again.
+  for (int cur : {2, 0, 1}) {
+    SCOPED_TRACE(cur);
+    s.set(QStringList{"Your game", "Platforms", "Options"}, cur);
+    EXPECT_EQ(s.labels(), l);
+    EXPECT_EQ(s.bar->filledSegments(), cur + 1);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(l[i]->colorName(), i <= cur ? "foreground" : "placeholder") << i;
+      EXPECT_EQ(l[i]->font().bold(), i == cur) << i;
+    }
+  }
   s.set(QStringList{}, 0);
   EXPECT_EQ(s.bar->Segments(), 1);
   EXPECT_EQ(s.bar->filledSegments(), 1);
