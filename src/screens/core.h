@@ -95,6 +95,10 @@ struct page {
   std::function<void()> leave;
   std::function<bool()> ready;
   std::string next;
+  /// Readies the page's widgets for the state as it stands while another
+  /// page is in front, asking nothing of the outside, so that `enter` finds
+  /// them made; true when it changed any. Empty: nothing to ready.
+  std::function<bool()> ahead;
 };
 
 /// The page numbers every route uses.
@@ -278,6 +282,9 @@ class core {
   /// Sets the footer's buttons from the current page; every change that
   /// can alter a page's readiness calls it.
   virtual void refreshNav() = 0;
+  /// After a change of the state on the page in front: readies the next
+  /// page for it once what waits has been drawn (refreshNav calls it too).
+  virtual void readyNextSoon() = 0;
   /// Shows page i with its hooks (an index out of range is ignored).
   virtual void show(int i) = 0;
   /// Moves that many places along the route (+1 forward, -1 back); at

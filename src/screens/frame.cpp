@@ -377,6 +377,18 @@ void Wizard::laterPages() {
     if (pages[i].obj) body->addWidget(pages[i].obj);
 }
 
+bool readyOffscreen(QStackedWidget* stack, QWidget* page, QImage* canvas) {
+  if (!stack || !page || page == stack->currentWidget() || page->parentWidget() != stack) return false;
+  const QSize size = stack->size();
+  if (size.isEmpty()) return false;
+  page->setGeometry(QRect(QPoint(0, 0), size));
+  QImage own;
+  if (!canvas) canvas = &own;
+  if (canvas->size() != size) *canvas = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  page->render(canvas);
+  return true;
+}
+
 namespace {
 
 // The pages not in front, made ready to show one by one once the window is
@@ -390,12 +402,7 @@ void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<QPoi
   while (!todo->empty()) {
     QPointer<QWidget> next = todo->front();
     todo->erase(todo->begin());
-    if (!next || next == stack->currentWidget() || next->parentWidget() != stack) continue;
-    const QSize size = stack->size();
-    if (size.isEmpty()) break;
-    next->setGeometry(QRect(QPoint(0, 0), size));
-    if (canvas->size() != size) *canvas = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    next->render(canvas.get());
+    if (!readyOffscreen(stack, next, canvas.get())) continue;
     QTimer::singleShot(0, stack, [stack, todo, canvas] { readyAhead(stack, todo, canvas); });
     return;
   }

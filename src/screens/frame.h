@@ -9,7 +9,9 @@
 
 #include "kit/text.h"
 
+class QImage;
 class QLabel;
+class QStackedWidget;
 class QWidget;
 
 namespace screens {
@@ -28,6 +30,11 @@ QWidget* blockedLine(const QString& text);
 void buildWindow(Wizard& w);
 /// Sets the page title in the size of page 0 or of every other page.
 void setTitle(Wizard& w, const std::string& text, bool big);
+/// Makes a page of `stack` that is not in front ready to show: styled,
+/// laid out at the stack's size and drawn once off screen (into `canvas`
+/// when given, so a run of pages can share one). False when there was
+/// nothing to do: no page, the page in front, or a stack of no size yet.
+bool readyOffscreen(QStackedWidget* stack, QWidget* page, QImage* canvas = nullptr);
 /// Hides any tip bubble.
 void hideTip(Wizard& w);
 /// `creditsSize`: the credits dialog's size for a window content size.

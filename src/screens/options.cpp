@@ -117,6 +117,7 @@ void optionsView::setOptionValue(const gamecfg::Option& o, const std::string& va
     // The refusal names the option and the value: the player sees it as it stands.
     w.errorBox(ready::playerError::make(ok.error().message()));
   showReplaced();
+  w.readyNextSoon();
 }
 
 optionParts optionsView::optionControl(const gamecfg::Option& o) {

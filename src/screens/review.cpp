@@ -369,6 +369,7 @@ page reviewView::summaryPage(kit::tipLayer* tips) {
   p.title = "Review";
   p.obj = scroll;
   p.enter = [this] { fillSummary(); };
+  p.ahead = [this] { return fillParts(); };
   p.ready = [this] { return ready::summaryReady(w.st->Update(), w.plan ? &*w.plan : nullptr, w.outClash()); };
   p.next = "Build";
   return p;
@@ -376,7 +377,17 @@ page reviewView::summaryPage(kit::tipLayer* tips) {
 
 void reviewView::fillSummary() {
   guiOnly();
+  fillParts();
+  w.st->Jobs = ready::jobsFit(w.st->Jobs, jobsShown.size());
+  techBase = techNow(w);
+  summaryTech->SetText(qs(techBase));
+  askPlan();
+}
+
+bool reviewView::fillParts() {
+  guiOnly();
   model::State& st = *w.st;
+  bool made = false;
   std::string device, changes;
   if (st.Update()) {
     std::optional<runner::PlanBase> base = updateBase(w);
@@ -393,6 +404,9 @@ void reviewView::fillSummary() {
   const QString clash = outClashText(qs(w.outClash()));
   std::vector<std::string> savesLines = ready::savesLines(st, shortNames());
   std::vector<std::string> choices = jobsNow(w);
+  // The jobs as they will be once the page is entered; readied ahead, the
+  // state keeps its own until then.
+  const int jobsWere = st.Jobs;
   st.Jobs = ready::jobsFit(st.Jobs, choices.size());
 
   // The first fill makes the page's parts; later fills change only the
@@ -418,10 +432,15 @@ void reviewView::fillSummary() {
     return true;
   };
   if (rowsCard && sameRows()) {
-    for (size_t i = 0; i < rows.size(); ++i) rowValues[i]->SetText(qs(rows[i].value));
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (const QString v = qs(rows[i].value); rowValues[i]->Text() != v) {
+        rowValues[i]->SetText(v);
+        made = true;
+      }
   } else {
     putPart(col, rowsCard, defList(rows, actions, rowValues));
     rowChanges = hasChange;
+    made = true;
   }
   rowsShown = rows;
 
@@ -431,11 +450,13 @@ void reviewView::fillSummary() {
       clashWarn->setWrap(true);
       clashWarn->setObjectName("outClash");
       col->insertWidget(col->indexOf(rowsCard) + 1, clashWarn);
+      made = true;
     }
     clashWarn->SetText(clash);
   } else if (clashWarn) {
     dropLater(clashWarn);
     clashWarn = nullptr;
+    made = true;
   }
 
   if (!saves || savesLines != savesShown) {
@@ -446,6 +467,7 @@ void reviewView::fillSummary() {
     box->setVisible(!savesLines.empty());
     putPart(col, saves, box);
     savesShown = savesLines;
+    made = true;
   }
 
   if (col->indexOf(summaryPlan) < 0) col->addWidget(summaryPlan);
@@ -455,15 +477,14 @@ void reviewView::fillSummary() {
   // open only with "Rebuild everything" ticked.
   if (!advanced || choices != jobsShown || st.Clean != cleanShown) {
     putPart(col, advanced, advancedPart(choices));
+    made = true;
   } else {
     jobs->setCurrentIndex(ready::jobsShown(st.Jobs));
     setOpen({advanced, advancedHead, advancedDetail}, st.Clean);
   }
   summaryBox->updateGeometry();
-
-  techBase = techNow(w);
-  summaryTech->SetText(qs(techBase));
-  askPlan();
+  st.Jobs = jobsWere;
+  return made;
 }
 
 void reviewView::reset() {

@@ -55,6 +55,9 @@ class reviewView {
   /// Fills the page from the state (each part made again only when what it
   /// shows differs), sets the technical text and asks the plans.
   void fillSummary();
+  /// The page's parts for the state as it stands, made again only where
+  /// what they show differs; asks nothing. True when a part was made anew.
+  bool fillParts();
   /// Asks the plans of every platform built, in the background; until the
   /// answer the page says it is checking and the core has no plan.
   void askPlan();

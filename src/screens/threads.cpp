@@ -1,10 +1,46 @@
 // The GUI-thread test and the stop when a task breaks the thread rule.
 #include "screens/threads.h"
 
+#include <QEvent>
 #include <QThread>
 #include <QtGlobal>
 
 namespace screens {
+
+namespace {
+
+// A call carried by an event, so it can wait at an event's priority.
+struct callEvent : QEvent {
+  static QEvent::Type kind() {
+    static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return t;
+  }
+  callEvent(QPointer<QObject> g, std::function<void()> f) : QEvent(kind()), guard(std::move(g)), fn(std::move(f)) {}
+  QPointer<QObject> guard;
+  std::function<void()> fn;
+};
+
+struct callReceiver : QObject {
+  using QObject::QObject;
+  bool event(QEvent* e) override {
+    if (e->type() != callEvent::kind()) return QObject::event(e);
+    auto* c = static_cast<callEvent*>(e);
+    if (c->guard) c->fn();
+    return true;
+  }
+};
+
+}  // namespace
+
+void afterPaints(QPointer<QObject> guard, std::function<void()> fn) {
+  guiOnly();
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  // One receiver per application, owned by it.
+  static QPointer<QObject> receiver;
+  if (!receiver || receiver->parent() != app) receiver = new callReceiver(app);
+  QCoreApplication::postEvent(receiver, new callEvent(std::move(guard), std::move(fn)), Qt::LowEventPriority);
+}
 
 bool onGuiThread() {
   QCoreApplication* a = QCoreApplication::instance();

@@ -27,6 +27,12 @@ inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
       app, [guard, fn = std::move(fn)] { if (guard) fn(); }, Qt::QueuedConnection);
 }
 
+/// Runs `fn` on the GUI thread once the events already waiting are done,
+/// the paints among them too (a paint waits at the lowest priority, and so
+/// does this), and only while `guard` is alive. GUI thread only: work that
+/// must not delay what a change just drew.
+void afterPaints(QPointer<QObject> guard, std::function<void()> fn);
+
 /// Whether the caller runs on the GUI thread (the application's thread);
 /// true while there is no application.
 [[nodiscard]] bool onGuiThread();

@@ -224,6 +224,21 @@ void Wizard::show(int i) {
   refreshNav();
 }
 
+void Wizard::readyNextSoon() {
+  guiOnly();
+  if (nextPending || !win || !win->isVisible()) return;
+  nextPending = true;
+  afterPaints(this, [this] {
+    nextPending = false;
+    if (building || helpOpen) return;
+    std::vector<int> r = order();
+    auto at = std::find(r.begin(), r.end(), cur);
+    if (at == r.end() || at + 1 == r.end()) return;
+    const page& p = pages[static_cast<size_t>(*(at + 1))];
+    if (p.ahead && p.ahead()) readyOffscreen(body, p.obj);
+  });
+}
+
 void Wizard::move(int step) {
   std::vector<int> r = order();
   auto at = std::find(r.begin(), r.end(), cur);
@@ -245,6 +260,8 @@ void Wizard::refreshNav() {
   back->setText(cur == pDone ? "Start over" : "Back");
   back->setEnabled(cur != pWelcome && !building);
   if (checks.retry) checks.retry->setEnabled(!checking);
+  // What changed on this page may change what the next one shows.
+  readyNextSoon();
 }
 
 void Wizard::onBack() {

@@ -179,6 +179,10 @@ class Wizard : public QObject, public core {
   void laterPages() override;
   void move(int step) override;
   void refreshNav() override;
+  /// Readies the page after the one in front (its `ahead`), once what is
+  /// waiting now has been drawn: many calls in one turn ready it once.
+  void readyNextSoon() override;
+  bool nextPending = false;
   void onBack();
   void onNext();
   void toFresh() override;

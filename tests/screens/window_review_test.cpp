@@ -427,6 +427,43 @@ TEST_F(review, AVisitMakesAgainOnlyWhatChanged) {
   EXPECT_FALSE(z.review.summaryBox->findChild<quietText*>("outClash"));
 }
 
+TEST_F(review, ItIsReadiedAheadWhileOptionsIsInFrontAndAsksOnlyOnEntry) {
+  // While Options is in front, the Review page's parts are made for the
+  // choices as they stand, and again after a change; nothing is asked of
+  // the command line until the page is entered, and entering keeps the
+  // parts made ahead.
+  Wizard& z = open();
+  int asked = 0;
+  z.planAsk = [&asked](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
+    ++asked;
+    return fullPlan(1 * GB);
+  };
+  z.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  z.show(pOptions);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowValue("Settings"), "As shipped");
+  auto* hud = z.win->findChild<QAbstractButton*>("option-hud");
+  ASSERT_TRUE(hud);
+  hud->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowValue("Settings"), "Sharper HUD: on");
+  EXPECT_TRUE(tasks.empty());
+  EXPECT_EQ(asked, 0);
+  auto part = [&](const char* name) { return QPointer<QWidget>(z.review.summaryBox->findChild<QWidget*>(name)); };
+  QPointer<QWidget> settings = part("row-Settings"), adv = part("advanced");
+  ASSERT_TRUE(settings && adv);
+
+  z.onNext();
+  ASSERT_EQ(z.cur, int(pReview));
+  dropDeleted();
+  EXPECT_TRUE(settings && adv) << "entering keeps the parts made ahead";
+  EXPECT_EQ(planLines(), std::vector<std::string>{kChecking});
+  runTasks();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(planLines(), std::vector<std::string>{"Makes: the full installer (1.0 GB)"});
+}
+
 TEST_F(review, JobsArePickedAndSaved) {
   Wizard& z = open();
   z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
