@@ -27,6 +27,7 @@
 #include "kit/thinbar.h"
 #include "kit/wraptext.h"
 #include "ready/dump.h"
+#include "ready/fixes.h"
 #include "ready/gate.h"
 #include "screens/device.h"
 
@@ -250,35 +251,86 @@ void checksPageView::showChecks(const std::optional<base::Error>& err) {
 
 // ---- rows -------------------------------------------------------------------------------------
 
-void checksPageView::setRows(const std::vector<ready::checkRow>& rows) {
-  for (const QPointer<spinner>& s : activities)
-    if (s) s->Stop();
-  activities.clear();
-
-  int width = 0;
-  for (const ready::checkRow& r : rows) {
-    QLabel name(qs(r.Name));
-    name.setTextFormat(Qt::PlainText);
-    width = std::max(width, name.minimumSizeHint().width());
+bool checksPageView::sameRow(const shownRow& shown, const ready::checkRow& row, bool brew) const {
+  const ready::checkRow& a = shown.row;
+  // A failure row holds getting ready's error and its help: made anew.
+  if (a.Err || row.Err) return false;
+  if (!(a.Name == row.Name && a.Status == row.Status && a.Target == row.Target && a.State == row.State &&
+        a.Detail == row.Detail && a.Raw == row.Raw && a.Actions == row.Actions))
+    return false;
+  // A fix button reads whether Homebrew is there.
+  for (const runner::Action& act : row.Actions) {
+    const ready::fixPlan was = ready::planFix(act, shownBrew), now = ready::planFix(act, brew);
+    if (was.kind != now.kind || was.label != now.label || was.args != now.args) return false;
   }
+  return true;
+}
+
+void checksPageView::setRows(const std::vector<ready::checkRow>& rows) {
+  // The names' column fits the widest name: the same names, the same width.
+  int width = nameWidth;
+  const bool sameNames = std::equal(rows.begin(), rows.end(), shown.begin(), shown.end(),
+                                    [](const ready::checkRow& r, const shownRow& s) { return r.Name == s.row.Name; });
+  if (!sameNames || width < 0) {
+    width = 0;
+    for (const ready::checkRow& r : rows) {
+      QLabel name(qs(r.Name));
+      name.setTextFormat(Qt::PlainText);
+      width = std::max(width, name.minimumSizeHint().width());
+    }
+  }
+  const bool brew = !fixes.brewPath().empty();
 
   auto* box = static_cast<QVBoxLayout*>(checksRows->layout());
-  // The old rows go later: a tap inside one of them may be what replaces them.
-  while (box->count() > 1) {
-    QLayoutItem* item = box->takeAt(0);
-    if (QWidget* old = item->widget()) {
-      old->hide();
-      old->deleteLater();
+  std::vector<shownRow> now;
+  now.reserve(rows.size());
+  bool changed = false;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ready::checkRow& r = rows[i];
+    if (i < shown.size() && width == nameWidth && sameRow(shown[i], r, brew)) {
+      shownRow kept = std::move(shown[i]);
+      shown[i].obj = nullptr;
+      kept.row.Open = r.Open;
+      // As a row made now: its details as the row says.
+      if (kept.toggle) kept.toggle(r.Open);
+      now.push_back(std::move(kept));
+      continue;
     }
-    delete item;
+    changed = true;
+    now.push_back(rowView(width, r));
   }
-  int at = 0;
-  for (const ready::checkRow& r : rows) box->insertWidget(at++, rowView(width, r));
+  // The rows not kept go later: a tap inside one of them may be what
+  // replaces them.
+  for (shownRow& old : shown) {
+    if (!old.obj) continue;
+    changed = true;
+    if (old.spin) old.spin->Stop();
+    box->removeWidget(old.obj);
+    old.obj->hide();
+    old.obj->deleteLater();
+  }
+  shown = std::move(now);
+  nameWidth = width;
+  shownBrew = brew;
+
+  activities.clear();
+  for (const shownRow& r : shown)
+    if (r.spin) activities.push_back(r.spin);
+  if (!changed) return;
+  // The rows in order, above the closing stretch.
+  for (size_t i = 0; i < shown.size(); ++i) {
+    QWidget* obj = shown[i].obj;
+    const int at = box->indexOf(obj);
+    if (at == static_cast<int>(i)) continue;
+    if (at >= 0) box->removeWidget(obj);
+    box->insertWidget(static_cast<int>(i), obj);
+  }
   box->invalidate();
   checksRows->updateGeometry();
 }
 
-QWidget* checksPageView::rowView(int nameWidth, const ready::checkRow& row) {
+checksPageView::shownRow checksPageView::rowView(int nameWidth, const ready::checkRow& row) {
+  shownRow made{.row = row};
   const int icon = static_cast<int>(themeSize(checksRows, "inlineIcon"));
   const int pad = static_cast<int>(themeSize(checksRows, "padding"));
   const ready::stateLook look = ready::lookOf(row.State);
@@ -293,7 +345,7 @@ QWidget* checksPageView::rowView(int nameWidth, const ready::checkRow& row) {
     cl->setContentsMargins(0, 0, 0, 0);
     cl->addWidget(s, 0, Qt::AlignCenter);
     s->Start();
-    activities.push_back(s);
+    made.spin = s;
     mark = cell;
   } else {
     mark = new iconView(stockIcon(qs(std::string(look.icon)), qs(std::string(look.iconColor))), icon);
@@ -321,7 +373,8 @@ QWidget* checksPageView::rowView(int nameWidth, const ready::checkRow& row) {
   if (!row.hasDetail()) {
     QWidget* obj = vbox({line, rule()}, 0);
     obj->setObjectName("checkRow");
-    return obj;
+    made.obj = obj;
+    return made;
   }
 
   auto* details = new QWidget;
@@ -373,7 +426,9 @@ QWidget* checksPageView::rowView(int nameWidth, const ready::checkRow& row) {
   col->addWidget(details);
   col->addWidget(rule());
   toggle(row.Open);
-  return obj;
+  made.obj = obj;
+  made.toggle = toggle;
+  return made;
 }
 
 void checksPageView::reveal(QWidget* obj) {

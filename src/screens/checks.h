@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -90,10 +91,12 @@ class checksPageView {
   /// Drops the run under way (another build folder was chosen): its later
   /// lines, bars and result no longer land.
   void dropRun();
-  /// Sets the bar and rebuilds the rows from the last result.
+  /// Sets the bar and shows the rows of the last result.
   void showChecks(const std::optional<base::Error>& err);
+  /// Shows the rows: a row shown already just as it is asked now stays
+  /// (its spinner turning on, its details opened or closed as the row
+  /// says); the others are made anew.
   void setRows(const std::vector<ready::checkRow>& rows);
-  QWidget* rowView(int nameWidth, const ready::checkRow& row);
   /// Scrolls the view so that the widget, one of its rows, is in view.
   void reveal(QWidget* obj);
   /// Puts the view's content back on this page (before a page that lent
@@ -126,6 +129,24 @@ class checksPageView {
 
   /// The getting-ready bars of every page that shows one.
   void readyBars(double v);
+
+  /// A row as shown: what it was made from, its widget, its spinner while
+  /// checking and the switch of its details (empty without details).
+  struct shownRow {
+    ready::checkRow row;
+    QWidget* obj = nullptr;
+    QPointer<kit::spinner> spin;
+    std::function<void(bool)> toggle;
+  };
+  /// Whether the shown row can stand for `row` as it is: made from the same
+  /// texts, state, details and fixes, with the same fix buttons.
+  [[nodiscard]] bool sameRow(const shownRow& shown, const ready::checkRow& row, bool brew) const;
+  /// Makes a row's widget, its names' column `nameWidth` wide.
+  shownRow rowView(int nameWidth, const ready::checkRow& row);
+
+  std::vector<shownRow> shown;  ///< the rows in the view now, in order
+  int nameWidth = -1;           ///< the names' column width of the rows shown
+  bool shownBrew = false;       ///< whether Homebrew was there when they were made
 
   core& w;
   deviceView& device;

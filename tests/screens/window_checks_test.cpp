@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -388,6 +389,60 @@ TEST_F(window, InstallerWaitsEndInOneRunAndNeverDuringABuild) {
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(openDialogs().size(), 1u);
   EXPECT_NE(logText().find("error: https://example.invalid/install.sh: sha256 mismatch"), std::string::npos);
+}
+
+TEST_F(window, RowsShownAgainAlikeStayAndOnlyTheRowsThatDifferAreMadeAnew) {
+  Wizard& z = make();
+  fakeOutside fake;
+  fake.into(z, false);
+  std::vector<std::function<void()>> runs;
+  z.readyGo = [&runs](std::function<void()> fn) { runs.push_back(std::move(fn)); };
+  z.getReady = [](const fs::path&, sayFn, stepFn) { return blockedAnswer(); };
+  auto held = [&z] {
+    std::map<std::string, QPointer<QWidget>> out;
+    for (const shownRow& r : rows(z)) out[r.name] = r.obj;
+    return out;
+  };
+
+  // A run starts with the "Checking…" rows the page was made with: they stay, turning.
+  const auto checkingRows = held();
+  std::vector<QPointer<spinner>> spinners(z.checks.activities.begin(), z.checks.activities.end());
+  z.checks.runChecks();
+  settle();
+  EXPECT_EQ(held(), checkingRows);
+  ASSERT_EQ(z.checks.activities.size(), 5u);
+  for (size_t i = 0; i < spinners.size(); ++i) {
+    EXPECT_EQ(z.checks.activities[i], spinners[i]);
+    EXPECT_TRUE(spinners[i] && spinners[i]->Running());
+  }
+
+  ASSERT_EQ(runs.size(), 1u);
+  wtest::runTask(runs[0]);
+  settle();
+  const auto answered = held();
+  for (const auto& [name, obj] : checkingRows) EXPECT_FALSE(obj) << name << ": its state changed";
+  EXPECT_TRUE(z.checks.activities.empty());
+
+  // The same answer again: every row stays, its details as a new row's.
+  QPushButton* more = answered.at("Build for Windows")->findChild<QPushButton*>("rowMore");
+  ASSERT_NE(more, nullptr);
+  more->click();
+  z.checks.showChecks(std::nullopt);
+  settle();
+  EXPECT_EQ(held(), answered);
+  EXPECT_EQ(more->text(), "Details") << "closed again, as the row starts";
+
+  // Homebrew found: only the row whose fix button reads it is made anew.
+  z.checks.fixes.brewPath = [] { return std::string("/opt/homebrew/bin/brew"); };
+  z.checks.showChecks(std::nullopt);
+  settle();
+  const auto now = held();
+  for (const auto& [name, obj] : answered) EXPECT_EQ(now.at(name) == obj, name != "Build for macOS") << name;
+  EXPECT_EQ(fixButton(z, "Install Homebrew"), nullptr);
+  EXPECT_NE(fixButton(z, "Install: sdl2 nsis"), nullptr);
+  EXPECT_EQ(names(z), (std::vector<std::string>{"Build tools", "Game source", "Build for Windows",
+                                                "Build for Steam Deck or Linux", "Build for macOS"}))
+      << "in their order";
 }
 
 TEST_F(window, AnInstallerWaitEndsWithTheWindow) {
