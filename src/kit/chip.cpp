@@ -4,6 +4,7 @@
 #include "kit/rows.h"
 
 #include <QGridLayout>
+#include <QImage>
 
 namespace kit {
 
@@ -32,25 +33,54 @@ chip::chip(QWidget* parent) : panel(nullptr, parent) {
   text->setContentsMargins(0, 2, 0, 2);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   set(pill::neutral, QString());
+  hide();  // hidden by choice, not only until its window shows
 }
 
 void chip::set(pill look, const QString& t) {
-  kind = look;
-  pillColors c = pillLook(look);
-  text->SetText(t);
-  text->SetColor(c.ink);
-  setColors(c.fill, QString(), 0);
-  if (look == pill::running) {
-    icon->setIcon({});
-    spinBox->show();
-    spin->Start();
-  } else {
-    if (spin->Running()) spin->Stop();
-    if (!spinBox->isHidden()) spinBox->hide();
-    icon->setIcon(pillIcon(look));
+  const bool changed = apply(look, t);
+  const bool show = !t.isEmpty();
+  if (show == isHidden()) setVisible(show);
+  if (changed) updateGeometry();
+}
+
+bool chip::apply(pill look, const QString& t) {
+  // Only what differs changes: the chip is set again on every page change,
+  // and a needless size change lays the whole header out again.
+  bool changed = t != text->Text();
+  if (look != kind || !styled) {
+    kind = look;
+    styled = true;
+    changed = true;
+    pillColors c = pillLook(look);
+    text->SetColor(c.ink);
+    setColors(c.fill, QString(), 0);
+    if (look == pill::running) {
+      icon->setIcon({});
+      spinBox->show();
+    } else {
+      if (spin->Running()) spin->Stop();
+      if (!spinBox->isHidden()) spinBox->hide();
+      icon->setIcon(pillIcon(look));
+    }
   }
-  setVisible(!t.isEmpty());
-  updateGeometry();
+  if (look == pill::running && !spin->Running()) spin->Start();
+  text->SetText(t);
+  return changed;
+}
+
+void chip::readyLook(pill look, const QString& t) const {
+  // A stand-in in that look, never shown, drawn once: the first time a text
+  // font is used it is looked up and its glyphs are drawn, and that is kept
+  // for the whole program, so the chip itself later shows at once.
+  chip stand;
+  stand.setFont(font());
+  stand.apply(look, t);
+  stand.adjustSize();
+  const qreal dpr = devicePixelRatioF();
+  QImage canvas(stand.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+  canvas.setDevicePixelRatio(dpr);
+  canvas.fill(Qt::transparent);
+  stand.render(&canvas);
 }
 
 chip* newChip() { return new chip; }

@@ -19,12 +19,21 @@ class chip : public panel {
 public:
   explicit chip(QWidget* parent = nullptr);
   void set(pill look, const QString& text);
+  /// Draws the chip as `set(look, text)` would show it, off screen and
+  /// without changing it, so that its first showing in that look finds the
+  /// text's font and glyphs ready.
+  void readyLook(pill look, const QString& text) const;
   QString Text() const { return text->Text(); }
   pill kind = pill::neutral;
   quietText* text;
   iconView* icon;
   spinner* spin;
   QWidget* spinBox;
+
+private:
+  /// Sets the look and the text, visibility aside; true when either changed.
+  bool apply(pill look, const QString& text);
+  bool styled = false;  ///< the look of `kind` applied once
 };
 chip* newChip();
 

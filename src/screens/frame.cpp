@@ -53,6 +53,9 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// The chip while getting ready runs: the first look it shows, on the first Next.
+const char* const readyingText = "Getting your computer ready\u2026";
+
 QWidget* padded(QWidget* inner, int top, int bottom, int left, int right) {
   auto* w = new QWidget;
   auto* l = new QVBoxLayout(w);
@@ -278,7 +281,7 @@ void Wizard::showChip() {
   guiOnly();
   if (!chipW) return;
   if (checking) {
-    chipW->set(pill::running, QString::fromUtf8("Getting your computer ready\u2026"));
+    chipW->set(pill::running, QString::fromUtf8(readyingText));
     return;
   }
   bool hasFix = checksErr && fixFirst().has_value();
@@ -451,6 +454,7 @@ void buildWindow(Wizard& w) {
   if (w.opt.LatePages)
     w.win->painted = [&w] {
       w.laterPages();
+      w.chipW->readyLook(pill::running, QString::fromUtf8(readyingText));
       // The road's own pages first, in the order the player meets them.
       auto todo = std::make_shared<std::vector<QPointer<QWidget>>>();
       auto add = [&todo](QWidget* obj) {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -189,6 +190,50 @@ TEST_F(Kit, AnAnimationRunsOnlyWhileItsWidgetCanBeSeen) {
     r.stop(w);
     EXPECT_EQ(runningAnimations(&holder), 0);
   }
+}
+
+TEST_F(Kit, AChipSetAgainAlikeLaysNothingOutAndItsReadiedLookChangesNothing) {
+  // The header sets its chip on every page change: set as it already is,
+  // the chip must not make the row around it lay out again.
+  struct counter : QObject {
+    int layouts = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::LayoutRequest) ++layouts;
+      return false;
+    }
+  } count;
+  QWidget holder;
+  auto* row = new QHBoxLayout(&holder);
+  chip* c = newChip();
+  row->addWidget(c);
+  holder.show();
+  c->set(pill::running, "Checking");
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  holder.installEventFilter(&count);
+
+  c->set(pill::running, "Checking");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(count.layouts, 0);
+  EXPECT_TRUE(c->spin->Running());
+  c->set(pill::ok, "Ready");
+  QCoreApplication::processEvents();
+  EXPECT_GT(count.layouts, 0) << "a new look is laid out";
+  EXPECT_FALSE(c->spin->Running());
+  EXPECT_TRUE(c->spinBox->isHidden());
+
+  // Readied in another look, off screen: the chip stays as it is, and no
+  // window opens for it.
+  const qsizetype windows = QApplication::topLevelWidgets().size();
+  c->readyLook(pill::running, "Getting ready");
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+  EXPECT_EQ(c->kind, pill::ok);
+  EXPECT_EQ(c->Text(), "Ready");
+  EXPECT_FALSE(c->spin->Running());
+  EXPECT_TRUE(c->spinBox->isHidden());
+  chip hidden;
+  hidden.readyLook(pill::running, "Getting ready");
+  EXPECT_TRUE(hidden.isHidden());
+  EXPECT_EQ(hidden.Text(), "");
 }
 
 TEST_F(Kit, SegmentRounding) {
