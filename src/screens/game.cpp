@@ -134,6 +134,9 @@ page gameView::dumpPage() {
   p.title = "Your game";
   p.obj = scroll;
   p.enter = [this] { fillDumpCard(); };
+  // Readied for the state as it stands while the page before it is in
+  // front: the card reads only what the page and getting ready hold.
+  p.ahead = [this] { return fillDumpCard(); };
   p.ready = [this] { return dumpReady(); };
   return p;
 }
@@ -298,43 +301,59 @@ void gameView::showReadyWhat(const std::string& what) {
 
 // ---- the card -----------------------------------------------------------------------------
 
-void gameView::fillDumpCard() {
-  guiOnly();
-  if (!dumpCard) return;
-  clearBox(dumpCard, dumpBar);
-  if (dumpPath.empty()) return;
-
-  std::vector<QWidget*> lines{heading("Your game checked")};
+std::vector<gameView::cardLine> gameView::cardLines() const {
+  if (dumpPath.empty()) return {};
+  std::vector<cardLine> lines{{cardLine::heading, lineState::info, "Your game checked"}};
   if (dumpErr) {
-    lines.push_back(stateLine(lineState::failed, qs(errorText(*dumpErr))));
+    lines.push_back({cardLine::stated, lineState::failed, errorText(*dumpErr)});
+    return lines;
+  }
+  lines.push_back({cardLine::stated, lineState::ok, ready::dumpKind(base::pathFrom(dumpPath))});
+  lines.push_back({cardLine::stated, lineState::ok, "Enough free space for the build and the finished game"});
+  if (dumpAsked) {
+    const runner::Plan* p = dumpPlan ? &*dumpPlan : nullptr;
+    ready::verdict v = ready::verdictLines(p, w.opt.Cfg.game.name);
+    if (v.risky && p) {
+      riskQuestion q = xbeQuestion(*p);
+      lines.push_back({cardLine::stated, lineState::warning, q.title});
+      lines.push_back({cardLine::risk, lineState::warning, q.text});
+    }
+    for (const ready::stateText& l : v.lines) lines.push_back({cardLine::stated, lineOf(l.state), l.text});
+  } else if (w.checksErr) {
+    lines.push_back({cardLine::stated, lineState::info,
+                     "Getting ready stopped, so the game itself is checked when the build starts."});
+  } else if (!w.env || w.checking) {
+    lines.push_back({cardLine::waiting, lineState::info, ready::waitingText(w.readyWhat)});
   } else {
-    lines.push_back(stateLine(lineState::ok, qs(ready::dumpKind(base::pathFrom(dumpPath)))));
-    lines.push_back(stateLine(lineState::ok, "Enough free space for the build and the finished game"));
-    if (dumpAsked) {
-      const runner::Plan* p = dumpPlan ? &*dumpPlan : nullptr;
-      ready::verdict v = ready::verdictLines(p, w.opt.Cfg.game.name);
-      if (v.risky && p) {
-        riskQuestion q = xbeQuestion(*p);
-        lines.push_back(stateLine(lineState::warning, qs(q.title)));
-        wrapText* t = wrapLine(qs(q.text));
-        t->setObjectName("riskLine");
-        // Lined up with the title's text, past the icon.
-        t->setContentsMargins(int(themeSize(t, QStringLiteral("inlineIcon"))) + themeGap(), 0, 0, 0);
-        lines.push_back(t);
-      }
-      for (const ready::stateText& l : v.lines) lines.push_back(stateLine(lineOf(l.state), qs(l.text)));
-    } else if (w.checksErr) {
-      lines.push_back(stateLine(lineState::info, "Getting ready stopped, so the game itself is checked when the build starts."));
-    } else if (!w.env || w.checking) {
+    lines.push_back({cardLine::asking, lineState::info, "Checking that this is the right game\u2026"});
+  }
+  return lines;
+}
+
+QWidget* gameView::lineView(const cardLine& l) {
+  switch (l.kind) {
+    case cardLine::heading:
+      return heading(qs(l.text));
+    case cardLine::stated:
+      return stateLine(l.mark, qs(l.text));
+    case cardLine::risk: {
+      wrapText* t = wrapLine(qs(l.text));
+      t->setObjectName("riskLine");
+      // Lined up with the title's text, past the icon.
+      t->setContentsMargins(int(themeSize(t, QStringLiteral("inlineIcon"))) + themeGap(), 0, 0, 0);
+      return t;
+    }
+    case cardLine::waiting: {
       auto* waiting = new QWidget;
       waiting->setObjectName("dumpWaiting");
       auto* wl = new QVBoxLayout(waiting);
       wl->setContentsMargins(0, 0, 0, 0);
-      wl->addWidget(stateLine(lineState::info, qs(ready::waitingText(w.readyWhat))));
+      wl->addWidget(stateLine(lineState::info, qs(l.text)));
       wl->addWidget(dumpBar);
       dumpBar->show();
-      lines.push_back(waiting);
-    } else {
+      return waiting;
+    }
+    case cardLine::asking: {
       auto* row = new QWidget;
       row->setObjectName("dumpAsking");
       auto* rl = new QHBoxLayout(row);
@@ -344,13 +363,69 @@ void gameView::fillDumpCard() {
       spin->setFixedSize(side, side);
       spin->Start();
       rl->addWidget(spin, 0, Qt::AlignVCenter);
-      rl->addWidget(wrapLine(QString::fromUtf8("Checking that this is the right game\u2026")), 1);
-      lines.push_back(row);
+      rl->addWidget(wrapLine(qs(l.text)), 1);
+      return row;
     }
   }
-  panel* c = card(lines);
-  c->setObjectName("gameChecked");
-  dumpCard->layout()->addWidget(c);
+  return nullptr;
+}
+
+void gameView::dropLine(QWidget* line) {
+  // The shared bar is kept for the next wait: parked, hidden, on the card's box.
+  if (dumpBar && line->isAncestorOf(dumpBar)) {
+    dumpBar->hide();
+    dumpBar->setParent(dumpCard);
+  }
+  // Later, not now: the change may come inside a signal of one of its widgets.
+  line->hide();
+  line->deleteLater();
+}
+
+bool gameView::fillDumpCard() {
+  guiOnly();
+  if (!dumpCard) return false;
+  std::vector<cardLine> want = cardLines();
+  if (want == shownLines) return false;  // the card shows it already
+
+  QLayout* box = dumpCard->layout();
+  if (want.empty()) {
+    // Nothing tested: no card.
+    clearBox(dumpCard, dumpBar);
+    shownLines.clear();
+    gameCard = nullptr;
+    cardBox = nullptr;
+    return true;
+  }
+  if (!gameCard) {
+    clearBox(dumpCard, dumpBar);
+    gameCard = card(std::vector<QWidget*>{});
+    gameCard->setObjectName("gameChecked");
+    cardBox = static_cast<QVBoxLayout*>(gameCard->content()->layout());
+    box->addWidget(gameCard);
+  }
+  // Line by line: a line shown as it is wanted stays, the others are made anew.
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (i < shownLines.size() && shownLines[i] == want[i]) continue;
+    if (i < shownLines.size()) {
+      QLayoutItem* it = cardBox->takeAt(static_cast<int>(i));
+      if (QWidget* old = it->widget()) dropLine(old);
+      delete it;
+    }
+    QWidget* line = lineView(want[i]);
+    cardBox->insertWidget(static_cast<int>(i), line);
+    // Its place among the card's children follows its place in the card, as
+    // for a card made whole: a screen reader, like anything that reads the
+    // card's widgets, meets them in order.
+    if (QLayoutItem* below = cardBox->itemAt(static_cast<int>(i) + 1))
+      if (below->widget()) line->stackUnder(below->widget());
+  }
+  while (cardBox->count() > static_cast<int>(want.size())) {
+    QLayoutItem* it = cardBox->takeAt(static_cast<int>(want.size()));
+    if (QWidget* old = it->widget()) dropLine(old);
+    delete it;
+  }
+  shownLines = std::move(want);
+  return true;
 }
 
 // ---- the choose dialogs -------------------------------------------------------------------

@@ -7,17 +7,21 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "kit/dropzone.h"
+#include "kit/icons.h"
 #include "kit/pathentry.h"
 #include "runner/answers.h"
 #include "screens/core.h"
 #include "screens/tickets.h"
 
+class QVBoxLayout;
 class QWidget;
 
 namespace kit {
+class panel;
 class thinBar;
 }  // namespace kit
 
@@ -45,9 +49,10 @@ class gameView : public QObject {
   /// Builds the page once; ready once the tested path's plan has answered
   /// (at once when getting ready stopped).
   page dumpPage();
-  /// Rebuilds the card from the last test and its plan (also when a check
-  /// run starts).
-  void fillDumpCard();
+  /// Shows the card of the last test and its plan (also when a check run
+  /// starts), changing only the lines that differ from those shown; true
+  /// when it changed any.
+  bool fillDumpCard();
   [[nodiscard]] bool dumpReady() const;
   /// Whether Next may leave the page: an untested text is tested first, and
   /// a risky verdict asks the risk question (its "Build anyway" moves on).
@@ -93,11 +98,29 @@ class gameView : public QObject {
   ticket dumpRun;
 
  private:
+  /// One line of the card as it reads: what kind of line, its mark, its text.
+  struct cardLine {
+    enum kindOf { heading, stated, risk, waiting, asking } kind;
+    kit::lineState mark;
+    std::string text;
+    bool operator==(const cardLine&) const = default;
+  };
+  /// The card's lines for the last test, its plan and getting ready as
+  /// they stand; none when nothing was tested.
+  [[nodiscard]] std::vector<cardLine> cardLines() const;
+  /// Makes a line's widget; the waiting line takes in `dumpBar`.
+  QWidget* lineView(const cardLine& line);
+  /// Takes a line's widget away, the shared bar parked first.
+  void dropLine(QWidget* line);
+
   /// The entry's text, trimmed.
   [[nodiscard]] std::string entryText() const;
   /// The last test forgotten, a plan answer under way dropped.
   void forgetTest();
 
+  kit::panel* gameCard = nullptr;      ///< the card in `dumpCard`, while there is one
+  QVBoxLayout* cardBox = nullptr;      ///< its lines, in order
+  std::vector<cardLine> shownLines;    ///< what they read
   core& w;
   deviceView& device;
   tickets dumpRuns{*this};  ///< hands out `dumpRun`

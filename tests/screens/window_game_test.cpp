@@ -4,6 +4,7 @@
 // from the stand-in command line.
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QUrl>
 
@@ -338,6 +339,80 @@ TEST_F(gamePage, TheCardWaitsForGettingReadyThenAsks) {
   EXPECT_EQ(card(z).at(2), "This is Velocitune, NTSC-U 1.0");
   EXPECT_EQ(card(z).at(3), "The game's own code, unchanged");
   EXPECT_FALSE(z.game.dumpBar->isVisibleTo(z.game.dumpCard)) << "kept for the next wait, out of sight";
+}
+
+// Runs what is due on the GUI thread, deferred deletions included.
+void settle() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(gamePage, AVisitAgainKeepsTheCardAndANewAnswerChangesOnlyItsOwnLines) {
+  touch(games() / "disc.iso");
+  const std::string path = (games() / "disc.iso").string();
+  Wizard& z = open();
+  z.env = ready::Env{};
+  type(z, path);
+  runTask();
+  ASSERT_TRUE(z.next->isEnabled());
+  auto held = [&z] {
+    std::vector<QPointer<wrapText>> out;
+    for (auto* t : z.game.dumpCard->findChildren<wrapText*>())
+      if (t->isVisibleTo(z.game.dumpCard)) out.emplace_back(t);
+    return out;
+  };
+  const std::vector<std::string> shown = card(z);
+  const auto lines = held();
+  ASSERT_EQ(lines.size(), 4u);
+
+  z.onNext();
+  ASSERT_EQ(z.cur, pPlatforms);
+  z.onBack();
+  ASSERT_EQ(z.cur, pGame);
+  settle();
+  EXPECT_EQ(card(z), shown);
+  EXPECT_EQ(held(), lines) << "the same lines, not made again";
+
+  // Another answer for the same test: the game's own lines stay, the verdict follows it.
+  answer = planOf("known", "PAL 1.1");
+  z.game.askDumpPlan();
+  runTask();
+  settle();
+  EXPECT_EQ(card(z), (std::vector<std::string>{shown[0], shown[1], "This is Velocitune, PAL 1.1", shown[3]}));
+  const auto now = held();
+  EXPECT_TRUE(lines[0] && lines[1] && lines[3]);
+  EXPECT_FALSE(lines[2]);
+  EXPECT_EQ(now[3], lines[3]);
+}
+
+TEST_F(gamePage, TheCardIsReadiedWhileWelcomeIsInFrontAndEnteringKeepsIt) {
+  touch(games() / "disc.iso");
+  Wizard& z = open();
+  z.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  type(z, (games() / "disc.iso").string());  // getting ready has not run: the card waits
+  z.show(pWelcome);
+  settle();
+  // Getting ready says what it is busy with while the page is not in front.
+  z.game.showReadyWhat("the game's source code");
+  z.refreshNav();
+  const std::string waiting = ready::waitingText("the game's source code");
+  ASSERT_TRUE(wtest::waitFor([&] { return !card(z).empty() && card(z).back() == waiting; }))
+      << "readied for the state as it stands";
+  EXPECT_TRUE(z.game.dumpBar->isVisibleTo(z.game.dumpCard));
+  QPointer<QWidget> gameCard = z.game.dumpCard->findChild<QWidget*>("gameChecked");
+  QPointer<QWidget> wait = z.game.dumpCard->findChild<QWidget*>("dumpWaiting");
+  ASSERT_TRUE(gameCard && wait);
+  EXPECT_TRUE(tasks.empty());
+  EXPECT_TRUE(asked.empty()) << "nothing asked before the page is entered";
+
+  z.show(pGame);
+  settle();
+  EXPECT_TRUE(gameCard && wait) << "entering finds it made";
+  EXPECT_EQ(card(z).back(), waiting);
+  EXPECT_TRUE(tasks.empty());
 }
 
 // The stand-in build command line, run through the fake uv, answers the plan.
