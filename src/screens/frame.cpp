@@ -259,6 +259,9 @@ void Wizard::showSteps(int i) {
   if (pos < 0) {
     stepRow->hide();
     step->SetText("");
+    // Once the window is up, the road's steps are made while hidden
+    // (Welcome has none), so the first page with steps only shows them.
+    if (win && win->isVisible() && steps->names != labels) steps->set(labels, 0);
     return;
   }
   steps->set(labels, pos);
@@ -455,6 +458,7 @@ void buildWindow(Wizard& w) {
     w.win->painted = [&w] {
       w.laterPages();
       w.chipW->readyLook(pill::running, QString::fromUtf8(readyingText));
+      w.showSteps(w.cur);
       // The road's own pages first, in the order the player meets them.
       auto todo = std::make_shared<std::vector<QPointer<QWidget>>>();
       auto add = [&todo](QWidget* obj) {
