@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -100,6 +101,11 @@ class changes : public window {
   // Lets the answers that are on their way arrive.
   void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // The old parts go: what the page dropped is deleted now.
+  static void dropDeleted() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   template <typename T>
   T* shown(const char* name) const {
@@ -311,6 +317,47 @@ TEST_F(changes, TheDevicesSettingsFileCanOverrideTheChoice) {
   settle();
   EXPECT_FALSE(shown<QWidget>("settingsLine"));
   EXPECT_FALSE(shown<QWidget>("overrideNote"));
+}
+
+TEST_F(changes, AVisitKeepsItsPartsAndChangesOnlyWhatDiffers) {
+  Wizard& z = makeUpdate();
+  // A picked file: the base's packs are known only from the first plan,
+  // which is asked again with them.
+  answer = updatePlan(R"({"hud_pack": {"sha256": "aa", "scale": 2, "entries": 3}})", false);
+  z.show(pChanges);
+  QPointer<QWidget> state = shown<QWidget>("changesState");
+  ASSERT_TRUE(state);
+  EXPECT_FALSE(shown<QWidget>("clearTweaks"));
+  settle();
+  dropDeleted();
+  ASSERT_EQ(asked.size(), 2u);
+  // The tweaks follow the base's pack; the state line changed in place.
+  EXPECT_EQ(textOf("clearTweaks"), "Clear previous tweaks");
+  EXPECT_EQ(hintOf("hud"), "Unticked: the device's sharper HUD stays as it is.");
+  EXPECT_EQ(shown<QWidget>("changesState"), state.data());
+  EXPECT_EQ(textOf("changesState"), "Your game is not needed: the build folder has its files.");
+
+  // Back from Review: the same plan, the same parts.
+  QPointer<QWidget> onDevice = shown<QWidget>("onDevice"), card = shown<QWidget>("tweaksCard");
+  z.onNext();
+  ASSERT_EQ(z.cur, int(pReview));
+  z.onBack();
+  ASSERT_EQ(z.cur, int(pChanges));
+  EXPECT_EQ(textOf("changesState"), "Checking what the update needs\u2026");
+  settle();
+  dropDeleted();
+  EXPECT_TRUE(onDevice && card && state);
+  EXPECT_EQ(textOf("changesState"), "Your game is not needed: the build folder has its files.");
+
+  // The game files needed: the same line warns.
+  answer = updatePlan(R"({"hud_pack": {"sha256": "aa", "scale": 2, "entries": 3}})", true);
+  z.changes.askChanges();
+  settle();
+  dropDeleted();
+  EXPECT_EQ(shown<QWidget>("changesState"), state.data());
+  EXPECT_EQ(textOf("changesState"),
+            "The game files in the build folder are missing or changed: the next page asks for your game.");
+  EXPECT_TRUE(onDevice && card);
 }
 
 // ---- the Done page's update card -------------------------------------------------------
