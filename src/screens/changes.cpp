@@ -69,6 +69,8 @@ page changesView::changesPage() {
   p.title = "What should the update change?";
   p.obj = scroll;
   p.enter = [this] { askChanges(); };
+  // As the entry shows the page while its plan is asked; nothing is asked.
+  p.ahead = [this] { return fillParts(!w.env, !w.env); };
   p.ready = [this] { return changesAsked; };
   return p;
 }

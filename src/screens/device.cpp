@@ -88,6 +88,9 @@ page deviceView::basePage() {
   p.title = "Which build is on the device?";
   p.obj = scroll;
   p.enter = [this] { enterBase(); };
+  // As the entry shows the page before any answer: the builds asked anew,
+  // or, while getting ready runs, as they stand. Nothing is asked.
+  p.ahead = [this] { return w.checking ? fillParts(true, baseAsked, false) : fillParts(false, !w.env, false); };
   p.ready = [this] { return !w.st->PatchFrom.empty() && baseBuildable(); };
   return p;
 }

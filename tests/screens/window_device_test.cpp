@@ -62,8 +62,12 @@ class device : public window {
   // The update path with tools and a host check answer; the builds query
   // answers from `answers` by target, and its tasks wait in `tasks` until
   // the test runs them.
-  Wizard& makeDevice() {
-    wtest::window::make(options());
+  // `late`: the pages after Welcome are built after the first paint, as
+  // in the program.
+  Wizard& makeDevice(bool late = false) {
+    screens::Options o = options();
+    o.LatePages = late;
+    wtest::window::make(o);
     Wizard& z = *w;
     z.env = ready::Env{};
     z.doctor = doctor();
@@ -460,6 +464,35 @@ struct moves : QObject {
     return false;
   }
 };
+
+TEST_F(device, ItIsReadiedAheadWhileWelcomeIsInFrontAndAsksOnlyOnEntry) {
+  picked = "/device/manifest.json";
+  Wizard& z = makeDevice(true);
+  z.device.chooseFile(picked);
+  answers["steamos"] = builds("steamos", "[" + record("a1", true, "aaaaaaaaaaaaaaaa") + "]");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  ASSERT_TRUE(wtest::waitFor([&] { return z.device.inner && manifestCard(); })) << "readied after the first paint";
+  ASSERT_EQ(z.cur, pWelcome);
+  // Made for the state as it stands, as the entry shows it while it asks.
+  EXPECT_EQ(stateText(), "Looking for the builds made here\u2026");
+  ASSERT_TRUE(manifestCard());
+  EXPECT_EQ(texts(manifestCard())[0], "From the device: " + picked);
+  EXPECT_EQ(onCards(), std::vector<std::string>{"manifest"});
+  EXPECT_TRUE(tasks.empty());
+  EXPECT_TRUE(asked.empty());
+  QPointer<QWidget> manifest = manifestCard(), state = part("baseState"), fresh = part("freshButton");
+
+  z.onNext();
+  ASSERT_EQ(z.cur, int(pDevice));
+  dropDeleted();
+  EXPECT_TRUE(manifest && state && fresh) << "entering keeps the parts made ahead";
+  EXPECT_EQ(part("baseState"), state.data());
+  runTasks();
+  EXPECT_EQ(asked.size(), 1u);
+  ASSERT_EQ(cards().size(), 1u);
+  EXPECT_EQ(onCards(), std::vector<std::string>{"manifest"}) << "the picked file stays the base";
+  EXPECT_EQ(manifestCard(), manifest.data());
+}
 
 TEST_F(device, AVisitKeepsItsPartsAndMovesTheChecksViewOnlyWhenItsPlaceChanges) {
   Wizard& z = makeDevice();
