@@ -69,6 +69,8 @@ page changesView::changesPage() {
   p.title = "What should the update change?";
   p.obj = scroll;
   p.enter = [this] { askChanges(); };
+  // As the entry shows the page while its plan is asked; nothing is asked.
+  p.ahead = [this] { return fillParts(!w.env, !w.env); };
   p.ready = [this] { return changesAsked; };
   return p;
 }
@@ -103,16 +105,11 @@ void changesView::reset() {
 void changesView::askChanges() {
   guiOnly();
   const ticket t = asks.take(changesRun);
-  changesAsked = false;
-  w.st->NeedDisc = false;
+  // Without the tools nothing can be asked: the game files will be.
+  changesAsked = !w.env;
+  w.st->NeedDisc = !w.env;
   fillChanges();
-  if (!w.env) {
-    // Without the tools nothing can be asked: the game files will be.
-    changesAsked = true;
-    w.st->NeedDisc = true;
-    fillChanges();
-    return;
-  }
+  if (!w.env) return;
   auto done = [this](const base::Result<runner::Plan>& p) {  // GUI thread only, through the ticket
     if (p)
       w.changesPlan = *p;
@@ -155,68 +152,69 @@ void changesView::setClear(bool on) {
 void changesView::fillChanges() {
   guiOnly();
   if (!changesBox) return;
+  fillParts(changesAsked, w.st->NeedDisc);
+  w.refreshNav();
+}
+
+bool changesView::fillParts(bool asked, bool needDisc) {
+  guiOnly();
+  if (!changesBox) return false;
+  bool made = false;
   const std::optional<runner::PlanBase> base = changesBase();
   std::vector<QWidget*> L;
 
-  L.push_back(kit::para("The new version's code always comes along. Tweaks are up to you."));
-
-  if (base) {
-    kit::quietText* on = kit::smallText("On the device now:");
-    on->setWordWrap(false);
-    kit::panel* ver = kit::badge(kit::pill::neutral, qs(ready::oneLine(ready::verText(base->Version))));
-    ver->setObjectName("baseVersion");
-    const ready::packBadge pack = ready::basePack(base->Tweaks, packWords());
-    kit::panel* packB = kit::badge(pack.pack ? kit::pill::plain : kit::pill::neutral, qs(pack.text));
-    packB->setObjectName("basePack");
-    auto* row = new QWidget;
-    row->setObjectName("onDevice");
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(kit::themeGap());
-    for (QWidget* x : {static_cast<QWidget*>(on), static_cast<QWidget*>(ver), static_cast<QWidget*>(packB)})
-      l->addWidget(x, 0, Qt::AlignVCenter);
-    l->addStretch(1);
-    L.push_back(row);
+  if (!intro) {
+    intro = kit::para("The new version's code always comes along. Tweaks are up to you.");
+    made = true;
   }
+  L.push_back(intro);
 
-  std::vector<QWidget*> items;
+  std::string from;
+  QString verText;
+  ready::packBadge pack;
+  if (base) {
+    verText = qs(ready::oneLine(ready::verText(base->Version)));
+    pack = ready::basePack(base->Tweaks, packWords());
+    from = fmt::format("{}\n{}\n{}", verText.toStdString(), pack.text, pack.pack);
+  }
+  if (from != onDeviceFrom) {
+    dropPart(onDevice);
+    onDevice = nullptr;
+    if (base) {
+      kit::quietText* on = kit::smallText("On the device now:");
+      on->setWordWrap(false);
+      kit::panel* ver = kit::badge(kit::pill::neutral, verText);
+      ver->setObjectName("baseVersion");
+      kit::panel* packB = kit::badge(pack.pack ? kit::pill::plain : kit::pill::neutral, qs(pack.text));
+      packB->setObjectName("basePack");
+      auto* row = new QWidget;
+      row->setObjectName("onDevice");
+      auto* l = new QHBoxLayout(row);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->setSpacing(kit::themeGap());
+      for (QWidget* x : {static_cast<QWidget*>(on), static_cast<QWidget*>(ver), static_cast<QWidget*>(packB)})
+        l->addWidget(x, 0, Qt::AlignVCenter);
+      l->addStretch(1);
+      onDevice = row;
+    }
+    onDeviceFrom = from;
+    made = true;
+  }
+  if (onDevice) L.push_back(onDevice);
+
+  // The tweak options as they would be shown, then the card only when that
+  // differs from what it shows.
+  struct shownTweak {
+    const gamecfg::Option* opt;
+    std::string value;
+    QString hint;
+  };
+  std::vector<shownTweak> tweaks;
+  from = fmt::format("clear {}\n", w.st->Clear);
   for (const gamecfg::Option& o : w.cfg->options) {
     const tweakOption t = tweakOf(o);
     if (!t.tweak) continue;
-    const gamecfg::Option* opt = &o;
     const std::string value = w.st->Value(o.key);
-    auto* box = new QWidget;
-    box->setObjectName(qs("tweak-" + o.key));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
-    if (o.kind == "choice") {
-      QLabel* label = kit::para(qs(o.label));
-      label->setEnabled(!w.st->Clear);
-      col->addWidget(label);
-      auto* sel = new QComboBox;
-      sel->setObjectName("tweakSelect");
-      for (const std::string& v : o.values) sel->addItem(qs(ready::optionText(v, o)));
-      const std::string shown = w.st->Clear ? "off" : value;
-      auto at = std::find(o.values.begin(), o.values.end(), shown);
-      if (at != o.values.end()) sel->setCurrentIndex(static_cast<int>(at - o.values.begin()));
-      sel->setEnabled(!w.st->Clear);
-      QObject::connect(sel, &QComboBox::activated, sel, [this, opt](int i) {
-        if (i < 0 || i >= static_cast<int>(opt->values.size())) return;
-        const std::string& v = opt->values[static_cast<size_t>(i)];
-        if (v == w.st->Value(opt->key)) return;
-        setTweak(*opt, v);
-      });
-      col->addWidget(kit::leftRow({sel}));
-    } else {
-      auto* check = new QCheckBox(qs(o.label));
-      check->setObjectName("tweakCheck");
-      check->setChecked(value == "true" && !w.st->Clear);
-      check->setEnabled(!w.st->Clear);
-      QObject::connect(check, &QCheckBox::clicked, check,
-                       [this, opt](bool on) { setTweak(*opt, on ? "true" : "false"); });
-      col->addWidget(check);
-    }
     QString hint;
     if (w.st->Replaced(o.key))
       hint = qs(std::string(ready::kReplacedNote));
@@ -226,62 +224,134 @@ void changesView::fillChanges() {
       // While clearing, the device's pack does not stay: its keeps text
       // would say it does.
       hint = marks(*w.st, t.tweak->Plan) && !w.st->Clear ? t.words->keeps : t.words->none;
-    kit::quietText* h = hintText(hint);
-    h->setObjectName("tweakHint");
-    col->addWidget(kit::under(h));
-    items.push_back(box);
+    tweaks.push_back({&o, value, hint});
+    from += o.key + "=" + value + "\n" + hint.toStdString() + "\n";
   }
-
   // The pack the base carries: its texture pack first, then its HUD pack.
   const std::string kind = marks(*w.st, "texture_pack") ? "texture_pack" : marks(*w.st, "hud_pack") ? "hud_pack" : "";
-  if (!kind.empty()) {
-    if (!items.empty()) items.push_back(kit::rule());
-    const bool clear = w.st->Clear;
-    QPushButton* b = kit::button(clear ? "Keep previous tweaks" : "Clear previous tweaks", kit::strokeIcon{},
-                                 [this, clear] { setClear(!clear); });
-    b->setObjectName("clearTweaks");
-    QWidget* row = kit::hrow({{kit::para("Want the device back to how the game shipped?"), 1}, {b, 0}});
-    items.push_back(row);
-    if (clear) {
-      auto words = kit::tweakTexts().find(qs(kind));
-      if (words != kit::tweakTexts().end()) {
-        kit::quietText* h = hintText(words->second.clear);
-        h->setObjectName("clearHint");
-        items.push_back(h);
+  from += "carries " + kind;
+  if (from != tweaksFrom) {
+    dropPart(tweaksCard);
+    tweaksCard = nullptr;
+    std::vector<QWidget*> items;
+    for (const shownTweak& t : tweaks) {
+      const gamecfg::Option* opt = t.opt;
+      const gamecfg::Option& o = *opt;
+      auto* box = new QWidget;
+      box->setObjectName(qs("tweak-" + o.key));
+      auto* col = new QVBoxLayout(box);
+      col->setContentsMargins(0, 0, 0, 0);
+      col->setSpacing(4);
+      if (o.kind == "choice") {
+        QLabel* label = kit::para(qs(o.label));
+        label->setEnabled(!w.st->Clear);
+        col->addWidget(label);
+        auto* sel = new QComboBox;
+        sel->setObjectName("tweakSelect");
+        for (const std::string& v : o.values) sel->addItem(qs(ready::optionText(v, o)));
+        const std::string shown = w.st->Clear ? "off" : t.value;
+        auto at = std::find(o.values.begin(), o.values.end(), shown);
+        if (at != o.values.end()) sel->setCurrentIndex(static_cast<int>(at - o.values.begin()));
+        sel->setEnabled(!w.st->Clear);
+        QObject::connect(sel, &QComboBox::activated, sel, [this, opt](int i) {
+          if (i < 0 || i >= static_cast<int>(opt->values.size())) return;
+          const std::string& v = opt->values[static_cast<size_t>(i)];
+          if (v == w.st->Value(opt->key)) return;
+          setTweak(*opt, v);
+        });
+        col->addWidget(kit::leftRow({sel}));
+      } else {
+        auto* check = new QCheckBox(qs(o.label));
+        check->setObjectName("tweakCheck");
+        check->setChecked(t.value == "true" && !w.st->Clear);
+        check->setEnabled(!w.st->Clear);
+        QObject::connect(check, &QCheckBox::clicked, check,
+                         [this, opt](bool on) { setTweak(*opt, on ? "true" : "false"); });
+        col->addWidget(check);
+      }
+      kit::quietText* h = hintText(t.hint);
+      h->setObjectName("tweakHint");
+      col->addWidget(kit::under(h));
+      items.push_back(box);
+    }
+    if (!kind.empty()) {
+      if (!items.empty()) items.push_back(kit::rule());
+      const bool clear = w.st->Clear;
+      QPushButton* b = kit::button(clear ? "Keep previous tweaks" : "Clear previous tweaks", kit::strokeIcon{},
+                                   [this, clear] { setClear(!clear); });
+      b->setObjectName("clearTweaks");
+      QWidget* row = kit::hrow({{kit::para("Want the device back to how the game shipped?"), 1}, {b, 0}});
+      items.push_back(row);
+      if (clear) {
+        auto words = kit::tweakTexts().find(qs(kind));
+        if (words != kit::tweakTexts().end()) {
+          kit::quietText* h = hintText(words->second.clear);
+          h->setObjectName("clearHint");
+          items.push_back(h);
+        }
       }
     }
+    if (!items.empty()) {
+      kit::panel* p = kit::card(items);
+      p->setObjectName("tweaksCard");
+      tweaksCard = p;
+    }
+    tweaksFrom = from;
+    made = true;
   }
-  if (!items.empty()) {
-    kit::panel* p = kit::card(items);
-    p->setObjectName("tweaksCard");
-    L.push_back(p);
-  }
+  if (tweaksCard) L.push_back(tweaksCard);
 
-  QWidget* state = !changesAsked    ? kit::stateLine(kit::lineState::info, "Checking what the update needs\u2026")
-                   : w.st->NeedDisc ? kit::stateLine(kit::lineState::warning,
-                                                     "The game files in the build folder are missing or changed: the "
-                                                     "next page asks for your game.")
-                                    : kit::stateLine(kit::lineState::ok, "Your game is not needed: the build folder has its files.");
-  state->setObjectName("changesState");
-  L.push_back(state);
+  // The state line stays; its state and text follow the plan.
+  const kit::lineState state = !asked ? kit::lineState::info : needDisc ? kit::lineState::warning : kit::lineState::ok;
+  const QString stateText = !asked    ? QStringLiteral("Checking what the update needs\u2026")
+                            : needDisc ? QStringLiteral("The game files in the build folder are missing or changed: "
+                                                        "the next page asks for your game.")
+                                       : QStringLiteral("Your game is not needed: the build folder has its files.");
+  if (!stateLine) {
+    stateLine = kit::stateLine(state, stateText);
+    stateLine->setObjectName("changesState");
+    made = true;
+  } else if (setStateLine(stateLine, state, stateText)) {
+    made = true;
+  }
+  L.push_back(stateLine);
 
   const std::string path = ready::configPath(*w.cfg, ready::hereTarget(*w.st, hostTarget()));
-  if (!path.empty() && w.cfg->ReadsConfig()) {
-    QWidget* s = kit::stateLine(kit::lineState::info, breakable(qs(fmt::format(
-                                       "The game's settings are in config.toml on the device ({}). An update never "
-                                       "changes them.",
-                                       path))));
-    s->setObjectName("settingsLine");
-    L.push_back(s);
-    if (const std::string note = overrideNote(); !note.empty()) {
-      QWidget* n = kit::stateLine(kit::lineState::warning, breakable(qs(note)));
-      n->setObjectName("overrideNote");
-      L.push_back(n);
+  const bool settings = !path.empty() && w.cfg->ReadsConfig();
+  from = settings ? path : "";
+  if (from != settingsFrom) {
+    dropPart(settingsLine);
+    settingsLine = nullptr;
+    if (settings) {
+      settingsLine = kit::stateLine(kit::lineState::info, breakable(qs(fmt::format(
+                                                              "The game's settings are in config.toml on the device "
+                                                              "({}). An update never changes them.",
+                                                              path))));
+      settingsLine->setObjectName("settingsLine");
     }
+    settingsFrom = from;
+    made = true;
+  }
+  if (settingsLine) L.push_back(settingsLine);
+
+  const std::string note = settings ? overrideNote() : "";
+  if (note.empty() && overrideLine) {
+    dropPart(overrideLine);
+    overrideLine = nullptr;
+    made = true;
+  } else if (!note.empty()) {
+    if (!overrideLine) {
+      overrideLine = kit::stateLine(kit::lineState::warning, breakable(qs(note)));
+      overrideLine->setObjectName("overrideNote");
+      made = true;
+    } else if (setStateLine(overrideLine, kit::lineState::warning, breakable(qs(note)))) {
+      made = true;
+    }
+    L.push_back(overrideLine);
   }
 
-  refillBox(changesBox, {}, L);
-  w.refreshNav();
+  if (placeBox(changesBox, L)) made = true;
+  return made;
 }
 
 void changesView::setTweak(const gamecfg::Option& o, const std::string& value) {

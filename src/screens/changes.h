@@ -37,7 +37,7 @@ class changesView {
   /// Asks the update's plan (again) and redraws; a plan that tells the
   /// base's packs for the first time is asked once more with them.
   void askChanges();
-  /// Rebuilds the page from the state and the plan.
+  /// Brings the page up to date with the state and the plan.
   void fillChanges();
   /// "Clear previous tweaks" (on) or "Keep previous tweaks" (off); turning
   /// it on sets every tweak option off. A new plan is asked.
@@ -59,7 +59,9 @@ class changesView {
 
   QScrollArea* scroll = nullptr;      ///< the page: a vertical scroll of `inner`
   QWidget* inner = nullptr;           ///< holds `changesBox`
-  QVBoxLayout* changesBox = nullptr;  ///< rebuilt by every fill
+  /// The page's parts, in order. A fill keeps each part and makes one anew
+  /// only when what it would show differs; the state line changes in place.
+  QVBoxLayout* changesBox = nullptr;
   /// The update's plan has answered, or was not asked for lack of tools.
   bool changesAsked = false;
 
@@ -71,7 +73,23 @@ class changesView {
   screens::tickets asks{life};  ///< the plan request's tickets; start over retires them
 
  private:
+  /// The parts for the state and the plan, the state line as for a plan
+  /// `asked` and the game files needed or not; true when any part was made
+  /// or changed, or the box's content.
+  bool fillParts(bool asked, bool needDisc);
+
   core& w;
+
+  // The parts, each with what it was made from.
+  QWidget* intro = nullptr;
+  QWidget* onDevice = nullptr;  ///< "On the device now:" and the base's badges
+  std::string onDeviceFrom;
+  QWidget* tweaksCard = nullptr;
+  std::string tweaksFrom;
+  QWidget* stateLine = nullptr;
+  QWidget* settingsLine = nullptr;
+  std::string settingsFrom;
+  QWidget* overrideLine = nullptr;
 };
 
 }  // namespace screens

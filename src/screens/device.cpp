@@ -25,6 +25,7 @@
 #include "kit/text.h"
 #include "kit/thinbar.h"
 #include "kit/taprow.h"
+#include "ready/checks.h"
 #include "screens/changes.h"
 #include "screens/options.h"
 #include "screens/updatebits.h"
@@ -42,6 +43,20 @@ QString manifestTitle(const std::string& file) {
                       : breakable(qs("From the device: " + ready::oneLine(file)));
 }
 
+// Sets a card's mark and its title; true when either changed.
+bool showCard(kit::choiceCard* c, bool on, const QString* title = nullptr) {
+  bool changed = false;
+  if (c->On() != on) {
+    c->setOn(on);
+    changed = true;
+  }
+  if (title && c->titleText()->Text() != *title) {
+    c->titleText()->SetText(*title);
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace
 
 page deviceView::basePage() {
@@ -49,7 +64,11 @@ page deviceView::basePage() {
 
   baseBar = kit::newThinBar(0);
   baseBar->setObjectName("baseBar");
-  baseBar->hide();
+  waitLine = kit::stateLine(kit::lineState::info, QString());
+  waitLine->setObjectName("baseState");
+  waitBox = kit::vbox({waitLine, baseBar});
+  waitBox->setParent(inner);
+  waitBox->hide();
 
   QStringList keys, labels;
   std::vector<kit::strokeIcon> icons;
@@ -69,6 +88,9 @@ page deviceView::basePage() {
   p.title = "Which build is on the device?";
   p.obj = scroll;
   p.enter = [this] { enterBase(); };
+  // As the entry shows the page before any answer: the builds asked anew,
+  // or, while getting ready runs, as they stand. Nothing is asked.
+  p.ahead = [this] { return w.checking ? fillParts(true, baseAsked, false) : fillParts(false, !w.env, false); };
   p.ready = [this] { return !w.st->PatchFrom.empty() && baseBuildable(); };
   return p;
 }
@@ -130,17 +152,15 @@ void deviceView::forgetBases() {
   asks.retire(baseRun);
   w.basePlan.reset();
   baseAsked = false;
-  fillBase();
 }
 
 void deviceView::askBases() {
   guiOnly();
   forgetBases();
-  if (!w.env) {
-    baseAsked = true;
-    fillBase();
-    return;
-  }
+  // Without the tools nothing can be asked.
+  baseAsked = !w.env;
+  fillBase();
+  if (!w.env) return;
   const ticket t = asks.take(baseRun);
   auto done = [this](const base::Result<runner::Plan>& p) {  // GUI thread only, through the ticket
     if (p)
@@ -168,6 +188,7 @@ void deviceView::pickPlatform(const std::string& target) {
   }
   // The query comes when getting ready has answered.
   forgetBases();
+  fillBase();
 }
 
 void deviceView::pickManifest() {
@@ -181,99 +202,189 @@ void deviceView::pickManifest() {
 void deviceView::fillBase() {
   guiOnly();
   if (!baseBox) return;
-  // "What was checked" is kept across rebuilds: out of the old box first.
-  w.parkChecks();
+  fillParts(true, baseAsked, true);
+  w.refreshNav();
+}
+
+bool deviceView::fillParts(bool listed, bool asked, bool choose) {
+  guiOnly();
+  if (!baseBox) return false;
+  bool made = false;
   const bool here = ready::native(*w.st, hostTarget());
-  const std::vector<ready::baseRow> rows = w.baseRows();
-  releaseKept(inner, {switchRow, baseBar});
+  const bool answered = listed && w.basePlan;
+  const std::vector<ready::baseRow> rows = listed ? w.baseRows() : std::vector<ready::baseRow>{};
   std::vector<QWidget*> L;
 
-  L.push_back(kit::para("An update only works on the build it was made for."));
+  if (!intro) {
+    intro = kit::para("An update only works on the build it was made for.");
+    made = true;
+  }
+  L.push_back(intro);
 
   if (w.cfg->targets.size() > 1) {
-    platformSeg->setSelected(qs(w.st->Target));
+    if (platformSeg->selected() != qs(w.st->Target)) {
+      platformSeg->setSelected(qs(w.st->Target));
+      made = true;
+    }
     const std::vector<std::string> ok = w.okTargets();
-    for (const std::string& t : w.cfg->targets)
-      platformSeg->setDisabled(qs(t), w.doctor && std::find(ok.begin(), ok.end(), t) == ok.end());
+    for (const std::string& t : w.cfg->targets) {
+      const bool off = w.doctor && std::find(ok.begin(), ok.end(), t) == ok.end();
+      if (platformSeg->isOff(qs(t)) == off) continue;
+      platformSeg->setDisabled(qs(t), off);
+      made = true;
+    }
     L.push_back(switchRow);
   }
 
-  if (QWidget* n = deviceNotice()) L.push_back(n);
+  // The notice follows getting ready's state: made anew only when it says
+  // something else.
+  std::string from;
+  if (!w.checking) {
+    if (std::optional<ready::fixStep> f = w.fixFirst())
+      from = "fix\n" + f->text + "\n" + f->action.Kind + "\n" + f->action.Command;
+    else if (w.checksErr)
+      from = "stopped\n" + ready::plainPrepare(*w.checksErr);
+  }
+  if (from != noticeFrom) {
+    dropPart(notice);
+    notice = from.empty() ? nullptr : deviceNotice();
+    noticeFrom = from;
+    made = true;
+  }
+  if (notice) L.push_back(notice);
 
   if (w.checking) {
     // The kind of work getting ready is busy with comes from its progress
     // lines; "the build tools" until one is told.
-    QWidget* wait = kit::stateLine(kit::lineState::info, qs(ready::basesWaiting(w.readyWhat)));
-    wait->setObjectName("baseState");
-    L.push_back(kit::vbox({wait, baseBar}));
-    baseBar->show();
+    if (setStateLine(waitLine, kit::lineState::info, qs(ready::basesWaiting(w.readyWhat)))) made = true;
+    L.push_back(waitBox);
   } else if (!w.checksErr) {
-    QWidget* s = nullptr;
-    if (!baseAsked)
-      s = kit::stateLine(kit::lineState::info, "Looking for the builds made here\u2026");
-    else if (!w.basePlan)
-      s = kit::para("The builds made here could not be listed. Pick a file from the device, or make a Fresh build.");
-    else if (rows.empty())
-      s = kit::para(qs(fmt::format("No build for {} was made in this build folder yet. Pick a file from the device, "
-                                   "or make a Fresh build.",
-                                   wordFor(kit::deviceNames(), w.st->Target).toStdString())));
-    if (s) {
-      s->setObjectName("baseState");
-      L.push_back(s);
+    QString why;
+    if (asked && !answered)
+      why = "The builds made here could not be listed. Pick a file from the device, or make a Fresh build.";
+    else if (asked && rows.empty())
+      why = qs(fmt::format("No build for {} was made in this build folder yet. Pick a file from the device, "
+                           "or make a Fresh build.",
+                           wordFor(kit::deviceNames(), w.st->Target).toStdString()));
+    if (!asked) {
+      if (!stateLine) {
+        stateLine = kit::stateLine(kit::lineState::info, "Looking for the builds made here\u2026");
+        stateLine->setObjectName("baseState");
+        made = true;
+      }
+      L.push_back(stateLine);
+    } else if (!why.isEmpty()) {
+      if (!stateText) {
+        stateText = kit::para(why);
+        stateText->setObjectName("baseState");
+        made = true;
+      } else if (stateText->text() != why) {
+        stateText->setText(why);
+        made = true;
+      }
+      L.push_back(stateText);
     }
   }
 
-  if (baseAsked)
+  if (choose && asked)
     if (std::optional<size_t> i = ready::preselect(rows, here, w.st->PatchFrom)) chooseBase(rows[*i]);
-  baseCards.clear();
 
-  for (const ready::baseRow& row : rows) {
-    kit::choiceCard* c = kit::newChoiceCard(kit::stockIcon(row.install ? "computer" : "fileApplication", "primary"),
-                                            breakable(qs(row.label)), breakable(qs(row.detail)), false, nullptr);
-    c->setObjectName("baseCard");
-    c->setOn(!row.arg.empty() && row.arg == w.st->PatchFrom);
-    if (!row.usable) c->Disable();
-    c->tapped = [this, c, row] {
-      chooseBase(row);
-      for (kit::choiceCard* x : baseCards) x->setOn(x == c);
-      // The listed build took the picked file's place: that card asks again.
-      if (manifestCard) manifestCard->titleText()->SetText(manifestTitle(w.baseFile));
-      w.refreshNav();
-    };
-    baseCards.push_back(c);
-    L.push_back(c);
+  // The listed builds: the same rows keep their cards.
+  std::vector<std::string> rowsNow;
+  for (const ready::baseRow& row : rows)
+    rowsNow.push_back(fmt::format("{}\n{}\n{}\n{}", row.label, row.detail, row.install, row.usable));
+  if (!rows.empty() && rowsNow != rowsFrom) {
+    for (kit::choiceCard* c : rowCards) dropPart(c);
+    rowCards.clear();
+    for (const ready::baseRow& row : rows) {
+      kit::choiceCard* c = kit::newChoiceCard(kit::stockIcon(row.install ? "computer" : "fileApplication", "primary"),
+                                              breakable(qs(row.label)), breakable(qs(row.detail)), false, nullptr);
+      c->setObjectName("baseCard");
+      if (!row.usable) c->Disable();
+      rowCards.push_back(c);
+    }
+    rowsFrom = rowsNow;
+    made = true;
   }
+  baseCards.clear();
+  if (!rows.empty())
+    for (size_t i = 0; i < rows.size(); ++i) {
+      kit::choiceCard* c = rowCards[i];
+      const ready::baseRow& row = rows[i];
+      if (showCard(c, !row.arg.empty() && row.arg == w.st->PatchFrom)) made = true;
+      c->tapped = [this, c, row] {
+        chooseBase(row);
+        for (kit::choiceCard* x : baseCards) x->setOn(x == c);
+        // The listed build took the picked file's place: that card asks again.
+        if (manifestCard) manifestCard->titleText()->SetText(manifestTitle(w.baseFile));
+        w.refreshNav();
+      };
+      baseCards.push_back(c);
+      L.push_back(c);
+    }
 
   {
     std::string data;
     if (auto it = w.cfg->data.find(w.st->Target); it != w.cfg->data.end()) data = it->second;
     const std::string place = hostinfo::manifestPlace(w.st->Target, data, w.cfg->game.app);
-    const QString sub = qs(fmt::format("The file is manifest.json, at {} on {}. Copy it here and pick it.", place,
-                                       wordFor(kit::deviceNames(), w.st->Target).toStdString()));
-    // Its tap only opens the dialog: a picked file redraws the page, a
-    // cancel leaves the cards as they are.
-    kit::choiceCard* m = kit::newChoiceCard(kit::stockIcon("folderOpen", "primary"), manifestTitle(w.baseFile),
-                                            breakable(sub), false, [this] { pickManifest(); });
-    m->setObjectName("manifestCard");
-    m->setOn(!w.baseFile.empty() && w.baseFile == w.st->PatchFrom);
-    manifestCard = m;
-    baseCards.push_back(m);
-    L.push_back(m);
+    const std::string sub = fmt::format("The file is manifest.json, at {} on {}. Copy it here and pick it.", place,
+                                        wordFor(kit::deviceNames(), w.st->Target).toStdString());
+    const QString title = manifestTitle(w.baseFile);
+    if (!manifestCard || sub != manifestFrom) {
+      // Its tap only opens the dialog: a picked file redraws the page, a
+      // cancel leaves the cards as they are.
+      dropPart(manifestCard);
+      manifestCard = kit::newChoiceCard(kit::stockIcon("folderOpen", "primary"), title, breakable(qs(sub)), false,
+                                        [this] { pickManifest(); });
+      manifestCard->setObjectName("manifestCard");
+      manifestFrom = sub;
+      made = true;
+    }
+    if (showCard(manifestCard, !w.baseFile.empty() && w.baseFile == w.st->PatchFrom, &title)) made = true;
+    baseCards.push_back(manifestCard);
+    L.push_back(manifestCard);
   }
 
   if (w.st->Target == "steamos" && !here) {
-    kit::quietText* h =
-        hintText("On the Steam Deck or Linux PC, run ./install.sh status in the game's folder: it shows the update ID.");
-    h->setObjectName("statusHint");
-    L.push_back(h);
+    if (!statusHint) {
+      kit::quietText* h = hintText(
+          "On the Steam Deck or Linux PC, run ./install.sh status in the game's folder: it shows the update ID.");
+      h->setObjectName("statusHint");
+      statusHint = h;
+      made = true;
+    }
+    L.push_back(statusHint);
   }
 
-  L.push_back(kit::leftRow({freshButton(w, baseAsked && rows.empty() && !w.checking)}));
+  const bool high = asked && rows.empty() && !w.checking;
+  if (!freshRow || high != freshHigh) {
+    dropPart(freshRow);
+    freshRow = kit::leftRow({freshButton(w, high)});
+    freshHigh = high;
+    made = true;
+  }
+  L.push_back(freshRow);
 
-  if (QWidget* c = deviceChecks()) L.push_back(c);
+  // "What was checked": the checks view is moved only when the part is
+  // made, or when another page took it in the meantime.
+  const bool due = w.checksErr || (w.doctor && w.fixFirst());
+  const int checked = w.env ? w.env->Checked : -1;
+  const bool holds = checksPart && checksPart->findChild<QWidget*>("checksObj");
+  if (checksPart && (!due || !holds || checked != checksFrom)) {
+    if (holds) w.parkChecks();
+    dropPart(checksPart);
+    checksPart = nullptr;
+    made = true;
+  }
+  if (due && !checksPart) {
+    checksPart = deviceChecks();
+    checksFrom = checked;
+    made = true;
+  }
+  if (checksPart) L.push_back(checksPart);
 
-  refillBox(baseBox, {switchRow, baseBar}, L);
-  w.refreshNav();
+  if (placeBox(baseBox, L)) made = true;
+  return made;
 }
 
 QWidget* deviceView::deviceNotice() { return w.readyNotice(); }

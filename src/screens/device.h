@@ -9,6 +9,7 @@
 #include "screens/core.h"
 #include "screens/tickets.h"
 
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -45,7 +46,7 @@ class deviceView {
   /// The enter hook; the check run calls it again when it ends while the
   /// page is shown.
   void enterBase();
-  /// Rebuilds the page (also when a check run starts on it).
+  /// Brings the page up to date (also when a check run starts on it).
   void fillBase();
   /// Asks the builds made here for the state's `Target` (again).
   void askBases();
@@ -70,11 +71,14 @@ class deviceView {
 
   QScrollArea* scroll = nullptr;  ///< the page: a vertical scroll of `inner`
   QWidget* inner = nullptr;       ///< holds `baseBox`
-  QVBoxLayout* baseBox = nullptr;  ///< rebuilt by every fill
+  /// The page's parts, in order. A fill keeps each part and makes one anew
+  /// only when what it would show differs, so a visit with the same state
+  /// redoes no layout.
+  QVBoxLayout* baseBox = nullptr;
   /// Getting ready's progress while it runs; the check run sets its value.
   kit::thinBar* baseBar = nullptr;
   kit::segmented* platformSeg = nullptr;  ///< the platform switch
-  QWidget* switchRow = nullptr;           ///< the switch in its row; kept across fills
+  QWidget* switchRow = nullptr;           ///< the switch in its row
   /// The base cards shown now, in order, the manifest card last: one tap
   /// turns every other one off.
   std::vector<kit::choiceCard*> baseCards;
@@ -91,12 +95,36 @@ class deviceView {
   screens::tickets asks{life};  ///< the builds query's tickets; start over retires them
 
  private:
+  /// The parts for the state: the builds answer as it stands when `listed`
+  /// (else none, as while it is asked again), the query `asked`; `choose`
+  /// lets the obvious base be chosen. True when any part was made or
+  /// changed, or the box's content.
+  bool fillParts(bool listed, bool asked, bool choose);
   /// The first steps of asking: a base chosen for another platform does
   /// not carry over, and an answer still on its way is dropped.
   void forgetBases();
 
   core& w;
   changesView& changes;
+
+  // The parts besides those above, each with what it was made from.
+  QWidget* intro = nullptr;
+  QWidget* waitBox = nullptr;  ///< the waiting line over `baseBar`, while getting ready runs
+  QWidget* waitLine = nullptr;
+  QWidget* notice = nullptr;
+  std::string noticeFrom;
+  QWidget* stateLine = nullptr;  ///< "Looking for the builds made here…"
+  QLabel* stateText = nullptr;   ///< why no build is listed
+  /// The listed builds' cards and what each shows; kept (hidden) while the
+  /// builds are asked again, so the same answer shows them as they were.
+  std::vector<kit::choiceCard*> rowCards;
+  std::vector<std::string> rowsFrom;
+  std::string manifestFrom;  ///< the manifest card's second line
+  QWidget* statusHint = nullptr;
+  QWidget* freshRow = nullptr;
+  bool freshHigh = false;
+  QWidget* checksPart = nullptr;  ///< "What was checked", the checks view in it
+  int checksFrom = 0;
 };
 
 }  // namespace screens

@@ -468,6 +468,8 @@ void buildWindow(Wizard& w) {
         if (i >= 0 && i < static_cast<int>(w.pages.size())) add(w.pages[size_t(i)].obj);
       for (const page& p : w.pages) add(p.obj);
       readyAhead(w.body, todo, std::make_shared<QImage>());
+      // The page after Welcome can now be readied for the state as it is.
+      w.readyNextSoon();
     };
   else
     w.laterPages();

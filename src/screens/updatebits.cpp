@@ -111,6 +111,56 @@ void refillBox(QVBoxLayout* box, std::initializer_list<QWidget*> keep, const std
   box->addStretch(1);
 }
 
+bool placeBox(QVBoxLayout* box, const std::vector<QWidget*>& items) {
+  std::vector<QWidget*> held;
+  bool stretch = false;
+  for (int i = 0; i < box->count(); ++i) {
+    QLayoutItem* it = box->itemAt(i);
+    if (QWidget* w = it->widget())
+      held.push_back(w);
+    else
+      stretch = i == box->count() - 1 && it->spacerItem();
+  }
+  if (stretch && held == items) {
+    for (QWidget* w : items)
+      if (w->isHidden()) w->show();
+    return false;
+  }
+  while (QLayoutItem* it = box->takeAt(0)) {
+    if (QWidget* w = it->widget(); w && std::find(items.begin(), items.end(), w) == items.end()) w->hide();
+    delete it;
+  }
+  for (QWidget* w : items) {
+    box->addWidget(w);
+    w->show();
+  }
+  box->addStretch(1);
+  return true;
+}
+
+void dropPart(QWidget* part) {
+  if (!part) return;
+  part->hide();
+  part->deleteLater();
+}
+
+bool setStateLine(QWidget* line, kit::lineState state, const QString& text) {
+  if (!line) return false;
+  bool changed = false;
+  if (auto* icon = line->findChild<iconView*>()) {
+    strokeIcon want = stateIcon(state);
+    if (icon->icon().name() != want.name()) {
+      icon->setIcon(std::move(want));
+      changed = true;
+    }
+  }
+  if (auto* t = line->findChild<quietText*>(QStringLiteral("stateText")); t && t->Text() != text) {
+    t->SetText(text);
+    changed = true;
+  }
+  return changed;
+}
+
 void pickOpenFile(Wizard& w, const std::string& title, const std::string& filter, const std::string& pattern,
                   std::function<void(const std::string&)> then) {
   QString glob = QString::fromStdString(pattern);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/copy.h"
+#include "kit/icons.h"
 #include "ready/update.h"
 
 class QPushButton;
@@ -57,6 +58,22 @@ void releaseKept(QWidget* owner, std::initializer_list<QWidget*> keep);
 /// widgets are hidden and deleted later (a click inside one may be what
 /// asked for the refill), except those in `keep`.
 void refillBox(QVBoxLayout* box, std::initializer_list<QWidget*> keep, const std::vector<QWidget*>& items);
+
+/// Makes the box hold `items`, in order, and a closing stretch, and shows
+/// them; true when that changed its content. A widget it held that is not
+/// among `items` is only hidden and taken out: it stays its owner's, to
+/// place again later or to drop (a page that keeps its parts across fills
+/// drops a part it replaces itself). A box that holds `items` already is
+/// left alone, so a fill that changed nothing redoes no layout.
+bool placeBox(QVBoxLayout* box, const std::vector<QWidget*>& items);
+
+/// Hides a part that is replaced and deletes it later (a click inside it
+/// may be what replaced it).
+void dropPart(QWidget* part);
+
+/// Changes a `kit::stateLine` in place: its state's icon and its text, each
+/// only when it differs; true when either did.
+bool setStateLine(QWidget* line, kit::lineState state, const QString& text);
 
 /// The default of the `pickOpen` hook: the platform's open dialog with one
 /// filter (its pattern matched without regard to case), or with

@@ -233,7 +233,8 @@ void Wizard::readyNextSoon() {
     if (building || helpOpen) return;
     std::vector<int> r = order();
     auto at = std::find(r.begin(), r.end(), cur);
-    if (at == r.end() || at + 1 == r.end()) return;
+    // Before the later pages are built there is none to ready.
+    if (at == r.end() || at + 1 == r.end() || static_cast<size_t>(*(at + 1)) >= pages.size()) return;
     const page& p = pages[static_cast<size_t>(*(at + 1))];
     if (p.ahead && p.ahead()) readyOffscreen(body, p.obj);
   });

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -100,6 +101,11 @@ class changes : public window {
   // Lets the answers that are on their way arrive.
   void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // The old parts go: what the page dropped is deleted now.
+  static void dropDeleted() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   template <typename T>
   T* shown(const char* name) const {
@@ -311,6 +317,90 @@ TEST_F(changes, TheDevicesSettingsFileCanOverrideTheChoice) {
   settle();
   EXPECT_FALSE(shown<QWidget>("settingsLine"));
   EXPECT_FALSE(shown<QWidget>("overrideNote"));
+}
+
+TEST_F(changes, ItIsReadiedAheadWhileDeviceIsInFrontAndAsksOnlyOnEntry) {
+  Wizard& z = makeUpdate();
+  // The Device page lists the chosen build, with its HUD pack.
+  const runner::Plan bases = planOf(R"({"schema": 1, "target": "steamos", "version": "2026.11.3", "stages": [],
+    "bases": [{"version": "2026.10.1-3-gabc", "made": "2026-10-20T10:00:00Z", "sha256": "aaaaaaaaaaaaaaaa", "id": "a1",
+               "patch_size": 1, "usable": true, "why": [], "why_codes": [],
+               "tweaks": {"hud_pack": {"sha256": "aa", "scale": 2, "entries": 3}}}]})");
+  z.planAsk = [this, bases](const runner::Runner&, const Args& args) -> base::Result<runner::Plan> {
+    asked.push_back(args);
+    if (std::find(args.begin(), args.end(), "--full") != args.end()) return bases;
+    return *answer;
+  };
+  answer = updatePlan(R"({"hud_pack": {"sha256": "aa", "scale": 2, "entries": 3}})", false);
+  z.st->BaseHas = std::map<std::string, bool>{{"hud_pack", true}, {"texture_pack", false}};
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  z.show(pDevice);
+  settle();
+  ASSERT_EQ(z.cur, int(pDevice));
+  ASSERT_EQ(asked.size(), 1u) << "the builds only";
+
+  // Made for the state as it stands, as the entry shows it while it asks.
+  EXPECT_EQ(badgeText("baseVersion"), "2026.10.1");
+  EXPECT_EQ(badgeText("basePack"), "Sharper HUD 2\u00d7");
+  EXPECT_EQ(hintOf("hud"), "Unticked: the device's sharper HUD stays as it is.");
+  EXPECT_EQ(textOf("clearTweaks"), "Clear previous tweaks");
+  EXPECT_EQ(textOf("changesState"), "Checking what the update needs\u2026");
+  EXPECT_FALSE(z.st->NeedDisc);
+  EXPECT_FALSE(z.changes.changesAsked);
+  auto part = [&](const char* name) { return QPointer<QWidget>(shown<QWidget>(name)); };
+  QPointer<QWidget> onDevice = part("onDevice"), card = part("tweaksCard"), state = part("changesState"),
+                    settings = part("settingsLine");
+  ASSERT_TRUE(onDevice && card && state && settings);
+
+  z.onNext();
+  ASSERT_EQ(z.cur, int(pChanges));
+  settle();
+  dropDeleted();
+  ASSERT_EQ(asked.size(), 2u) << "the plan is asked on entry";
+  EXPECT_EQ(textOf("changesState"), "Your game is not needed: the build folder has its files.");
+  EXPECT_TRUE(onDevice && card && state && settings) << "entering keeps the parts made ahead";
+  EXPECT_EQ(shown<QWidget>("changesState"), state.data());
+}
+
+TEST_F(changes, AVisitKeepsItsPartsAndChangesOnlyWhatDiffers) {
+  Wizard& z = makeUpdate();
+  // A picked file: the base's packs are known only from the first plan,
+  // which is asked again with them.
+  answer = updatePlan(R"({"hud_pack": {"sha256": "aa", "scale": 2, "entries": 3}})", false);
+  z.show(pChanges);
+  QPointer<QWidget> state = shown<QWidget>("changesState");
+  ASSERT_TRUE(state);
+  EXPECT_FALSE(shown<QWidget>("clearTweaks"));
+  settle();
+  dropDeleted();
+  ASSERT_EQ(asked.size(), 2u);
+  // The tweaks follow the base's pack; the state line changed in place.
+  EXPECT_EQ(textOf("clearTweaks"), "Clear previous tweaks");
+  EXPECT_EQ(hintOf("hud"), "Unticked: the device's sharper HUD stays as it is.");
+  EXPECT_EQ(shown<QWidget>("changesState"), state.data());
+  EXPECT_EQ(textOf("changesState"), "Your game is not needed: the build folder has its files.");
+
+  // Back from Review: the same plan, the same parts.
+  QPointer<QWidget> onDevice = shown<QWidget>("onDevice"), card = shown<QWidget>("tweaksCard");
+  z.onNext();
+  ASSERT_EQ(z.cur, int(pReview));
+  z.onBack();
+  ASSERT_EQ(z.cur, int(pChanges));
+  EXPECT_EQ(textOf("changesState"), "Checking what the update needs\u2026");
+  settle();
+  dropDeleted();
+  EXPECT_TRUE(onDevice && card && state);
+  EXPECT_EQ(textOf("changesState"), "Your game is not needed: the build folder has its files.");
+
+  // The game files needed: the same line warns.
+  answer = updatePlan(R"({"hud_pack": {"sha256": "aa", "scale": 2, "entries": 3}})", true);
+  z.changes.askChanges();
+  settle();
+  dropDeleted();
+  EXPECT_EQ(shown<QWidget>("changesState"), state.data());
+  EXPECT_EQ(textOf("changesState"),
+            "The game files in the build folder are missing or changed: the next page asks for your game.");
+  EXPECT_TRUE(onDevice && card);
 }
 
 // ---- the Done page's update card -------------------------------------------------------

@@ -3,6 +3,7 @@
 // the obvious base chosen, a device's manifest.json, and outside values
 // shown as they are.
 #include <QDir>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -61,8 +62,12 @@ class device : public window {
   // The update path with tools and a host check answer; the builds query
   // answers from `answers` by target, and its tasks wait in `tasks` until
   // the test runs them.
-  Wizard& makeDevice() {
-    wtest::window::make(options());
+  // `late`: the pages after Welcome are built after the first paint, as
+  // in the program.
+  Wizard& makeDevice(bool late = false) {
+    screens::Options o = options();
+    o.LatePages = late;
+    wtest::window::make(o);
     Wizard& z = *w;
     z.env = ready::Env{};
     z.doctor = doctor();
@@ -120,6 +125,17 @@ class device : public window {
     for (quietText* q : c->findChildren<quietText*>())
       if (q != c->titleText()) out.push_back(plain(q->Text()));
     return out;
+  }
+  // The old parts go: what the page dropped is deleted now.
+  static void dropDeleted() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The page's visible part of that name, or none.
+  QWidget* part(const char* name) const {
+    for (QWidget* x : w->device.inner->findChildren<QWidget*>(name))
+      if (x->isVisibleTo(w->device.inner)) return x;
+    return nullptr;
   }
   std::string stateText() const {
     for (QWidget* s : w->device.inner->findChildren<QWidget*>("baseState")) {
@@ -438,6 +454,106 @@ TEST_F(device, OutsideValuesShowAsTheyAreAndNeverWidenTheWindow) {
   }
   kit::forceVariant(std::nullopt);
   shot("device-outside");
+}
+
+// Counts the moves of a widget from one parent to another.
+struct moves : QObject {
+  int n = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::ParentChange) ++n;
+    return false;
+  }
+};
+
+TEST_F(device, ItIsReadiedAheadWhileWelcomeIsInFrontAndAsksOnlyOnEntry) {
+  picked = "/device/manifest.json";
+  Wizard& z = makeDevice(true);
+  z.device.chooseFile(picked);
+  answers["steamos"] = builds("steamos", "[" + record("a1", true, "aaaaaaaaaaaaaaaa") + "]");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  ASSERT_TRUE(wtest::waitFor([&] { return z.device.inner && manifestCard(); })) << "readied after the first paint";
+  ASSERT_EQ(z.cur, pWelcome);
+  // Made for the state as it stands, as the entry shows it while it asks.
+  EXPECT_EQ(stateText(), "Looking for the builds made here\u2026");
+  ASSERT_TRUE(manifestCard());
+  EXPECT_EQ(texts(manifestCard())[0], "From the device: " + picked);
+  EXPECT_EQ(onCards(), std::vector<std::string>{"manifest"});
+  EXPECT_TRUE(tasks.empty());
+  EXPECT_TRUE(asked.empty());
+  QPointer<QWidget> manifest = manifestCard(), state = part("baseState"), fresh = part("freshButton");
+
+  z.onNext();
+  ASSERT_EQ(z.cur, int(pDevice));
+  dropDeleted();
+  EXPECT_TRUE(manifest && state && fresh) << "entering keeps the parts made ahead";
+  EXPECT_EQ(part("baseState"), state.data());
+  runTasks();
+  EXPECT_EQ(asked.size(), 1u);
+  ASSERT_EQ(cards().size(), 1u);
+  EXPECT_EQ(onCards(), std::vector<std::string>{"manifest"}) << "the picked file stays the base";
+  EXPECT_EQ(manifestCard(), manifest.data());
+}
+
+TEST_F(device, AVisitKeepsItsPartsAndMovesTheChecksViewOnlyWhenItsPlaceChanges) {
+  Wizard& z = makeDevice();
+  // A fix comes first: the page shows the notice and "What was checked".
+  z.doctor->Blockers["windows"] = {"makensis is missing: sudo apt install nsis"};
+  answers["steamos"] = builds("steamos", "[" + record("a1", true, "aaaaaaaaaaaaaaaa") + "," +
+                                             record("a0", false, "bbbbbbbbbbbbbbbb") + "]");
+  moves view;
+  z.checks.checksObj->installEventFilter(&view);
+  auto holds = [&] { return z.device.inner->isAncestorOf(z.checks.checksObj); };
+  z.show(pDevice);
+  runTasks();
+  dropDeleted();
+  ASSERT_EQ(cards().size(), 2u);
+  ASSERT_TRUE(part("readyNotice") && part("checkedAccordion"));
+  ASSERT_TRUE(holds());
+  cards()[0]->Tapped();
+  QPointer<choiceCard> first = cards()[0], second = cards()[1], manifest = manifestCard();
+  QPointer<QWidget> notice = part("readyNotice"), acc = part("checkedAccordion");
+  view.n = 0;
+
+  // Again with the same answer: the cards wait hidden while it is asked,
+  // then come back as they were; nothing is made again or moved.
+  z.show(pWelcome);
+  z.show(pDevice);
+  EXPECT_TRUE(cards().empty());
+  EXPECT_EQ(stateText(), "Looking for the builds made here\u2026");
+  runTasks();
+  z.device.fillBase();
+  dropDeleted();
+  ASSERT_TRUE(first && second && manifest && notice && acc);
+  EXPECT_EQ(cards(), (std::vector<choiceCard*>{first, second}));
+  EXPECT_EQ(onCards(), std::vector<std::string>{"0"});
+  EXPECT_TRUE(second->Disabled());
+  EXPECT_EQ(part("checkedAccordion"), acc.data());
+  EXPECT_EQ(view.n, 0) << "the checks view stayed where it was";
+  EXPECT_TRUE(holds());
+
+  // Another answer: its cards are new, the rest stays.
+  answers["steamos"] = builds("steamos", "[" + record("a2", true, "cccccccccccccccc") + "]");
+  z.show(pWelcome);
+  z.show(pDevice);
+  runTasks();
+  dropDeleted();
+  EXPECT_FALSE(first || second);
+  ASSERT_EQ(cards().size(), 1u);
+  EXPECT_EQ(texts(cards()[0])[1], "Update ID a2 \u00b7 Sharper HUD, 2x \u00b7 update about 120 MB");
+  EXPECT_FALSE(cards()[0]->Disabled());
+  EXPECT_TRUE(manifest && notice && acc);
+  EXPECT_EQ(view.n, 0);
+
+  // Another page took the checks view: it comes back, in one move.
+  z.show(pPlatforms);
+  ASSERT_FALSE(holds());
+  view.n = 0;
+  z.show(pDevice);
+  runTasks();
+  dropDeleted();
+  EXPECT_TRUE(holds());
+  EXPECT_TRUE(part("checkedAccordion") && part("checkedAccordion")->isAncestorOf(z.checks.checksObj));
+  EXPECT_EQ(view.n, 1);
 }
 
 }  // namespace
