@@ -38,3 +38,24 @@ function(wizard_tests name)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# wizard_loaded_lib(TARGET MACRO FILE INCLUDES...): TARGET uses a library it
+# opens the first time it needs it (base/dynlib.h) rather than one linked
+# into the program, so the program starts without loading it: MACRO becomes
+# the name the loader opens it by (the file's soname on Linux, e.g.
+# libcurl.so.4 for libcurl.so.4.8.0), and TARGET gets its headers only.
+function(wizard_loaded_lib target macro file)
+  file(REAL_PATH "${file}" real)
+  get_filename_component(name "${real}" NAME)
+  if(WIN32)
+    get_filename_component(stem "${file}" NAME_WE)
+    set(name "${stem}.dll")
+  elseif(name MATCHES "^(lib[^.]+\\.so\\.[0-9]+)")
+    set(name "${CMAKE_MATCH_1}")
+  elseif(name MATCHES "^(lib[^.]+\\.[0-9]+)\\..*dylib$")
+    set(name "${CMAKE_MATCH_1}.dylib")
+  endif()
+  target_compile_definitions(${target} PRIVATE ${macro}="${name}")
+  target_include_directories(${target} SYSTEM PRIVATE ${ARGN})
+  target_link_libraries(${target} PUBLIC ${CMAKE_DL_LIBS})
+endfunction()

@@ -28,8 +28,10 @@ int showWindow(const StartOptions& s, std::ostream&) {
   // read and the window built: Qt's font database serves any thread, and
   // the window's first text then finds it ready.
   std::jthread fonts([] { (void)QFontDatabase::families(); });
+  // The window's icon is decoded on another, while the window is built.
   initIcon();
-  qapp.setWindowIcon(kit::pngIcon(QStringLiteral(":/icon.png")));
+  QImage iconImage;
+  std::jthread icon([&iconImage] { iconImage = kit::pngImage(QStringLiteral(":/icon.png")); });
 
   screens::Options o;
   o.Cfg = s.Cfg;
@@ -45,6 +47,8 @@ int showWindow(const StartOptions& s, std::ostream&) {
   o.LatePages = true;
 
   std::unique_ptr<screens::Wizard> w = screens::New(&qapp, std::move(o));
+  icon.join();
+  if (!iconImage.isNull()) qapp.setWindowIcon(QIcon(QPixmap::fromImage(std::move(iconImage))));
   w->Show();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/credentials.h"
+#include "base/dynlib.h"
 #include "base/text.h"
 
 namespace base::http {
@@ -22,13 +23,54 @@ using Clock = std::chrono::steady_clock;
 // time limits are looked at again.
 constexpr int pollMillis = 50;
 
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Without libcurl no request can be made; that is a broken installation.
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) std::abort();
-  });
+// libcurl's functions, from the library opened by the first request.
+struct curlFns {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_poll) multi_poll = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_multi_strerror) multi_strerror = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+  std::string why;  // empty once every function was found and set up
+};
+
+const curlFns& curlLoad() {
+  static const curlFns f = [] {
+    static dynLib lib{WIZARD_CURL_LIB};
+    curlFns c;
+    const bool all = lib.get(c.global_init, "curl_global_init") && lib.get(c.easy_init, "curl_easy_init") &&
+                     lib.get(c.easy_cleanup, "curl_easy_cleanup") && lib.get(c.easy_setopt, "curl_easy_setopt") &&
+                     lib.get(c.easy_getinfo, "curl_easy_getinfo") &&
+                     lib.get(c.easy_strerror, "curl_easy_strerror") && lib.get(c.multi_init, "curl_multi_init") &&
+                     lib.get(c.multi_cleanup, "curl_multi_cleanup") &&
+                     lib.get(c.multi_add_handle, "curl_multi_add_handle") &&
+                     lib.get(c.multi_remove_handle, "curl_multi_remove_handle") &&
+                     lib.get(c.multi_perform, "curl_multi_perform") && lib.get(c.multi_poll, "curl_multi_poll") &&
+                     lib.get(c.multi_info_read, "curl_multi_info_read") &&
+                     lib.get(c.multi_strerror, "curl_multi_strerror") &&
+                     lib.get(c.slist_append, "curl_slist_append") &&
+                     lib.get(c.slist_free_all, "curl_slist_free_all");
+    if (!all)
+      c.why = lib.why();
+    else if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      c.why = "libcurl could not be set up";
+    return c;
+  }();
+  return f;
 }
+
+// The functions once loaded: only used after `send` found them all.
+const curlFns& curl() { return curlLoad(); }
 
 struct Transfer {
   const Options* opt = nullptr;
@@ -46,9 +88,9 @@ struct Transfer {
     if (headCalled) return;
     headCalled = true;
     curl_off_t len = -1;
-    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK) resp.contentLength = len;
+    if (curl().easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len) == CURLE_OK) resp.contentLength = len;
     char* eff = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) resp.url = eff;
+    if (curl().easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) resp.url = eff;
     if (head && *head) {
       if (auto st = (*head)(resp); !st) stop = st.error();
     }
@@ -117,9 +159,9 @@ size_t onWrite(char* ptr, size_t size, size_t n, void* ud) {
 
 struct SList {
   curl_slist* list = nullptr;
-  ~SList() { curl_slist_free_all(list); }
+  ~SList() { curl().slist_free_all(list); }
   void add(const std::string& s) {
-    if (curl_slist* l = curl_slist_append(list, s.c_str())) list = l;
+    if (curl_slist* l = curl().slist_append(list, s.c_str())) list = l;
   }
 };
 
@@ -127,9 +169,9 @@ struct Handles {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
   ~Handles() {
-    if (multi && easy) curl_multi_remove_handle(multi, easy);
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+    if (multi && easy) curl().multi_remove_handle(multi, easy);
+    if (easy) curl().easy_cleanup(easy);
+    if (multi) curl().multi_cleanup(multi);
   }
 };
 
@@ -199,7 +241,6 @@ Result<Response> Client::post(const Scope& scope, std::string_view url, std::str
 }
 
 Result<Response> Client::send(const Scope& scope, const Request& req, const HeadFn& head, const BodyFn& body) {
-  globalInit();
   const std::string what = redactCredentials(fmt::format("{} {}", req.method, req.url));
   auto failWith = [&](std::string_view msg) { return fail(redactCredentials(fmt::format("{}: {}", what, msg))); };
   auto canceled = [&]() -> std::unexpected<Error> {
@@ -207,10 +248,11 @@ Result<Response> Client::send(const Scope& scope, const Request& req, const Head
     return std::unexpected<Error>(Error(fmt::format("{}: {}", what, cause.message()), cause));
   };
   if (scope.done()) return canceled();
+  if (const curlFns& c = curlLoad(); !c.why.empty()) return failWith("cannot make web requests: " + c.why);
 
   Handles h;
-  h.easy = curl_easy_init();
-  h.multi = curl_multi_init();
+  h.easy = curl().easy_init();
+  h.multi = curl().multi_init();
   if (!h.easy || !h.multi) return failWith("cannot start a transfer");
 
   Transfer t;
@@ -224,64 +266,64 @@ Result<Response> Client::send(const Scope& scope, const Request& req, const Head
   for (const auto& hd : req.headers) hdrs.add(hd.name + ": " + hd.value);
 
   CURL* e = h.easy;
-  curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, options_.followRedirects ? 1L : 0L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl().easy_setopt(e, CURLOPT_URL, req.url.c_str());
+  curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
+  curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, options_.followRedirects ? 1L : 0L);
+  curl().easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   // A redirect never leads away from TLS.
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
 #ifdef _WIN32
-  curl_easy_setopt(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+  curl().easy_setopt(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
-  if (!options_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options_.caFile.c_str());
+  if (!options_.caFile.empty()) curl().easy_setopt(e, CURLOPT_CAINFO, options_.caFile.c_str());
   if (options_.direct) {
     // An empty proxy turns the environment's proxies off; "*" covers every host.
-    curl_easy_setopt(e, CURLOPT_PROXY, "");
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    curl().easy_setopt(e, CURLOPT_PROXY, "");
+    curl().easy_setopt(e, CURLOPT_NOPROXY, "*");
   }
-  curl_easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
-  curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, static_cast<long>(options_.keepAlive.count()));
-  curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, static_cast<long>(options_.keepAlive.count()));
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onWrite);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  if (hdrs.list) curl_easy_setopt(e, CURLOPT_HTTPHEADER, hdrs.list);
+  curl().easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
+  curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+  curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
+  curl().easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl().easy_setopt(e, CURLOPT_TCP_KEEPIDLE, static_cast<long>(options_.keepAlive.count()));
+  curl().easy_setopt(e, CURLOPT_TCP_KEEPINTVL, static_cast<long>(options_.keepAlive.count()));
+  curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+  curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onWrite);
+  curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  if (hdrs.list) curl().easy_setopt(e, CURLOPT_HTTPHEADER, hdrs.list);
   if (req.method == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
   } else if (req.method == "POST") {
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, req.body.data());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+    curl().easy_setopt(e, CURLOPT_POST, 1L);
+    curl().easy_setopt(e, CURLOPT_POSTFIELDS, req.body.data());
+    curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
   } else {
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+    curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
   }
 
-  if (curl_multi_add_handle(h.multi, e) != CURLM_OK) return failWith("cannot start a transfer");
+  if (curl().multi_add_handle(h.multi, e) != CURLM_OK) return failWith("cannot start a transfer");
   t.headerStart = Clock::now();
   int running = 1;
   for (;;) {
-    CURLMcode mc = curl_multi_perform(h.multi, &running);
+    CURLMcode mc = curl().multi_perform(h.multi, &running);
     if (t.stop) return std::unexpected<Error>(*t.stop);
-    if (mc != CURLM_OK) return failWith(curl_multi_strerror(mc));
+    if (mc != CURLM_OK) return failWith(curl().multi_strerror(mc));
     if (!running) break;
     if (scope.done()) return canceled();
     if (!t.headersDone && Clock::now() - t.headerStart > options_.headerTimeout)
       return failWith("timeout awaiting response headers");
-    curl_multi_poll(h.multi, nullptr, 0, pollMillis, nullptr);
+    curl().multi_poll(h.multi, nullptr, 0, pollMillis, nullptr);
     if (scope.done()) return canceled();
   }
 
   CURLcode rc = CURLE_OK;
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(h.multi, &left))
+  while (CURLMsg* msg = curl().multi_info_read(h.multi, &left))
     if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) rc = msg->data.result;
   if (t.stop) return std::unexpected<Error>(*t.stop);
   if (rc != CURLE_OK) {
@@ -289,7 +331,7 @@ Result<Response> Client::send(const Scope& scope, const Request& req, const Head
         !startsWith(toLowerASCII(t.location), "https://"))
       return failWith(fmt::format("redirect to {} refused: only https addresses are followed",
                                   quote(t.location)));
-    return failWith(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+    return failWith(errbuf[0] ? errbuf : curl().easy_strerror(rc));
   }
   t.callHead();
   if (t.stop) return std::unexpected<Error>(*t.stop);

@@ -1,11 +1,44 @@
 // SHA-256 through OpenSSL's EVP interface.
 #include "base/sha256.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <openssl/evp.h>
 
+#include "base/dynlib.h"
+
 namespace base {
+namespace {
+
+// OpenSSL's digest functions, from the library opened on the first use.
+struct evpFns {
+  decltype(&EVP_MD_CTX_new) ctxNew = nullptr;
+  decltype(&EVP_MD_CTX_free) ctxFree = nullptr;
+  decltype(&EVP_sha256) sha256 = nullptr;
+  decltype(&EVP_DigestInit_ex) init = nullptr;
+  decltype(&EVP_DigestUpdate) update = nullptr;
+  decltype(&EVP_DigestFinal_ex) final = nullptr;
+};
+
+const evpFns& evp() {
+  static const evpFns f = [] {
+    static dynLib lib{WIZARD_CRYPTO_LIB};
+    evpFns e;
+    // Without them nothing downloaded could be verified; that is a broken
+    // installation, not a condition to carry on from.
+    if (!lib.get(e.ctxNew, "EVP_MD_CTX_new") || !lib.get(e.ctxFree, "EVP_MD_CTX_free") ||
+        !lib.get(e.sha256, "EVP_sha256") || !lib.get(e.init, "EVP_DigestInit_ex") ||
+        !lib.get(e.update, "EVP_DigestUpdate") || !lib.get(e.final, "EVP_DigestFinal_ex")) {
+      std::fprintf(stderr, "%s\n", lib.why().c_str());
+      std::abort();
+    }
+    return e;
+  }();
+  return f;
+}
+
+}  // namespace
 
 struct Sha256::State {
   EVP_MD_CTX* ctx = nullptr;
@@ -14,24 +47,25 @@ struct Sha256::State {
 };
 
 Sha256::Sha256() : st_(std::make_unique<State>()) {
-  st_->ctx = EVP_MD_CTX_new();
+  const evpFns& e = evp();
+  st_->ctx = e.ctxNew();
   // Without a digest context nothing downloaded could be verified; that is a
   // broken installation, not a condition to carry on from.
-  if (!st_->ctx || EVP_DigestInit_ex(st_->ctx, EVP_sha256(), nullptr) != 1) std::abort();
+  if (!st_->ctx || e.init(st_->ctx, e.sha256(), nullptr) != 1) std::abort();
 }
 
-Sha256::~Sha256() { EVP_MD_CTX_free(st_->ctx); }
+Sha256::~Sha256() { evp().ctxFree(st_->ctx); }
 
 void Sha256::update(std::string_view data) {
   if (st_->done || data.empty()) return;
-  EVP_DigestUpdate(st_->ctx, data.data(), data.size());
+  evp().update(st_->ctx, data.data(), data.size());
 }
 
 std::string Sha256::hexDigest() {
   if (st_->done) return st_->hex;
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  EVP_DigestFinal_ex(st_->ctx, md, &n);
+  evp().final(st_->ctx, md, &n);
   st_->done = true;
   static const char digits[] = "0123456789abcdef";
   st_->hex.reserve(n * 2);

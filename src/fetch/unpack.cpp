@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/dynlib.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "fetch/fetch.h"
@@ -21,13 +22,64 @@ namespace {
 
 enum class Kind { zip, tar, tarGz };
 
+// libarchive's functions, from the library opened by the first unpack.
+struct archiveFns {
+  decltype(&archive_read_new) read_new = nullptr;
+  decltype(&archive_read_free) read_free = nullptr;
+  decltype(&archive_error_string) error_string = nullptr;
+  decltype(&archive_read_support_format_zip) read_support_format_zip = nullptr;
+  decltype(&archive_read_support_filter_gzip) read_support_filter_gzip = nullptr;
+  decltype(&archive_read_support_format_tar) read_support_format_tar = nullptr;
+#ifdef _WIN32
+  decltype(&archive_read_open_filename_w) read_open_filename_w = nullptr;
+#else
+  decltype(&archive_read_open_filename) read_open_filename = nullptr;
+#endif
+  decltype(&archive_read_next_header) read_next_header = nullptr;
+  decltype(&archive_read_data) read_data = nullptr;
+  decltype(&archive_entry_pathname_utf8) entry_pathname_utf8 = nullptr;
+  decltype(&archive_entry_pathname) entry_pathname = nullptr;
+  decltype(&archive_entry_filetype) entry_filetype = nullptr;
+  decltype(&archive_entry_hardlink) entry_hardlink = nullptr;
+  decltype(&archive_entry_perm) entry_perm = nullptr;
+  std::string why;  // empty once every function was found
+};
+
+const archiveFns& archiveLoad() {
+  static const archiveFns f = [] {
+    static base::dynLib lib{WIZARD_ARCHIVE_LIB};
+    archiveFns a;
+    const bool all =
+        lib.get(a.read_new, "archive_read_new") && lib.get(a.read_free, "archive_read_free") &&
+        lib.get(a.error_string, "archive_error_string") &&
+        lib.get(a.read_support_format_zip, "archive_read_support_format_zip") &&
+        lib.get(a.read_support_filter_gzip, "archive_read_support_filter_gzip") &&
+        lib.get(a.read_support_format_tar, "archive_read_support_format_tar") &&
+#ifdef _WIN32
+        lib.get(a.read_open_filename_w, "archive_read_open_filename_w") &&
+#else
+        lib.get(a.read_open_filename, "archive_read_open_filename") &&
+#endif
+        lib.get(a.read_next_header, "archive_read_next_header") && lib.get(a.read_data, "archive_read_data") &&
+        lib.get(a.entry_pathname_utf8, "archive_entry_pathname_utf8") &&
+        lib.get(a.entry_pathname, "archive_entry_pathname") && lib.get(a.entry_filetype, "archive_entry_filetype") &&
+        lib.get(a.entry_hardlink, "archive_entry_hardlink") && lib.get(a.entry_perm, "archive_entry_perm");
+    if (!all) a.why = lib.why();
+    return a;
+  }();
+  return f;
+}
+
+// The functions once loaded: only used after `unpackInto` found them all.
+const archiveFns& arc() { return archiveLoad(); }
+
 struct ArchiveReader {
-  archive* a = archive_read_new();
-  ~ArchiveReader() { archive_read_free(a); }
+  archive* a = arc().read_new();
+  ~ArchiveReader() { arc().read_free(a); }
 };
 
 std::string archiveError(archive* a) {
-  const char* s = archive_error_string(a);
+  const char* s = arc().error_string(a);
   return s ? s : "unknown archive error";
 }
 
@@ -90,18 +142,19 @@ std::set<std::string, std::less<>> zipSpecialEntries(const fs::path& archivePath
 }
 
 base::Status unpackInto(const fs::path& archivePath, Kind kind, const fs::path& staging) {
+  if (const archiveFns& a = archiveLoad(); !a.why.empty()) return base::fail("cannot unpack archives: " + a.why);
   ArchiveReader r;
   if (kind == Kind::zip) {
-    archive_read_support_format_zip(r.a);
+    arc().read_support_format_zip(r.a);
   } else {
-    if (kind == Kind::tarGz) archive_read_support_filter_gzip(r.a);
-    archive_read_support_format_tar(r.a);
+    if (kind == Kind::tarGz) arc().read_support_filter_gzip(r.a);
+    arc().read_support_format_tar(r.a);
   }
   const std::string name = base::pathText(archivePath);
 #ifdef _WIN32
-  int opened = archive_read_open_filename_w(r.a, archivePath.c_str(), 1 << 16);
+  int opened = arc().read_open_filename_w(r.a, archivePath.c_str(), 1 << 16);
 #else
-  int opened = archive_read_open_filename(r.a, archivePath.c_str(), 1 << 16);
+  int opened = arc().read_open_filename(r.a, archivePath.c_str(), 1 << 16);
 #endif
   if (opened != ARCHIVE_OK)
     return base::fail(fmt::format("{}: {}", name, archiveError(r.a)));
@@ -116,17 +169,17 @@ base::Status unpackInto(const fs::path& archivePath, Kind kind, const fs::path& 
   std::string buf(1 << 16, '\0');
   for (;;) {
     archive_entry* e = nullptr;
-    int rc = archive_read_next_header(r.a, &e);
+    int rc = arc().read_next_header(r.a, &e);
     if (rc == ARCHIVE_EOF) break;
     if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) return base::fail(fmt::format("{}: {}", name, archiveError(r.a)));
-    const char* raw = archive_entry_pathname_utf8(e);
-    if (!raw) raw = archive_entry_pathname(e);
+    const char* raw = arc().entry_pathname_utf8(e);
+    if (!raw) raw = arc().entry_pathname(e);
     std::string entryName = raw ? raw : "";
     auto place = inside(staging, entryName);
     if (!place) return std::unexpected(place.error());
 
-    mode_t type = archive_entry_filetype(e);
-    bool hardLink = archive_entry_hardlink(e) != nullptr;
+    mode_t type = arc().entry_filetype(e);
+    bool hardLink = arc().entry_hardlink(e) != nullptr;
     if (kind == Kind::zip && (type == AE_IFLNK || hardLink))
       return base::fail(fmt::format("archive entry {} is a link", base::quote(entryName)));
     if (type == AE_IFDIR && !hardLink) {
@@ -136,14 +189,14 @@ base::Status unpackInto(const fs::path& archivePath, Kind kind, const fs::path& 
     }
     // Devices, pipes and sockets are refused from either kind of archive.
     // The central directory holds the name as written, in whichever form.
-    const char* plain = archive_entry_pathname(e);
+    const char* plain = arc().entry_pathname(e);
     bool special = specials.contains(entryName) || (plain && specials.contains(std::string_view(plain)));
     if (type != AE_IFREG || hardLink || special)
       return base::fail(fmt::format("archive entry {} is not a file or folder", base::quote(entryName)));
 
-    auto perms = fs::perms((archive_entry_perm(e) & 0777) | 0600);
+    auto perms = fs::perms((arc().entry_perm(e) & 0777) | 0600);
     base::Reader content = [&]() -> base::Result<std::string_view> {
-      la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
+      la_ssize_t n = arc().read_data(r.a, buf.data(), buf.size());
       if (n < 0) return base::fail(fmt::format("{}: {}: {}", name, entryName, archiveError(r.a)));
       return std::string_view(buf.data(), static_cast<size_t>(n));
     };

@@ -25,11 +25,15 @@ static void initKitResources() {
 
 namespace kit {
 
-QIcon pngIcon(const QString& file) {
+QImage pngImage(const QString& file) {
   // Left to guess the format, Qt would load every image plugin to ask it.
   QImageReader r(file, "png");
   r.setAutoDetectImageFormat(false);
-  QImage image = r.read();
+  return r.read();
+}
+
+QIcon pngIcon(const QString& file) {
+  QImage image = pngImage(file);
   return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(std::move(image)));
 }
 

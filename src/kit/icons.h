@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -17,6 +18,9 @@ namespace kit {
 /// that cannot be read as one gives a null icon.
 ///   app.setWindowIcon(kit::pngIcon(":/icon.png"));
 QIcon pngIcon(const QString& file);
+/// The image of `pngIcon`, read on any thread (a null image when the file
+/// cannot be read as a PNG).
+QImage pngImage(const QString& file);
 
 /// An icon made from one built-in SVG: drawn in the colour of `color` (a
 /// theme colour name) by replacing `mark` in the bytes with that colour.

@@ -10,6 +10,7 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -48,6 +49,54 @@ TEST_F(Kit, PanelGeometryAndRadius) {
   p.setColors("", "", 0);
   p.setTint("");
   EXPECT_EQ(p.drawnFill().alpha(), 0);
+}
+
+TEST_F(Kit, APanelLooksAsItsAntialiasedOutlineDrawnWhole) {
+  // A panel is drawn from the nine pieces of a small drawing of its shape;
+  // every pixel must match the shape drawn whole, at any size, with and
+  // without a ring, for a pill's radius and for one too small to cut.
+  struct shape {
+    int w, h;
+    const char* ring;
+    float radius, ringWidth;
+  };
+  for (const shape& c : {shape{300, 120, "wizRing", 8, 1}, shape{40, 40, "", 8, 1}, shape{200, 30, "wizRing", -1, 1},
+                         shape{17, 17, "wizRing", 8, 1}, shape{500, 61, "", 3, 1}, shape{90, 70, "inputBorder", 12, 2},
+                         shape{8, 6, "wizRing", 8, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " ring " << c.ring << " radius " << c.radius);
+    panel p;
+    p.fill = QStringLiteral("wizCard");
+    p.ring = QString::fromLatin1(c.ring);
+    p.radius = c.radius;
+    p.ringWidth = c.ringWidth;
+    p.setPad(0, 0);  // else its layout holds it at its padding's size
+    p.resize(c.w, c.h);
+    const QColor behind(40, 90, 160);
+    QImage got(c.w, c.h, QImage::Format_ARGB32_Premultiplied), want = got;
+    got.fill(behind);
+    want.fill(behind);
+    p.render(&got, QPoint(), QRegion(), QWidget::RenderFlags());
+    {
+      QPainter q(&want);
+      q.setRenderHint(QPainter::Antialiasing);
+      const bool ringed = !p.ring.isEmpty();
+      const qreal half = ringed ? c.ringWidth / 2.0 : 0.0;
+      QRectF r = QRectF(0, 0, c.w, c.h).adjusted(half, half, -half, -half);
+      qreal rad = qMax<qreal>(0, qMin<qreal>(p.cornerRadius(), qMin(r.width(), r.height()) / 2.0 + half) - half);
+      if (c.radius < 0) rad = r.height() / 2.0;
+      q.setPen(ringed ? QPen(themeColor(&p, p.ring), c.ringWidth) : QPen(Qt::NoPen));
+      q.setBrush(p.drawnFill());
+      q.drawRoundedRect(r, rad, rad);
+    }
+    int worst = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_LE(worst, 2);
+  }
 }
 
 TEST_F(Kit, QuietTextAndPills) {
