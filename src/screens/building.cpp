@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <map>
+#include <memory>
 
 #include "base/files.h"
 #include "kit/icons.h"
@@ -92,9 +94,49 @@ page buildView::buildPage() {
   QObject::connect(&clock, &QTimer::timeout, &life, [this] { showTick(); });
 
   p.enter = [this] { startBuild(); };
+  p.ahead = [this] { return readyParts(); };
   p.ready = [this] { return !w.building; };
   p.next = "Next";
   return p;
+}
+
+report::buildInputs buildView::inputsNow() const {
+  return report::inputsFor(*w.st, w.env ? w.env->Runner : runner::Runner{}, w.root, base::pathText(w.out));
+}
+
+bool buildView::showTex() {
+  const std::string tex = ready::texSummaryText(*w.st, w.plan ? &*w.plan : nullptr);
+  const bool changed = buildTex->Text() != qs(tex) || buildTex->isHidden() != tex.empty();
+  buildTex->SetText(qs(tex));
+  buildTex->setVisible(!tex.empty());
+  return changed;
+}
+
+bool buildView::readyParts() {
+  guiOnly();
+  if (w.building) return false;
+  // The parts a build started now begins with, all waiting: those of a
+  // build made for them alone and never started, with a record of its own.
+  const std::vector<runner::Part> parts =
+      report::Build(inputsNow(), {}, std::make_shared<report::procRecord>()).snapParts().parts;
+  std::map<std::string, std::string> notes = ready::texNotes(w.plan ? &*w.plan : nullptr);
+  bool changed = showTex();
+  // Rows of an earlier build keep their states and logs: only rows made
+  // here, and for the same parts, stay.
+  if (!partsAhead || report::partKeys(parts) != buildParts->names) {
+    buildParts->reset();
+    changed = true;
+  } else if (notes != buildParts->notes) {
+    changed = true;
+  }
+  buildParts->notes = std::move(notes);
+  buildParts->show(parts, false, runner::Clock::now());
+  partsAhead = true;
+  if (const QString line = qs(report::overallText(parts, {}, 0)); overall->Text() != line) {
+    overall->SetText(line);
+    changed = true;
+  }
+  return changed;
 }
 
 void buildView::startBuild() {
@@ -108,8 +150,7 @@ void buildView::startBuild() {
   // The footer shows Cancel from here on.
   w.refreshNav();
 
-  report::buildInputs in =
-      report::inputsFor(*w.st, w.env ? w.env->Runner : runner::Runner{}, w.root, base::pathText(w.out));
+  report::buildInputs in = inputsNow();
   if (w.stepStart) in.start = w.stepStart;
   w.results.clear();
 
@@ -142,20 +183,24 @@ void buildView::startBuild() {
   // The last build (ended: `building` was clear) goes; its task is done.
   w.buildRun = std::make_shared<report::Build>(std::move(in), std::move(hooks), w.procRec);
 
-  buildParts->reset();
+  // Rows readied ahead are this build's, still all waiting.
+  if (!partsAhead) buildParts->reset();
+  partsAhead = false;
   if (done.doneParts) done.doneParts->reset();
-  const runner::Plan* pl = w.plan ? &*w.plan : nullptr;
-  std::string tex = ready::texSummaryText(*w.st, pl);
-  buildTex->SetText(qs(tex));
-  buildTex->setVisible(!tex.empty());
-  buildParts->notes = ready::texNotes(pl);
+  showTex();
+  buildParts->notes = ready::texNotes(w.plan ? &*w.plan : nullptr);
 
   w.buildStart = runner::Clock::now();
   w.buildEnd.reset();
   flushParts();
 
   clock.start();
-  w.buildRun->start();
+  // The build's thread and its first command start once the page is drawn:
+  // the page shows the same either way, and its first paint waits for
+  // neither. A start has no effect on a build already started or replaced.
+  afterPaints(&life, [this, run = std::weak_ptr<report::Build>(w.buildRun)] {
+    if (std::shared_ptr<report::Build> b = run.lock(); b && b == w.buildRun) b->start();
+  });
 }
 
 void buildView::cancelBuild() {

@@ -45,6 +45,10 @@ class buildView {
   page buildPage();
   /// The enter hook: starts a build unless one runs.
   void startBuild();
+  /// The ahead hook: the parts view made for the build the state would
+  /// start now, all waiting, and the texture line; asks nothing and starts
+  /// nothing. True when it made or changed a widget.
+  bool readyParts();
   /// Stops the build (any thread; never blocks).
   void cancelBuild();
   /// The footer's Cancel opens it: "Are you sure?", not yet shown.
@@ -83,6 +87,13 @@ class buildView {
   QTimer clock;
 
  private:
+  /// The inputs of a build of the state as it stands.
+  [[nodiscard]] report::buildInputs inputsNow() const;
+  /// The texture line from the state and the plan; true when it changed.
+  bool showTex();
+  /// The parts view holds rows readied ahead that no build has drawn into.
+  bool partsAhead = false;
+
   core& w;
   doneView& done;
 };

@@ -101,13 +101,24 @@ QWidget* hintLink(const std::optional<gamecfg::Link>& link, std::function<void(c
   return row;
 }
 
-void fontLines::set(const std::optional<runner::Font>& font) const {
+bool fontLines::set(const std::optional<runner::Font>& font) const {
   const std::string line = ready::fontFound(font);
+  bool changed = false;
   if (found) {
-    found->SetText(qs(line));
-    found->setVisible(!line.empty());
+    if (const QString text = qs(line); found->Text() != text) {
+      found->SetText(text);
+      changed = true;
+    }
+    if (found->isHidden() != line.empty()) {
+      found->setVisible(!line.empty());
+      changed = true;
+    }
   }
-  if (need) need->setVisible(line.empty());
+  if (need && need->isHidden() == line.empty()) {
+    need->setVisible(line.empty());
+    changed = true;
+  }
+  return changed;
 }
 
 // ---- one option -------------------------------------------------------------------------
@@ -131,8 +142,11 @@ optionParts optionsView::optionControl(const gamecfg::Option& o) {
                        [this, op](bool on) { setOptionValue(*op, on ? "true" : "false"); });
       parts.objs = {box};
       parts.sync = [this, op, box] {
+        const bool on = w.st->Value(op->key) == "true";
+        if (box->isChecked() == on) return false;
         QSignalBlocker quiet(box);
-        box->setChecked(w.st->Value(op->key) == "true");
+        box->setChecked(on);
+        return true;
       };
       break;
     }
@@ -152,7 +166,12 @@ optionParts optionsView::optionControl(const gamecfg::Option& o) {
       for (const std::string& c : choices)
         widest = std::max(widest, value->fontMetrics().horizontalAdvance(qs(ready::optionText(c, o))));
       value->setFixedWidth(std::min(widest + 2, value->fontMetrics().averageCharWidth() * 24));
-      auto showValue = [this, op, value] { value->setText(qs(ready::optionText(w.st->Value(op->key), *op))); };
+      auto showValue = [this, op, value] {
+        const QString text = qs(ready::optionText(w.st->Value(op->key), *op));
+        if (value->text() == text) return false;
+        value->setText(text);
+        return true;
+      };
       QObject::connect(slider, &QSlider::valueChanged, this, [this, op, choices, showValue](int v) {
         if (auto pos = ready::sliderPos(double(v), choices.size())) setOptionValue(*op, choices[*pos]);
         showValue();
@@ -182,11 +201,13 @@ optionParts optionsView::optionControl(const gamecfg::Option& o) {
       }
       parts.objs = {optionLabel(o.label), row};
       parts.sync = [this, op, slider, showValue] {
-        if (std::optional<size_t> pos = ready::choiceAt(*op, w.st->Value(op->key))) {
+        bool changed = false;
+        if (std::optional<size_t> pos = ready::choiceAt(*op, w.st->Value(op->key)); pos && slider->value() != int(*pos)) {
           QSignalBlocker quiet(slider);
           slider->setValue(int(*pos));
+          changed = true;
         }
-        showValue();
+        return showValue() || changed;
       };
       break;
     }
@@ -210,11 +231,14 @@ optionParts optionsView::optionControl(const gamecfg::Option& o) {
       parts.objs = {optionLabel(o.label), row};
       parts.sync = [this, op, group] {
         const std::string v = w.st->Value(op->key);
+        bool changed = false;
         for (size_t i = 0; i < op->values.size(); ++i)
-          if (op->values[i] == v) {
+          if (op->values[i] == v && !group->button(int(i))->isChecked()) {
             QSignalBlocker quiet(group);
             group->button(int(i))->setChecked(true);
+            changed = true;
           }
+        return changed;
       };
       break;
     }
@@ -229,9 +253,10 @@ optionParts optionsView::optionControl(const gamecfg::Option& o) {
       parts.sync = [this, op, select] {
         const auto& vs = op->values;
         auto it = std::find(vs.begin(), vs.end(), w.st->Value(op->key));
-        if (it == vs.end()) return;
+        if (it == vs.end() || select->currentIndex() == int(it - vs.begin())) return false;
         QSignalBlocker quiet(select);
         select->setCurrentIndex(int(it - vs.begin()));
+        return true;
       };
       break;
     }
@@ -363,6 +388,7 @@ page optionsView::optionsPage() {
   p.title = "Options";
   p.obj = content;
   p.enter = [this] { fillOptions(); };
+  p.ahead = [this] { return readyOptions(); };
   p.leave = [this] {
     if (textures.stopPreview) (void)textures.stopPreview();
   };
@@ -370,13 +396,32 @@ page optionsView::optionsPage() {
 }
 
 void optionsView::fillOptions() {
-  for (const auto& sync : optionsSync)
-    if (sync) sync();
+  showOptions();
   checkFont();
-  showReplaced();
   textures.fillTextures();
+}
+
+bool optionsView::readyOptions() {
+  guiOnly();
+  bool changed = showOptions();
+  // Without the checks entering asks nothing: the font lines say so at once.
+  if (!w.env)
+    for (const fontLines& f : fonts) changed = f.set(std::nullopt) || changed;
+  return textures.readyTextures() || changed;
+}
+
+bool optionsView::showOptions() {
+  bool changed = false;
+  for (const auto& sync : optionsSync)
+    if (sync) changed = sync() || changed;
+  changed = showReplaced() || changed;
   if (optionsNote)
-    optionsNote->SetText(qs(ready::optionsNote(w.opt.Cfg, ready::hereTarget(*w.st, hostTarget()))));
+    if (const QString note = qs(ready::optionsNote(w.opt.Cfg, ready::hereTarget(*w.st, hostTarget())));
+        optionsNote->Text() != note) {
+      optionsNote->SetText(note);
+      changed = true;
+    }
+  return changed;
 }
 
 void optionsView::resetOptions() {
@@ -387,8 +432,14 @@ void optionsView::resetOptions() {
   fillOptions();
 }
 
-void optionsView::showReplaced() {
-  for (const auto& [key, note] : texReplaced) note->setVisible(w.st->Replaced(key));
+bool optionsView::showReplaced() {
+  bool changed = false;
+  for (const auto& [key, note] : texReplaced)
+    if (const bool on = w.st->Replaced(key); note->isHidden() == on) {
+      note->setVisible(on);
+      changed = true;
+    }
+  return changed;
 }
 
 // ---- the font check -----------------------------------------------------------------------

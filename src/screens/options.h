@@ -45,15 +45,16 @@ QWidget* hintLink(const std::optional<gamecfg::Link>& link, std::function<void(c
 struct fontLines {
   QWidget* need = nullptr;
   kit::quietText* found = nullptr;
-  /// Shows `found` for an answer that found the font, else `need`.
-  void set(const std::optional<runner::Font>& font) const;
+  /// Shows `found` for an answer that found the font, else `need`; true
+  /// when either changed.
+  bool set(const std::optional<runner::Font>& font) const;
 };
 
 /// A control's widgets, top to bottom, and the action that sets it from
-/// the state.
+/// the state (true when it changed the control).
 struct optionParts {
   std::vector<QWidget*> objs;
-  std::function<void()> sync;
+  std::function<bool()> sync;
 };
 
 /// An option's hint block (or none) and its font lines (or none).
@@ -88,14 +89,19 @@ class optionsView : public QObject {
   /// Entering the page: the controls from the state, the font check, the
   /// replaced notes, the texture lines and the foot note.
   void fillOptions();
+  /// The ahead hook: the page as entering will show it first, asking
+  /// nothing (no font check, no estimate); true when a widget changed.
+  bool readyOptions();
   void resetOptions();
   void checkFont();
-  void showReplaced();
+  /// The notes that the texture preset replaces a pack; true when one
+  /// was shown or hidden.
+  bool showReplaced();
   /// Start over: the texture estimate under way is dropped; the values
   /// live in the state, which start over makes anew.
   void reset();
 
-  std::vector<std::function<void()>> optionsSync;  ///< one per option, config order
+  std::vector<std::function<bool()>> optionsSync;  ///< one per option, config order
   std::vector<fontLines> fonts;
   kit::wrapText* optionsNote = nullptr;            ///< the foot note, outside the scroll
   std::map<std::string, QWidget*> texReplaced;     ///< option key -> "the preset replaces this pack"
@@ -110,6 +116,10 @@ class optionsView : public QObject {
     /// The font check (`fontRun`): only the newest request's answer is shown.
     fontRun,
   };
+
+  /// The controls, the replaced notes and the foot note from the state;
+  /// true when any changed.
+  bool showOptions();
 
   core& w;
   tickets asks{*this};

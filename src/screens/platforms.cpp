@@ -92,6 +92,7 @@ page platformsView::targetPage() {
     scroll->verticalScrollBar()->setValue(0);
     fillTargets();
   };
+  p.ahead = [this] { return readyTargets(); };
   p.ready = [this] {
     if (!w.doctor || w.checking) return false;
     const std::vector<std::string> ok = w.okTargets();
@@ -106,15 +107,36 @@ void platformsView::fillTargets() {
   guiOnly();
   if (!targetBox) return;
   if (w.doctor) keepTargets(w.okTargets());
-  // Made from the same as the box shows, with the checks view still in it:
-  // the box stays, only the ticks follow the state.
-  // The checks view another page took comes back into the kept accordion.
+  makeTargets(w.st->Targets, true);
+  w.refreshNav();
+}
+
+bool platformsView::readyTargets() {
+  guiOnly();
+  if (!targetBox) return false;
+  // The ticks as entering will fit them; the state keeps its own until then.
+  model::State fitted = *w.st;
+  if (w.doctor) ready::keepTargets(fitted, w.okTargets());
+  // The checks view comes along only from a page out of sight, never from
+  // the one in front.
+  return makeTargets(fitted.Targets, !checks.checksObj->isVisible());
+}
+
+bool platformsView::makeTargets(const std::vector<std::string>& ticks, bool takeChecks) {
+  // Made from the same as the box shows: the box stays, only the ticks
+  // follow. The checks view another page took comes back into the kept
+  // accordion.
   std::string from = targetsInput();
   if (from == madeFrom && boxAccordion) {
-    holdChecks(keptAccordion());
-    for (auto& [t, card] : cards) card->setOn(holds(w.st->Targets, t));
-    w.refreshNav();
-    return;
+    bool changed = false;
+    keptAccordion(&changed);
+    if (takeChecks && holdChecks(boxAccordion)) changed = true;
+    for (auto& [t, card] : cards)
+      if (card->On() != holds(ticks, t)) {
+        card->setOn(!card->On());
+        changed = true;
+      }
+    return changed;
   }
 
   // "What was checked" is kept across rebuilds, the checks view in it.
@@ -179,18 +201,20 @@ void platformsView::fillTargets() {
         card->setStatus({col});
       }
     }
+    card->setOn(holds(ticks, t));
     gl->addWidget(card, static_cast<int>(i) / cols, static_cast<int>(i) % cols);
   }
   box->addWidget(grid);
   if (hostinfo::IsDeck()) box->addWidget(para("On a Steam Deck the build is slow and needs a lot of memory; a PC or Mac is faster."));
   box->addWidget(keptAccordion());
-  holdChecks(boxAccordion);  // once the accordion is in the box: one move of the checks view
+  // Once the accordion is in the box: one move of the checks view.
+  if (takeChecks) holdChecks(boxAccordion);
   box->addStretch(1);
   box->invalidate();
   targetBoxW->updateGeometry();
   madeFrom = std::move(from);
   checksHolder = checks.checksObj ? checks.checksObj->parentWidget() : nullptr;
-  w.refreshNav();
+  return true;
 }
 
 choiceCard* platformsView::targetCard(const std::string& target) {
@@ -294,17 +318,18 @@ QWidget* platformsView::accordionShell() {
   return acc;
 }
 
-void platformsView::holdChecks(QWidget* acc) {
+bool platformsView::holdChecks(QWidget* acc) {
   auto* body = acc->findChild<QWidget*>("checkedBody", Qt::FindDirectChildrenOnly);
   QLayout* bl = body->layout();
   // The body holds the downloads line, if any, above the fixed-height holder.
   QWidget* holder = bl->itemAt(bl->count() - 1)->widget();
   QWidget* obj = checks.checksObj;
-  if (obj->parentWidget() == holder) return;
+  if (obj->parentWidget() == holder) return false;
   if (QWidget* p = obj->parentWidget())
     if (QLayout* l = p->layout()) l->removeWidget(obj);
   holder->layout()->addWidget(obj);
   obj->show();
+  return true;
 }
 
 QWidget* platformsView::checkedLine() const {
@@ -312,7 +337,7 @@ QWidget* platformsView::checkedLine() const {
   return stateLine(lineState::ok, qs(fmt::format("{} downloads checked against their known checksums.", w.env->Checked)));
 }
 
-QWidget* platformsView::keptAccordion() {
+QWidget* platformsView::keptAccordion(bool* changed) {
   const std::string line = fmt::format("{}", w.env ? w.env->Checked : -1);
   if (!boxAccordion) {
     boxAccordion = accordionShell();
@@ -333,9 +358,14 @@ QWidget* platformsView::keptAccordion() {
     }
     if (QWidget* l = checkedLine()) bl->insertWidget(0, l);
     checkedLineFrom = line;
+    if (changed) *changed = true;
   }
-  head->setArrowType(checkedOpen ? Qt::DownArrow : Qt::RightArrow);
-  body->setVisible(checkedOpen);
+  // Opened or closed on another page meanwhile.
+  if (body->isHidden() == checkedOpen) {
+    head->setArrowType(checkedOpen ? Qt::DownArrow : Qt::RightArrow);
+    body->setVisible(checkedOpen);
+    if (changed) *changed = true;
+  }
   return boxAccordion;
 }
 

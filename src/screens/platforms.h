@@ -42,6 +42,10 @@ class platformsView {
   /// The enter hook; a check run calls it again when it starts or ends
   /// while the page is shown.
   void fillTargets();
+  /// The ahead hook: the box made for the state as it stands while the
+  /// page before is in front, changing neither the state nor the page in
+  /// front; true when it made or changed a widget.
+  bool readyTargets();
   /// Fits the chosen platforms to the buildable ones.
   void keepTargets(const std::vector<std::string>& ok);
   kit::choiceCard* targetCard(const std::string& target);
@@ -68,13 +72,18 @@ class platformsView {
  private:
   /// Everything the box is made from but the ticks.
   [[nodiscard]] std::string targetsInput() const;
+  /// The box for the state as it stands with these ticks, the checks view
+  /// moved into it when `takeChecks`; a box made from the same is kept.
+  /// True when it made or changed a widget.
+  bool makeTargets(const std::vector<std::string>& ticks, bool takeChecks);
   /// The box's accordion brought up to date: its downloads line and its
-  /// open state.
-  QWidget* keptAccordion();
+  /// open state (`changed` set when either changed).
+  QWidget* keptAccordion(bool* changed = nullptr);
   /// "What was checked" without the checks view, and the checks view
   /// moved into an accordion's holder unless it is there.
   QWidget* accordionShell();
-  void holdChecks(QWidget* acc);
+  /// True when the checks view moved.
+  bool holdChecks(QWidget* acc);
   /// The downloads checked line for the accordion's body, or none.
   [[nodiscard]] QWidget* checkedLine() const;
   std::string checkedLineFrom;  ///< what the kept accordion's downloads line says

@@ -34,10 +34,19 @@ namespace {
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-void setLine(quietText* q, std::string_view text) {
-  if (!q) return;
-  q->SetText(qs(text));
-  q->setVisible(!text.empty());
+// True when the line changed.
+bool setLine(quietText* q, std::string_view text) {
+  if (!q) return false;
+  bool changed = false;
+  if (const QString t = qs(text); q->Text() != t) {
+    q->SetText(t);
+    changed = true;
+  }
+  if (q->isHidden() != text.empty()) {
+    q->setVisible(!text.empty());
+    changed = true;
+  }
+  return changed;
 }
 
 // The page's own tasks run on plain threads; each holds the preview it
@@ -117,15 +126,36 @@ void textureView::fillTextures() {
   guiOnly();
   if (!slot) return;
   texControls();
+  showLines();
+  askTextures();
+}
+
+bool textureView::readyTextures() {
+  guiOnly();
+  if (!slot) return false;
+  bool changed = !est;
+  texControls();
+  changed = showLines() || changed;
+  // The estimate as entering shows it until its answer: the request waits
+  // for the entry.
+  if (const QString first = qs(w.env ? ready::kTexEstCounting : ready::kTexEstNoChecks); est->Text() != first) {
+    est->SetText(first);
+    changed = true;
+  }
+  return changed;
+}
+
+bool textureView::showLines() {
   const std::string why = ready::texNeedText(w.env.has_value(), w.st->Dump);
+  bool changed = btn->isEnabled() != why.empty();
   btn->setEnabled(why.empty());
-  setLine(need, why);
+  changed = setLine(need, why) || changed;
   if (w.env) {
     std::error_code ec;
     fs::path conf = ready::texConfigPath(w.env->Runner.Game);
-    if (!conf.empty() && fs::exists(conf, ec)) setLine(saved, ready::texSavedText());
+    if (!conf.empty() && fs::exists(conf, ec)) changed = setLine(saved, ready::texSavedText()) || changed;
   }
-  askTextures();
+  return changed;
 }
 
 void textureView::askTextures() {

@@ -42,6 +42,10 @@ class textureView : public QObject {
   void texControls();
   /// The texture preset's own controls and estimates; nothing without a slot.
   void fillTextures();
+  /// The lines as entering shows them first, made ahead and asking
+  /// nothing (the estimate waits for the entry); true when a widget
+  /// changed.
+  bool readyTextures();
   /// Asks the estimates in the background.
   void askTextures();
   /// "Configure…": starts the texture page, or opens it again.
@@ -83,6 +87,10 @@ class textureView : public QObject {
     /// retires them, and the next page's ticket makes them late.
     texPage,
   };
+
+  /// "Configure…" and the lines beside and under it from the state; true
+  /// when any changed.
+  bool showLines();
 
   core& w;
   tickets asks{*this};

@@ -153,6 +153,63 @@ TEST_F(building, ABurstOfLinesMakesOneRedrawPerWindow) {
   EXPECT_NE(logText().find("build done (windows): /out/velocitune-setup.exe"), std::string::npos);
 }
 
+TEST_F(building, ItIsReadiedAheadWhileReviewIsInFrontAndStartsOnlyOnEntry) {
+  // While Review is in front the parts view gets the rows of the build the
+  // state would start, all waiting, and nothing starts; entering keeps the
+  // rows and starts the build's command once the page is drawn. The rows
+  // of an ended build are not kept for the next one.
+  Wizard& z = ready({"windows", "steamos"});
+  z.planAsk = [](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
+    runner::Plan p;
+    p.Schema = 1;
+    p.FullSize = 1 << 30;
+    p.Output = runner::PlanOutput{.Kind = "full", .Why = "no base given", .WhyCodes = {"no_base"}};
+    return p;
+  };
+  auto started = [&] {
+    std::lock_guard l(steps->mu);
+    return steps->started.size();
+  };
+  partsView& v = *z.build.buildParts;
+  auto allWaiting = [&] {
+    return !v.rows.empty() && std::all_of(v.rows.begin(), v.rows.end(), [](const auto& r) {
+      return r->shown == runner::PartWaiting && r->status->Text() == "waiting";
+    });
+  };
+  z.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  z.show(pReview);
+  ASSERT_TRUE(wtest::waitFor([&] { return !v.rows.empty(); }));
+  EXPECT_TRUE(allWaiting());
+  EXPECT_EQ(v.box->findChildren<QWidget*>("partsHeader").size(), 2) << "one header per platform";
+  EXPECT_FALSE(z.building);
+  EXPECT_FALSE(z.buildRun);
+  EXPECT_EQ(started(), 0u);
+  EXPECT_FALSE(z.build.readyParts()) << "readied again for the same state: nothing to change";
+  QPointer<QWidget> first = v.rows.front()->obj;
+
+  z.onNext();
+  ASSERT_EQ(z.cur, int(pBuild));
+  ASSERT_TRUE(z.building);
+  ASSERT_TRUE(z.buildRun);
+  EXPECT_TRUE(z.buildRun->ended()) << "not started yet: its task starts once the page is drawn";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first) << "entering keeps the rows made ahead";
+  ASSERT_TRUE(steps->waitStarted(1));
+  z.build.flushParts();
+  EXPECT_EQ(v.rows.front()->obj, first.data()) << "the build's own parts are the ones readied";
+  steps->end(0, std::unexpected(base::Error("exit status 1")));
+  ASSERT_TRUE(ended(z));
+  ASSERT_EQ(z.cur, int(pDone));
+  EXPECT_FALSE(allWaiting());
+
+  EXPECT_TRUE(z.build.readyParts());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(first) << "the ended build's rows are made anew";
+  EXPECT_TRUE(allWaiting());
+  EXPECT_EQ(started(), 1u);
+}
+
 TEST_F(building, CopyTakesEveryKeptLineOfAPart) {
   Wizard& z = ready();
   z.show(pBuild);

@@ -141,6 +141,63 @@ TEST_F(optionsPage, EachOptionGetsItsControlAndWritesTheState) {
   EXPECT_EQ(hintLink(std::nullopt, {}), nullptr);
 }
 
+TEST_F(optionsPage, ItIsReadiedAheadWhilePlatformsIsInFrontAndAsksOnlyOnEntry) {
+  // While Platforms is in front the controls follow the state and the lines
+  // show what entering shows first, before and after the checks; the font
+  // check and the estimate are asked only once the page is entered, which
+  // finds nothing left to change.
+  Options o = wtest::options();
+  o.Cfg = configWith(kOptions);
+  Wizard& z = make(o);
+  z.async = [this](std::function<void()> fn) { tasks.push_back(std::move(fn)); };
+  z.fontCheck = [this](const runner::Runner&) -> base::Result<runner::Font> { return font; };
+  int plans = 0;
+  z.planAsk = [&plans](const runner::Runner&, const std::vector<std::string>&) -> base::Result<runner::Plan> {
+    ++plans;
+    return base::fail("no plan here");
+  };
+  z.welcome.setPath("fresh");
+  z.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  z.show(pPlatforms);
+  ASSERT_TRUE(z.st->Set("hud", "true"));
+  ASSERT_TRUE(z.st->Set("scale", "3"));
+  z.refreshNav();
+  QCoreApplication::processEvents();
+  auto text = [&](const char* name) { return find<quietText>(name)->Text().toStdString(); };
+  QCheckBox* hud = control<QCheckBox>("hud");
+  EXPECT_TRUE(hud->isChecked());
+  EXPECT_EQ(find<QLabel>("value-scale")->text(), "3");
+  EXPECT_EQ(text("texEstimate"), ready::kTexEstNoChecks);
+  EXPECT_FALSE(find<QWidget>("fontNeed-hud")->isHidden()) << "no checks yet: the font's hint";
+  EXPECT_FALSE(find<QPushButton>("texConfigure")->isEnabled());
+  EXPECT_EQ(logText().find("font check"), std::string::npos);
+
+  // The checks answer while Platforms is still in front.
+  ready::Env e;
+  e.Runner.Slug = "velocitune";
+  z.env = e;
+  z.st->Dump = (home / "velocitune.iso").string();
+  z.refreshNav();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(text("texEstimate"), ready::kTexEstCounting);
+  EXPECT_TRUE(find<QPushButton>("texConfigure")->isEnabled());
+  EXPECT_TRUE(tasks.empty());
+  EXPECT_FALSE(z.options.readyOptions()) << "readied again for the same state: nothing to change";
+  ASSERT_TRUE(z.st->Set("scale", "4"));
+  EXPECT_TRUE(z.options.readyOptions());
+  EXPECT_EQ(find<QLabel>("value-scale")->text(), QString::fromUtf8("4 (2560×1920)"));
+
+  z.onNext();
+  ASSERT_EQ(z.cur, int(pOptions));
+  EXPECT_FALSE(z.options.readyOptions()) << "entering found the page as readied";
+  ASSERT_EQ(tasks.size(), 2u) << "the font check and the estimate, on entry";
+  runTask();
+  runTask();
+  EXPECT_EQ(plans, 1);
+  EXPECT_EQ(find<quietText>("fontFound-hud")->Text(), "Eurostile is installed.");
+}
+
 TEST_F(optionsPage, TheFontLineFollowsTheNewestCheck) {
   // The HUD option alone: a texture preset would queue its estimates too.
   Wizard& z = open(configWith(R"({"key": "hud", "label": "Sharper HUD", "kind": "bool", "default": false,

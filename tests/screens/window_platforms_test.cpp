@@ -196,6 +196,66 @@ TEST_F(window, AVisitWithTheSameAnswerKeepsTheCards) {
   EXPECT_EQ(z.st->Targets, strings{"steamos"});
 }
 
+TEST_F(window, ItIsReadiedAheadWhileYourGameIsInFrontAndLeavesTheStateAlone) {
+  // The checks answer comes while Your game is in front: the cards are
+  // made for it there, ticked as entering will fit the choice, while the
+  // state and the settings keep theirs until the page is entered, which
+  // keeps the cards.
+  Wizard& z = make();
+  z.welcome.setPath("fresh");
+  z.st->SetTargets({"windows", "macos"});
+  const std::string saved = wtest::readText(settingsFile());
+  std::function<void()> pending;
+  z.readyGo = [&pending](std::function<void()> fn) { pending = std::move(fn); };
+  int runs = 0;
+  ready::Env e;
+  e.Checked = 2;
+  z.getReady = [&runs, e](const fs::path&, sayFn, stepFn) -> ready::readyResult {
+    ++runs;
+    return {e, doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {"needs a macOS host"}}}), std::nullopt};
+  };
+  z.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  z.show(pGame);
+  z.checks.runChecks();
+  ASSERT_TRUE(pending);
+  wtest::runTask(pending);
+  ASSERT_TRUE(wtest::waitFor([&] {
+    auto c = z.platforms.cards.find("windows");
+    return c != z.platforms.cards.end() && !c->second->Disabled();
+  }));
+  settle();
+  ASSERT_EQ(z.cur, int(pGame));
+  EXPECT_EQ(statusOf(z.platforms.cards.at("windows")), strings{"Ready"});
+  EXPECT_TRUE(z.platforms.cards.at("windows")->On());
+  EXPECT_FALSE(z.platforms.cards.at("macos")->On());
+  EXPECT_TRUE(z.platforms.cards.at("macos")->Disabled());
+  EXPECT_TRUE(accordion(z)->isAncestorOf(z.checks.checksObj));
+  EXPECT_EQ(z.st->Targets, (strings{"windows", "macos"})) << "the state keeps its choice until entry";
+  EXPECT_EQ(wtest::readText(settingsFile()), saved);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(z.platforms.readyTargets()) << "readied again for the same answer: nothing to change";
+
+  QPointer<choiceCard> windows = z.platforms.cards.at("windows");
+  QPointer<QWidget> acc = accordion(z);
+  z.move(+1);
+  ASSERT_EQ(z.cur, int(pPlatforms));
+  settle();
+  EXPECT_TRUE(windows && acc) << "entering keeps the cards made ahead";
+  EXPECT_EQ(z.st->Targets, strings{"windows"});
+  EXPECT_TRUE(z.next->isEnabled());
+
+  // Readied from a page that shows the checks view, the box leaves it there.
+  z.show(pChecks);
+  z.doctor = doctorWith({{"windows", {"no compiler"}}, {"steamos", {}}, {"macos", {"needs a macOS host"}}});
+  EXPECT_TRUE(z.platforms.readyTargets());
+  EXPECT_TRUE(z.checks.home->isAncestorOf(z.checks.checksObj));
+  EXPECT_TRUE(z.platforms.cards.at("windows")->Disabled());
+  z.show(pPlatforms);
+  EXPECT_TRUE(accordion(z)->isAncestorOf(z.checks.checksObj));
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(window, EnteringFitsTheChoiceToTheAnswerWithoutSaving) {
   Wizard& z = make();
   z.welcome.setPath("fresh");
