@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hostinfo/hostinfo.h"
 #include "screens/mainwindow.h"
@@ -119,6 +120,9 @@ class window : public ::testing::Test {
   void TearDown() override {
     if (w && w->win) w->win->closeNow();
     w.reset();
+    for (auto& k : kept)
+      if (k && k->win) k->win->closeNow();
+    kept.clear();
     QCoreApplication::processEvents();
   }
 
@@ -138,6 +142,10 @@ class window : public ::testing::Test {
     };
     return *w;
   }
+
+  /// Keeps the controller `make` built last alive beside the next one
+  /// (`make` ends the one before it), until the test ends.
+  void keep() { kept.push_back(std::move(w)); }
 
   fs::path settingsDir() const { return home / "config" / "velocitune-wizard"; }
   fs::path settingsFile() const { return settingsDir() / "settings.json"; }
@@ -159,6 +167,7 @@ class window : public ::testing::Test {
   QTemporaryDir tmp;
   fs::path home;
   std::unique_ptr<screens::Wizard> w;
+  std::vector<std::unique_ptr<screens::Wizard>> kept;
   /// How often the release lookup of the controller `make` built last ran.
   /// The lookup runs on a detached thread that may end after its test, so
   /// the count is shared with it and made anew for each controller.

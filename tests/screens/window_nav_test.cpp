@@ -198,6 +198,7 @@ TEST_F(window, LatePagesFollowTheFirstPaint) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(eager.win));
   QCoreApplication::processEvents();
   const QSize eagerMin = eager.win->minimumSizeHint();
+  keep();  // compared page by page below
 
   screens::Options o = wtest::options();
   o.LatePages = true;
