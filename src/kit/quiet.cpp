@@ -95,6 +95,20 @@ void quietText::paintEvent(QPaintEvent* e) {
   QLabel::paintEvent(e);
 }
 
+bool showText(quietText* q, const QString& text) {
+  if (!q) return false;
+  bool changed = false;
+  if (q->Text() != text) {
+    q->SetText(text);
+    changed = true;
+  }
+  if (q->isHidden() != text.isEmpty()) {
+    q->setVisible(!text.isEmpty());
+    changed = true;
+  }
+  return changed;
+}
+
 quietText* newQuiet(const QString& colorName, const QString& sizeName, bool bold) {
   return new quietText(colorName, sizeName, bold);
 }

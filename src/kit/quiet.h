@@ -45,6 +45,10 @@ private:
   bool bold_ = false, mono_ = false, elide_ = false;
 };
 
+/// Sets `q`'s text and shows it only while the text is not empty; true
+/// when either changed (a null `q` changes nothing).
+bool showText(quietText* q, const QString& text);
+
 /// `newQuiet`: one segment with that colour, size and weight, empty text.
 quietText* newQuiet(const QString& colorName, const QString& sizeName, bool bold);
 

@@ -103,17 +103,7 @@ QWidget* hintLink(const std::optional<gamecfg::Link>& link, std::function<void(c
 
 bool fontLines::set(const std::optional<runner::Font>& font) const {
   const std::string line = ready::fontFound(font);
-  bool changed = false;
-  if (found) {
-    if (const QString text = qs(line); found->Text() != text) {
-      found->SetText(text);
-      changed = true;
-    }
-    if (found->isHidden() != line.empty()) {
-      found->setVisible(!line.empty());
-      changed = true;
-    }
-  }
+  bool changed = kit::showText(found, qs(line));
   if (need && need->isHidden() == line.empty()) {
     need->setVisible(line.empty());
     changed = true;

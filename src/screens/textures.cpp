@@ -35,19 +35,7 @@ namespace {
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // True when the line changed.
-bool setLine(quietText* q, std::string_view text) {
-  if (!q) return false;
-  bool changed = false;
-  if (const QString t = qs(text); q->Text() != t) {
-    q->SetText(t);
-    changed = true;
-  }
-  if (q->isHidden() != text.empty()) {
-    q->setVisible(!text.empty());
-    changed = true;
-  }
-  return changed;
-}
+bool setLine(quietText* q, std::string_view text) { return showText(q, qs(text)); }
 
 // The page's own tasks run on plain threads; each holds the preview it
 // belongs to and answers through its ticket.
