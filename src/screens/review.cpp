@@ -369,7 +369,7 @@ page reviewView::summaryPage(kit::tipLayer* tips) {
   p.title = "Review";
   p.obj = scroll;
   p.enter = [this] { fillSummary(); };
-  p.ahead = [this] { return fillParts(); };
+  p.ahead = [this] { return readySummary(); };
   p.ready = [this] { return ready::summaryReady(w.st->Update(), w.plan ? &*w.plan : nullptr, w.outClash()); };
   p.next = "Build";
   return p;
@@ -487,6 +487,30 @@ bool reviewView::fillParts() {
   return made;
 }
 
+bool reviewView::readySummary() {
+  guiOnly();
+  bool made = fillParts();
+  // What entering shows before the plan's answer: the commands for the jobs
+  // as entering fits them, and the plan being asked.
+  const int jobsWere = w.st->Jobs;
+  w.st->Jobs = ready::jobsFit(w.st->Jobs, jobsShown.size());
+  const QString tech = qs(techNow(w));
+  w.st->Jobs = jobsWere;
+  if (summaryTech->Text() != tech) {
+    summaryTech->SetText(tech);
+    made = true;
+  }
+  if (planShown != askingLines()) {
+    setPlanLines(askingLines());
+    made = true;
+  }
+  return made;
+}
+
+std::vector<ready::planLine> reviewView::askingLines() {
+  return {{"Checking what the build will make\u2026"}};
+}
+
 void reviewView::reset() {
   guiOnly();
   asks.retire();  // a plan answer still under way (`planRun`) is dropped
@@ -503,7 +527,7 @@ void reviewView::askPlan() {
   const ticket t = asks.take(planRun);
   w.plan.reset();
   w.plans.clear();
-  setPlanLines({{"Checking what the build will make\u2026"}});
+  setPlanLines(askingLines());
   w.refreshNav();
   if (!w.env) {
     showPlan(std::nullopt);

@@ -58,6 +58,11 @@ class reviewView {
   /// The page's parts for the state as it stands, made again only where
   /// what they show differs; asks nothing. True when a part was made anew.
   bool fillParts();
+  /// The page's ahead: its parts, and what entering shows before the
+  /// plan's answer; asks nothing and leaves the state as it is.
+  bool readySummary();
+  /// The plan box while the plan is being asked.
+  static std::vector<ready::planLine> askingLines();
   /// Asks the plans of every platform built, in the background; until the
   /// answer the page says it is checking and the core has no plan.
   void askPlan();

@@ -453,11 +453,21 @@ TEST_F(review, ItIsReadiedAheadWhileOptionsIsInFrontAndAsksOnlyOnEntry) {
   auto part = [&](const char* name) { return QPointer<QWidget>(z.review.summaryBox->findChild<QWidget*>(name)); };
   QPointer<QWidget> settings = part("row-Settings"), adv = part("advanced");
   ASSERT_TRUE(settings && adv);
+  // What entering shows first is there too: the commands and the plan
+  // being asked.
+  EXPECT_EQ(planLines(), std::vector<std::string>{kChecking});
+  const std::string techAhead = tech();
+  EXPECT_NE(techAhead.find("velocitune"), std::string::npos) << techAhead;
+  auto asking = z.review.summaryPlan->findChildren<pathLabel*>("planLine");
+  ASSERT_EQ(asking.size(), 1);
+  QPointer<pathLabel> askingLine = asking[0];
 
   z.onNext();
   ASSERT_EQ(z.cur, int(pReview));
   dropDeleted();
   EXPECT_TRUE(settings && adv) << "entering keeps the parts made ahead";
+  EXPECT_EQ(tech(), techAhead);
+  EXPECT_TRUE(askingLine) << "and the plan line it showed";
   EXPECT_EQ(planLines(), std::vector<std::string>{kChecking});
   runTasks();
   EXPECT_EQ(asked, 1);
