@@ -236,7 +236,10 @@ void Wizard::readyNextSoon() {
     // Before the later pages are built there is none to ready.
     if (at == r.end() || at + 1 == r.end() || static_cast<size_t>(*(at + 1)) >= pages.size()) return;
     const page& p = pages[static_cast<size_t>(*(at + 1))];
-    if (p.ahead && p.ahead()) readyOffscreen(body, p.obj);
+    // Drawn again when it changed, or when it was readied at another size
+    // (on Welcome, whose header is of another height).
+    const bool changed = p.ahead && p.ahead();
+    if (changed || (p.obj && p.obj->size() != body->size())) readyOffscreen(body, p.obj);
   });
 }
 
