@@ -2,6 +2,8 @@
 #include "screens/threads.h"
 
 #include <QEvent>
+
+#include <mutex>
 #include <QThread>
 #include <QtGlobal>
 
@@ -30,16 +32,31 @@ struct callReceiver : QObject {
   }
 };
 
+// The receiver of the application, made on the GUI thread: one per
+// application, owned by it.
+std::mutex receiverMu;
+QPointer<QObject> receiver;
+
+QObject* callReceiverNow() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return nullptr;
+  std::lock_guard l(receiverMu);
+  if (!receiver || receiver->parent() != app) {
+    if (!onGuiThread()) return nullptr;
+    receiver = new callReceiver(app);
+  }
+  return receiver;
+}
+
 }  // namespace
 
+void readyLateCalls() { guiOnly(); callReceiverNow(); }
+
 void afterPaints(QPointer<QObject> guard, std::function<void()> fn) {
-  guiOnly();
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  // One receiver per application, owned by it.
-  static QPointer<QObject> receiver;
-  if (!receiver || receiver->parent() != app) receiver = new callReceiver(app);
-  QCoreApplication::postEvent(receiver, new callEvent(std::move(guard), std::move(fn)), Qt::LowEventPriority);
+  if (QObject* r = callReceiverNow())
+    QCoreApplication::postEvent(r, new callEvent(std::move(guard), std::move(fn)), Qt::LowEventPriority);
+  else
+    onGui(std::move(guard), std::move(fn));
 }
 
 bool onGuiThread() {

@@ -29,9 +29,12 @@ inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
 
 /// Runs `fn` on the GUI thread once the events already waiting are done,
 /// the paints among them too (a paint waits at the lowest priority, and so
-/// does this), and only while `guard` is alive. GUI thread only: work that
-/// must not delay what a change just drew.
+/// does this), and only while `guard` is alive: work that must not delay
+/// what a change just drew. Any thread, once `readyLateCalls` ran on the
+/// GUI thread (before that, from another thread, it is `onGui`).
 void afterPaints(QPointer<QObject> guard, std::function<void()> fn);
+/// Makes what `afterPaints` posts to; GUI thread.
+void readyLateCalls();
 
 /// Whether the caller runs on the GUI thread (the application's thread);
 /// true while there is no application.

@@ -30,8 +30,10 @@ bool ticket::current() const { return desk_ && desk_->current(kind_, number_, la
 void ticket::answer(std::function<void()> fn) const {
   if (!desk_) return;
   // Tested on the GUI thread, where tickets are taken and retired, so an
-  // answer cannot slip in between a retire and what follows it there.
-  onGui(owner_, [t = *this, fn = std::move(fn)] {
+  // answer cannot slip in between a retire and what follows it there. It
+  // comes after the paints already waiting: a page change is drawn before
+  // an answer that lands at the same moment redraws a page.
+  afterPaints(owner_, [t = *this, fn = std::move(fn)] {
     if (t.current()) fn();
   });
 }
@@ -41,7 +43,7 @@ void ticket::answerNow(const std::function<void()>& fn) const {
   if (owner_ && current()) fn();
 }
 
-tickets::tickets(QObject& owner) : desk_(std::make_shared<ticket::desk>()), owner_(&owner) {}
+tickets::tickets(QObject& owner) : desk_(std::make_shared<ticket::desk>()), owner_(&owner) { readyLateCalls(); }
 
 tickets::~tickets() { retire(); }
 

@@ -2,6 +2,7 @@
 // GUI thread only while its ticket is current and its owner lives.
 #include <QCoreApplication>
 #include <QObject>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,34 @@ TEST(tickets, AnAnswerForAnOwnerThatHasGoneIsDropped) {
   QCoreApplication::sendPostedEvents();
   EXPECT_FALSE(late.ran);
   EXPECT_TRUE(u.current());
+}
+
+
+
+// A widget that counts its paints.
+struct counted : QWidget {
+  int paints = 0;
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST(tickets, AnAnswerComesAfterThePaintsAlreadyWaiting) {
+  // A page change is drawn first: an answer that lands while its paint
+  // waits runs after it, not before.
+  ensureApp();
+  counted w;
+  w.resize(100, 60);
+  w.show();
+  QCoreApplication::processEvents();
+  page p;
+  const ticket t = p.asks.take(askPlan);
+  int paintsSeen = -1;
+  const int before = w.paints;
+  w.update();  // the paint waits now
+  std::thread([t, &w, &paintsSeen] { t.answer([&w, &paintsSeen] { paintsSeen = w.paints; }); }).join();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_GT(w.paints, before);
+  EXPECT_EQ(paintsSeen, before + 1) << "the answer ran after the paint";
 }
 
 }  // namespace
