@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "base/credentials.h"
 #include "base/pattern.h"
@@ -31,30 +32,44 @@ std::shared_ptr<const RE2> compile(const std::string& pattern) {
 
 const RE2& fixed(const char* pattern) { return base::fixedPattern(pattern); }
 
-// The patterns, compiled together the first time one is used (the first
-// scrub), not when the program starts: they took a good part of the
-// window's start. A broken pattern still stops the program at its first use.
+// A pattern compiled the first time it is used, not when the program
+// starts: together they took a good part of the window's start. A broken
+// pattern still stops the program, at its first use.
+class lazyPattern {
+ public:
+  constexpr explicit lazyPattern(const char* text) : text_(text) {}
+  const RE2& operator()() const {
+    std::call_once(once_, [this] { re_ = &fixed(text_); });
+    return *re_;
+  }
+
+ private:
+  const char* text_;
+  mutable std::once_flag once_;
+  mutable const RE2* re_ = nullptr;
+};
+
 struct patterns {
   // An address's local part and domain may hold letters beyond ASCII, and its
   // "@" may stand percent-encoded, as in a query.
-  const RE2& email = fixed(R"([\p{L}\p{M}\p{N}._%+-]+(?:@|%40)[\p{L}\p{M}\p{N}.-]+\.[\p{L}\p{M}]{2,})");
-  const RE2& hex = fixed(R"((^|[^0-9A-Fa-f])[0-9A-Fa-f]{32,}([^0-9A-Fa-f]|$))");
+  lazyPattern email{R"([\p{L}\p{M}\p{N}._%+-]+(?:@|%40)[\p{L}\p{M}\p{N}.-]+\.[\p{L}\p{M}]{2,})"};
+  lazyPattern hex{R"((^|[^0-9A-Fa-f])[0-9A-Fa-f]{32,}([^0-9A-Fa-f]|$))"};
   // An identifier in UUID form is as telling as a long hexadecimal string.
-  const RE2& uuid = fixed(R"((^|[^0-9A-Fa-f])[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}([^0-9A-Fa-f]|$))");
-  const RE2& drive = fixed(R"(^([A-Za-z]):[\\/](.*)$)");
+  lazyPattern uuid{R"((^|[^0-9A-Fa-f])[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}([^0-9A-Fa-f]|$))"};
+  lazyPattern drive{R"(^([A-Za-z]):[\\/](.*)$)"};
   // Where a user's folder starts: the name follows (see userFolderEnd).
-  const RE2& usersRoot = fixed(R"((?i)(?:[A-Za-z]:[\\/]+|/)(?:Users|home)[\\/]+)");
+  lazyPattern usersRoot{R"((?i)(?:[A-Za-z]:[\\/]+|/)(?:Users|home)[\\/]+)"};
   // The user part of an address ("https://ann:secret@host", a token alone as
   // in "https://TOKEN@10.0.0.5"), up to the last "@" of the authority, and
   // "user:password@host" without a scheme, as proxy settings print it.
-  const RE2& credentials = fixed(R"((?i)\b([a-z][a-z0-9+.-]*://)[^/\s?#"'<>]*@)");
-  const RE2& bareCredentials = fixed(R"((^|[^A-Za-z0-9._%+~-])[A-Za-z0-9._%+~-]+:[^/\s"'<>]*@)");
+  lazyPattern credentials{R"((?i)\b([a-z][a-z0-9+.-]*://)[^/\s?#"'<>]*@)"};
+  lazyPattern bareCredentials{R"((^|[^A-Za-z0-9._%+~-])[A-Za-z0-9._%+~-]+:[^/\s"'<>]*@)"};
   // The texture page's own address carries its key as "t=".
-  const RE2& queryKey = fixed(R"((?i)([?&]t=)[^&#\s"'<>]+)");
+  lazyPattern queryKey{R"((?i)([?&]t=)[^&#\s"'<>]+)"};
 };
 
 const patterns& re() {
-  static const patterns p;
+  static const patterns p;  // made at the first call, each pattern at its first use
   return p;
 }
 
@@ -87,7 +102,7 @@ std::vector<std::string> spellings(std::string_view home) {
   std::string back = replaceAll(h, '/', "\\");
   std::vector<std::string> out = {h, replaceAll(h, '\\', "/"), back, replaceAll(back, '\\', "\\\\")};
   std::string drive, rest;
-  if (RE2::FullMatch(h, re().drive, &drive, &rest))
+  if (RE2::FullMatch(h, re().drive(), &drive, &rest))
     out.push_back("/" + base::toLowerASCII(drive) + "/" + replaceAll(rest, '\\', "/"));
   return out;
 }
@@ -193,7 +208,7 @@ std::string hideUserFolders(const std::string& s) {
   std::string out;
   std::size_t at = 0;
   re2::StringPiece root;
-  while (at < s.size() && re().usersRoot.Match(re2::StringPiece(s.data(), s.size()), at, s.size(), RE2::UNANCHORED,
+  while (at < s.size() && re().usersRoot().Match(re2::StringPiece(s.data(), s.size()), at, s.size(), RE2::UNANCHORED,
                                             &root, 1)) {
     std::size_t start = static_cast<std::size_t>(root.data() - s.data());
     std::size_t from = start + root.size();
@@ -235,13 +250,13 @@ scrubber newScrubber(std::string_view home, const std::vector<std::string>& name
 }
 
 std::string scrubber::pass(std::string s) const {
-  RE2::GlobalReplace(&s, re().credentials, R"(\1<user>@)");
-  RE2::GlobalReplace(&s, re().bareCredentials, R"(\1<user>@)");
-  RE2::GlobalReplace(&s, re().queryKey, R"(\1<token>)");
+  RE2::GlobalReplace(&s, re().credentials(), R"(\1<user>@)");
+  RE2::GlobalReplace(&s, re().bareCredentials(), R"(\1<user>@)");
+  RE2::GlobalReplace(&s, re().queryKey(), R"(\1<token>)");
   s = base::hideSecretValues(s, "<token>");
   for (const auto& re : homes) RE2::GlobalReplace(&s, *re, R"(~\2)");
   s = hideUserFolders(s);
-  RE2::GlobalReplace(&s, re().email, "<email>");
+  RE2::GlobalReplace(&s, re().email(), "<email>");
   for (const namedRE& n : names) {
     // A second occurrence that shares its boundary character with the first
     // is only caught by the second pass.
@@ -249,7 +264,7 @@ std::string scrubber::pass(std::string s) const {
     RE2::GlobalReplace(&s, *n.re, rewrite);
     RE2::GlobalReplace(&s, *n.re, rewrite);
   }
-  for (const RE2* id : {&re().hex, &re().uuid}) {
+  for (const RE2* id : {&re().hex(), &re().uuid()}) {
     RE2::GlobalReplace(&s, *id, R"(\1<hash>\2)");
     RE2::GlobalReplace(&s, *id, R"(\1<hash>\2)");
   }
