@@ -45,6 +45,9 @@ endfunction()
 # the name the loader opens it by (the file's soname on Linux, e.g.
 # libcurl.so.4 for libcurl.so.4.8.0), and TARGET gets its headers only.
 function(wizard_loaded_lib target macro file)
+  if(NOT file OR NOT EXISTS "${file}")
+    message(FATAL_ERROR "${macro}: no library file found (\"${file}\")")
+  endif()
   file(REAL_PATH "${file}" real)
   get_filename_component(name "${real}" NAME)
   if(WIN32)
