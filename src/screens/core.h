@@ -204,7 +204,7 @@ class core {
   std::function<void(std::chrono::milliseconds, std::function<void()>)> partsAfter;
   /// Starts one build step; empty: a streamed run of the Env's runner.
   report::stepStarter stepStart;
-  std::shared_ptr<const report::scrubber> scrub;  ///< the help report's redaction, made once
+  std::shared_ptr<const report::scrubber> scrub;  ///< the help report's redaction, made for the first report
   /// The one-line version summary: the wizard's version, the release or
   /// local source and its short commit, the command line's and the
   /// toolkit's pins (the help report and the Review page's technical text).

@@ -181,6 +181,8 @@ report::helpState helpView::helpFacts(const std::optional<base::Error>& err) con
 QWidget* helpView::helpPage(const std::optional<base::Error>& err) {
   guiOnly();
   const report::helpState facts = helpFacts(err);
+  // Made for the first report, not at the start: it reads the host's names.
+  if (!w.scrub) w.scrub = std::make_shared<const report::scrubber>(report::hostScrubber());
   const report::helpText rep = report::helpReport(facts, *w.scrub);
   const std::string body = rep.body;
 

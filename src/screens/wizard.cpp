@@ -168,7 +168,6 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   if (!z.settings.targets.empty()) z.st->SetTargets(z.settings.targets);
 
   z.latest = defaultLatest(z.opt);
-  z.scrub = std::make_shared<const report::scrubber>(report::hostScrubber());
 
   {
     styleBatch batch;  // the finished window is styled in one pass
