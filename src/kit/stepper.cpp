@@ -30,7 +30,8 @@ void stepper::set(const QStringList& newLabels, int current) {
   bar->SetValue(double(current + 1) / n);
   // The same steps again (every page change on one road): only the marks
   // move, the labels stay, so the header is not laid out anew.
-  if (newLabels != names) {
+  const bool remade = newLabels != names;
+  if (remade) {
     for (quietText* q : labels_) {
       grid_->removeWidget(q);
       q->deleteLater();
@@ -49,12 +50,11 @@ void stepper::set(const QStringList& newLabels, int current) {
     labelRow_->setMinimumHeight(labels_.isEmpty() ? 0 : labels_.first()->minimumSizeHint().height());
     labelRow_->updateGeometry();
     names = newLabels;
-    cur = -2;  // every label's look is set below
   }
   for (int i = 0; i < labels_.size(); ++i) {
-    const bool was = cur == -2 || i <= cur, is = i <= current;
-    if (cur == -2 || was != is) labels_[i]->SetColor(is ? QStringLiteral("foreground") : QStringLiteral("placeholder"));
-    if (cur == -2 || i == cur || i == current) labels_[i]->setBold(i == current);
+    const bool was = i <= cur, is = i <= current;
+    if (remade || was != is) labels_[i]->SetColor(is ? QStringLiteral("foreground") : QStringLiteral("placeholder"));
+    if (remade || i == cur || i == current) labels_[i]->setBold(i == current);
   }
   cur = current;
   update();

@@ -208,8 +208,8 @@ std::string hideUserFolders(const std::string& s) {
   std::string out;
   std::size_t at = 0;
   re2::StringPiece root;
-  while (at < s.size() && re().usersRoot().Match(re2::StringPiece(s.data(), s.size()), at, s.size(), RE2::UNANCHORED,
-                                            &root, 1)) {
+  while (at < s.size() && re().usersRoot().Match(re2::StringPiece(s.data(), s.size()), at, s.size(),
+                                                  RE2::UNANCHORED, &root, 1)) {
     std::size_t start = static_cast<std::size_t>(root.data() - s.data());
     std::size_t from = start + root.size();
     std::size_t end = userFolderEnd(s, start, from);

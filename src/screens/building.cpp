@@ -105,11 +105,7 @@ report::buildInputs buildView::inputsNow() const {
 }
 
 bool buildView::showTex() {
-  const std::string tex = ready::texSummaryText(*w.st, w.plan ? &*w.plan : nullptr);
-  const bool changed = buildTex->Text() != qs(tex) || buildTex->isHidden() != tex.empty();
-  buildTex->SetText(qs(tex));
-  buildTex->setVisible(!tex.empty());
-  return changed;
+  return kit::showText(buildTex, qs(ready::texSummaryText(*w.st, w.plan ? &*w.plan : nullptr)));
 }
 
 bool buildView::readyParts() {

@@ -30,6 +30,7 @@
 #include "ready/plans.h"
 #include "ready/review.h"
 #include "screens/options.h"
+#include "screens/frame.h"
 #include "screens/updatebits.h"
 #include "screens/work.h"
 
@@ -178,7 +179,7 @@ bool changesView::fillParts(bool asked, bool needDisc) {
     from = fmt::format("{}\n{}\n{}", verText.toStdString(), pack.text, pack.pack);
   }
   if (from != onDeviceFrom) {
-    dropPart(onDevice);
+    dropLater(onDevice);
     onDevice = nullptr;
     if (base) {
       kit::quietText* on = kit::smallText("On the device now:");
@@ -231,7 +232,7 @@ bool changesView::fillParts(bool asked, bool needDisc) {
   const std::string kind = marks(*w.st, "texture_pack") ? "texture_pack" : marks(*w.st, "hud_pack") ? "hud_pack" : "";
   from += "carries " + kind;
   if (from != tweaksFrom) {
-    dropPart(tweaksCard);
+    dropLater(tweaksCard);
     tweaksCard = nullptr;
     std::vector<QWidget*> items;
     for (const shownTweak& t : tweaks) {
@@ -320,7 +321,7 @@ bool changesView::fillParts(bool asked, bool needDisc) {
   const bool settings = !path.empty() && w.cfg->ReadsConfig();
   from = settings ? path : "";
   if (from != settingsFrom) {
-    dropPart(settingsLine);
+    dropLater(settingsLine);
     settingsLine = nullptr;
     if (settings) {
       settingsLine = kit::stateLine(kit::lineState::info, breakable(qs(fmt::format(
@@ -336,7 +337,7 @@ bool changesView::fillParts(bool asked, bool needDisc) {
 
   const std::string note = settings ? overrideNote() : "";
   if (note.empty() && overrideLine) {
-    dropPart(overrideLine);
+    dropLater(overrideLine);
     overrideLine = nullptr;
     made = true;
   } else if (!note.empty()) {

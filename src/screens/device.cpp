@@ -28,6 +28,7 @@
 #include "ready/checks.h"
 #include "screens/changes.h"
 #include "screens/options.h"
+#include "screens/frame.h"
 #include "screens/updatebits.h"
 #include "screens/work.h"
 
@@ -246,7 +247,7 @@ bool deviceView::fillParts(bool listed, bool asked, bool choose) {
       from = "stopped\n" + ready::plainPrepare(*w.checksErr);
   }
   if (from != noticeFrom) {
-    dropPart(notice);
+    dropLater(notice);
     notice = from.empty() ? nullptr : deviceNotice();
     noticeFrom = from;
     made = true;
@@ -294,7 +295,7 @@ bool deviceView::fillParts(bool listed, bool asked, bool choose) {
   for (const ready::baseRow& row : rows)
     rowsNow.push_back(fmt::format("{}\n{}\n{}\n{}", row.label, row.detail, row.install, row.usable));
   if (!rows.empty() && rowsNow != rowsFrom) {
-    for (kit::choiceCard* c : rowCards) dropPart(c);
+    for (kit::choiceCard* c : rowCards) dropLater(c);
     rowCards.clear();
     for (const ready::baseRow& row : rows) {
       kit::choiceCard* c = kit::newChoiceCard(kit::stockIcon(row.install ? "computer" : "fileApplication", "primary"),
@@ -333,7 +334,7 @@ bool deviceView::fillParts(bool listed, bool asked, bool choose) {
     if (!manifestCard || sub != manifestFrom) {
       // Its tap only opens the dialog: a picked file redraws the page, a
       // cancel leaves the cards as they are.
-      dropPart(manifestCard);
+      dropLater(manifestCard);
       manifestCard = kit::newChoiceCard(kit::stockIcon("folderOpen", "primary"), title, breakable(qs(sub)), false,
                                         [this] { pickManifest(); });
       manifestCard->setObjectName("manifestCard");
@@ -358,7 +359,7 @@ bool deviceView::fillParts(bool listed, bool asked, bool choose) {
 
   const bool high = asked && rows.empty() && !w.checking;
   if (!freshRow || high != freshHigh) {
-    dropPart(freshRow);
+    dropLater(freshRow);
     freshRow = kit::leftRow({freshButton(w, high)});
     freshHigh = high;
     made = true;
@@ -372,7 +373,7 @@ bool deviceView::fillParts(bool listed, bool asked, bool choose) {
   const bool holds = checksPart && checksPart->findChild<QWidget*>("checksObj");
   if (checksPart && (!due || !holds || checked != checksFrom)) {
     if (holds) w.parkChecks();
-    dropPart(checksPart);
+    dropLater(checksPart);
     checksPart = nullptr;
     made = true;
   }

@@ -383,6 +383,13 @@ void Wizard::laterPages() {
     if (pages[i].obj) body->addWidget(pages[i].obj);
 }
 
+void dropLater(QWidget* w) {
+  if (!w) return;
+  w->hide();
+  w->setParent(nullptr);
+  w->deleteLater();
+}
+
 bool readyOffscreen(QStackedWidget* stack, QWidget* page, QImage* canvas) {
   if (!stack || !page || page == stack->currentWidget() || page->parentWidget() != stack) return false;
   const QSize size = stack->size();

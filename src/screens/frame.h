@@ -35,6 +35,10 @@ void setTitle(Wizard& w, const std::string& text, bool big);
 /// when given, so a run of pages can share one). False when there was
 /// nothing to do: no page, the page in front, or a stack of no size yet.
 bool readyOffscreen(QStackedWidget* stack, QWidget* page, QImage* canvas = nullptr);
+/// Takes a widget out of the window and deletes it once control is back in
+/// the event loop: the widget, or one inside it, may be the sender of the
+/// signal that is running now (a part replaced by a click inside it).
+void dropLater(QWidget* w);
 /// Hides any tip bubble.
 void hideTip(Wizard& w);
 /// `creditsSize`: the credits dialog's size for a window content size.

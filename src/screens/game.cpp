@@ -30,6 +30,7 @@
 #include "ready/seed.h"
 #include "screens/device.h"
 #include "screens/dialogs.h"
+#include "screens/frame.h"
 #include "screens/states.h"
 #include "screens/work.h"
 
@@ -376,9 +377,7 @@ void gameView::dropLine(QWidget* line) {
     dumpBar->hide();
     dumpBar->setParent(dumpCard);
   }
-  // Later, not now: the change may come inside a signal of one of its widgets.
-  line->hide();
-  line->deleteLater();
+  dropLater(line);
 }
 
 bool gameView::fillDumpCard() {

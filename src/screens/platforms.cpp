@@ -119,7 +119,7 @@ bool platformsView::readyTargets() {
   if (w.doctor) ready::keepTargets(fitted, w.okTargets());
   // The checks view comes along only from a page out of sight, never from
   // the one in front.
-  return makeTargets(fitted.Targets, !checks.checksObj->isVisible());
+  return makeTargets(fitted.Targets, !checks.checksObj || !checks.checksObj->isVisible());
 }
 
 bool platformsView::makeTargets(const std::vector<std::string>& ticks, bool takeChecks) {

@@ -121,16 +121,6 @@ fold accordion(const QString& title, QWidget* detail, bool open) {
   return f;
 }
 
-// Takes a widget out of the window and deletes it once control is back in
-// the event loop: the widget, or one inside it, may be the sender of the
-// signal that is running now.
-void dropLater(QWidget* w) {
-  if (!w) return;
-  w->hide();
-  w->setParent(nullptr);
-  w->deleteLater();
-}
-
 // The jobs drop-down: the page scrolls over it unless the player has
 // clicked into it, so a turn of the wheel never changes the saved number.
 class jobsBox : public QComboBox {
@@ -222,13 +212,15 @@ void putPart(QVBoxLayout* col, QWidget*& part, QWidget* now) {
   part = now;
 }
 
-// The technical text before the plans, for the state as it is now.
-std::string techNow(const core& w) {
-  const std::string seedPath = ready::seedArg(w.root, *w.st);
-  base::Result<std::string> seed = w.st->Seed();
+// The technical text before the plans, for state `st` (the core's unless
+// told).
+std::string techNow(const core& w, const model::State& st) {
+  const std::string seedPath = ready::seedArg(w.root, st);
+  base::Result<std::string> seed = st.Seed();
   const std::string seedText = seed ? *seed : seed.error().message();
-  return ready::techBase(w.pinsText(), w.opt.Cfg.game.slug, w.st->Steps(seedPath, base::pathText(w.out)), seedText);
+  return ready::techBase(w.pinsText(), w.opt.Cfg.game.slug, st.Steps(seedPath, base::pathText(w.out)), seedText);
 }
+std::string techNow(const core& w) { return techNow(w, *w.st); }
 
 // The choices of the jobs drop-down for the host check's answer.
 std::vector<std::string> jobsNow(const core& w) {
@@ -277,12 +269,12 @@ void reviewView::showTech() {
   summaryTech->SetText(qs(ready::planTech(techBase, w.st->Builds(), w.plans, shortNames())));
 }
 
-QWidget* reviewView::jobsSelect(const std::vector<std::string>& choices) {
+QWidget* reviewView::jobsSelect(const std::vector<std::string>& choices, int shown) {
   auto* box = new jobsBox;
   jobs = box;
   box->setObjectName("jobs");
   for (const auto& c : choices) box->addItem(qs(c));
-  box->setCurrentIndex(ready::jobsShown(w.st->Jobs));
+  box->setCurrentIndex(ready::jobsShown(shown));
   box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   QObject::connect(box, &QComboBox::activated, box, [this](int i) {
     w.st->Jobs = i;
@@ -302,10 +294,10 @@ QWidget* reviewView::jobsSelect(const std::vector<std::string>& choices) {
   return c;
 }
 
-QWidget* reviewView::advancedPart(const std::vector<std::string>& choices) {
+QWidget* reviewView::advancedPart(const std::vector<std::string>& choices, int fitJobs) {
   auto* detail = new QWidget;
   QVBoxLayout* col = column(detail, 6);
-  col->addWidget(jobsSelect(choices));
+  col->addWidget(jobsSelect(choices, fitJobs));
   col->addWidget(under(hint("How many files the build compiles at once. Automatic fits them in the memory free "
                             "when it starts; fewer is slower and leaves more for other programs.")));
   auto* clean = new QCheckBox("Rebuild everything");
@@ -404,10 +396,9 @@ bool reviewView::fillParts() {
   const QString clash = outClashText(qs(w.outClash()));
   std::vector<std::string> savesLines = ready::savesLines(st, shortNames());
   std::vector<std::string> choices = jobsNow(w);
-  // The jobs as they will be once the page is entered; readied ahead, the
-  // state keeps its own until then.
-  const int jobsWere = st.Jobs;
-  st.Jobs = ready::jobsFit(st.Jobs, choices.size());
+  // The jobs as entering fits them to the choices; the state takes them
+  // on entry, not here, as the page may be readied ahead.
+  const int fitJobs = ready::jobsFit(st.Jobs, choices.size());
 
   // The first fill makes the page's parts; later fills change only the
   // parts whose content differs, so a visit with the same choices redoes
@@ -476,14 +467,13 @@ bool reviewView::fillParts() {
   // shows the jobs as the state holds them and folds as a new one would:
   // open only with "Rebuild everything" ticked.
   if (!advanced || choices != jobsShown || st.Clean != cleanShown) {
-    putPart(col, advanced, advancedPart(choices));
+    putPart(col, advanced, advancedPart(choices, fitJobs));
     made = true;
   } else {
-    jobs->setCurrentIndex(ready::jobsShown(st.Jobs));
+    jobs->setCurrentIndex(ready::jobsShown(fitJobs));
     setOpen({advanced, advancedHead, advancedDetail}, st.Clean);
   }
   summaryBox->updateGeometry();
-  st.Jobs = jobsWere;
   return made;
 }
 
@@ -492,10 +482,9 @@ bool reviewView::readySummary() {
   bool made = fillParts();
   // What entering shows before the plan's answer: the commands for the jobs
   // as entering fits them, and the plan being asked.
-  const int jobsWere = w.st->Jobs;
-  w.st->Jobs = ready::jobsFit(w.st->Jobs, jobsShown.size());
-  const QString tech = qs(techNow(w));
-  w.st->Jobs = jobsWere;
+  model::State entered = *w.st;
+  entered.Jobs = ready::jobsFit(entered.Jobs, jobsShown.size());
+  const QString tech = qs(techNow(w, entered));
   if (summaryTech->Text() != tech) {
     summaryTech->SetText(tech);
     made = true;

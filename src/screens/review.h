@@ -93,9 +93,9 @@ class reviewView {
   /// The technical text: `techBase` and the plans shown.
   void showTech();
   /// "Build jobs" and its drop-down, offering `choices`.
-  QWidget* jobsSelect(const std::vector<std::string>& choices);
+  QWidget* jobsSelect(const std::vector<std::string>& choices, int shown);
   /// The "Advanced" accordion: the jobs and "Rebuild everything".
-  QWidget* advancedPart(const std::vector<std::string>& choices);
+  QWidget* advancedPart(const std::vector<std::string>& choices, int fitJobs);
 
   core& w;
 

@@ -2,10 +2,10 @@
 #include "screens/threads.h"
 
 #include <QEvent>
-
-#include <mutex>
 #include <QThread>
 #include <QtGlobal>
+
+#include <mutex>
 
 namespace screens {
 

@@ -138,12 +138,6 @@ bool placeBox(QVBoxLayout* box, const std::vector<QWidget*>& items) {
   return true;
 }
 
-void dropPart(QWidget* part) {
-  if (!part) return;
-  part->hide();
-  part->deleteLater();
-}
-
 bool setStateLine(QWidget* line, kit::lineState state, const QString& text) {
   if (!line) return false;
   bool changed = false;

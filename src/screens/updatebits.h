@@ -67,10 +67,6 @@ void refillBox(QVBoxLayout* box, std::initializer_list<QWidget*> keep, const std
 /// left alone, so a fill that changed nothing redoes no layout.
 bool placeBox(QVBoxLayout* box, const std::vector<QWidget*>& items);
 
-/// Hides a part that is replaced and deletes it later (a click inside it
-/// may be what replaced it).
-void dropPart(QWidget* part);
-
 /// Changes a `kit::stateLine` in place: its state's icon and its text, each
 /// only when it differs; true when either did.
 bool setStateLine(QWidget* line, kit::lineState state, const QString& text);
