@@ -6,6 +6,10 @@
 #include <QFontDatabase>
 #include <QIcon>
 
+#if !defined(_WIN32) && !defined(__APPLE__)
+#include <dlfcn.h>
+#endif
+
 #include "app/startup.h"
 #include "kit/icons.h"
 #include "screens/wizard.h"
@@ -18,16 +22,38 @@ static void initIcon() { Q_INIT_RESOURCE(icon); }
 
 namespace app {
 
+namespace {
+
+// Loads the system's font configuration and its cache of fonts, the larger
+// part of what Qt's font database costs on its first use. It needs no Qt, so
+// it can run while the application itself is being set up. The library is
+// the one Qt's GUI module was linked with, found among those already loaded;
+// where there is none, Qt does all the work itself later.
+void loadFontConfig() {
+#if !defined(_WIN32) && !defined(__APPLE__)
+  using initFn = int (*)();
+  if (auto init = reinterpret_cast<initFn>(dlsym(RTLD_DEFAULT, "FcInit"))) (void)init();
+#endif
+}
+
+}  // namespace
+
 int showWindow(const StartOptions& s, std::ostream&) {
   // Qt is given no arguments of the player's: the command line was read already.
   static int argc = 1;
   static char name[] = "wizard";
   static char* argv[] = {name, nullptr};
+  std::jthread fontConfig(loadFontConfig);
   QApplication qapp(argc, argv);
   // The system's fonts are read on a thread of their own while the icon is
   // read and the window built: Qt's font database serves any thread, and
-  // the window's first text then finds it ready.
-  std::jthread fonts([] { (void)QFontDatabase::families(); });
+  // the window's first text then finds it ready. It waits for the font
+  // configuration first: loaded twice at once, it would be loaded in full
+  // by both.
+  std::jthread fonts([&fontConfig] {
+    fontConfig.join();
+    (void)QFontDatabase::families();
+  });
   // The window's icon is decoded on another, while the window is built.
   initIcon();
   QImage iconImage;
