@@ -60,12 +60,12 @@ void quietText::applyFont() {
 
 QSize quietText::minimumSizeHint() const {
   if (elide_) return {0, fontMetrics().height()};
-  return QLabel::minimumSizeHint();
+  return wrapLabel::minimumSizeHint();
 }
 
 QSize quietText::sizeHint() const {
   if (elide_) return {fontMetrics().horizontalAdvance(text()), fontMetrics().height()};
-  return QLabel::sizeHint();
+  return wrapLabel::sizeHint();
 }
 
 void quietText::changeEvent(QEvent* e) {
@@ -92,7 +92,7 @@ void quietText::paintEvent(QPaintEvent* e) {
     }
     setPalette(pal);
   }
-  QLabel::paintEvent(e);
+  wrapLabel::paintEvent(e);
 }
 
 bool showText(quietText* q, const QString& text) {

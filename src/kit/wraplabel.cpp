@@ -1,27 +1,201 @@
-// The label that remembers its height for a width.
+// The label that shapes its text once and remembers its measures.
 #include "kit/wraplabel.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kit {
 
+namespace {
+
+// The line width a layout takes for text that does not wrap: as good as
+// no limit.
+constexpr double unbounded = 0x01000000;
+
+// The text as a painter lays it out: a line feed ends a line.
+QString laidOut(QString t) {
+  t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  return t;
+}
+
+// A line's height as a painter stacks lines: its ascent and descent as
+// they are, where QTextLine::height() rounds them up to a whole pixel.
+double lineHeight(const QTextLine& l) { return l.ascent() + l.descent(); }
+
+} // namespace
+
+wrapLabel::~wrapLabel() = default;
+
 wrapLabel::state wrapLabel::now() const {
-  return {text(),   font(),   contentsMargins(), int(wordWrap()) | int(textFormat()) << 1 | int(alignment()) << 4,
-          indent(), margin(), logicalDpiY()};
+  return {text(),
+          font(),
+          contentsMargins(),
+          minimumSize(),
+          maximumWidth(),
+          int(wordWrap()) | int(textFormat()) << 1 | int(alignment()) << 4,
+          indent(),
+          margin(),
+          logicalDpiY()};
+}
+
+void wrapLabel::refresh() const {
+  state s = now();
+  if (known_ && s == at_) return;
+  at_ = std::move(s);
+  known_ = true;
+  heights_.fill({-1, 0});
+  hints_ = false;
+  layout_.reset();
+  brokenAt_ = -1;
+}
+
+bool wrapLabel::own() const {
+  const Qt::TextInteractionFlags select = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+  return textFormat() == Qt::PlainText && !text().isEmpty() && !(textInteractionFlags() & select) && !buddy() &&
+         indent() < 0 && frameWidth() == 0 && !text().isRightToLeft() && !text().contains(QLatin1Char('\t')) &&
+         !text().contains(QLatin1Char('\r'));
+}
+
+void wrapLabel::breakAt(double lineWidth) const {
+  if (!layout_) {
+    layout_ = std::make_unique<QTextLayout>(laidOut(text()), font());
+    layout_->setCacheEnabled(true);
+    QTextOption o(Qt::AlignLeft);
+    o.setTextDirection(Qt::LeftToRight);
+    layout_->setTextOption(o);
+    brokenAt_ = -1;
+  }
+  if (brokenAt_ == lineWidth) return;
+  const double leading = QFontMetricsF(font()).leading();
+  double height = -leading;
+  layout_->beginLayout();
+  for (QTextLine l = layout_->createLine(); l.isValid(); l = layout_->createLine()) {
+    l.setLineWidth(lineWidth);
+    // Each line starts on a whole pixel.
+    height = std::ceil(height + leading);
+    l.setPosition(QPointF(0, height));
+    height += lineHeight(l);
+  }
+  layout_->endLayout();
+  brokenAt_ = lineWidth;
+}
+
+QSize wrapLabel::textSize(int w) const {
+  breakAt(wordWrap() ? std::max(0, w) : unbounded);
+  double width = 0, height = 0;
+  for (int i = 0; i < layout_->lineCount(); ++i) {
+    const QTextLine l = layout_->lineAt(i);
+    width = std::max(width, l.naturalTextWidth());
+    height = l.y() + lineHeight(l);
+  }
+  return {int(std::ceil(width)), int(std::ceil(height))};
+}
+
+QSize wrapLabel::sizeFor(int w) const {
+  if (minimumWidth() > 0) w = std::max(w, minimumWidth());
+  const QMargins m = contentsMargins();
+  const int extra = 2 * margin();
+  const QFontMetrics fm = fontMetrics();
+  const bool tryWidth = w < 0 && wordWrap();
+  if (tryWidth)
+    w = std::min(fm.averageCharWidth() * 80, maximumSize().width());
+  else if (w < 0)
+    w = 2000;
+  w -= extra + m.left() + m.right();
+  // A wrapping label's preferred shape: narrower while the text stays a
+  // few lines high.
+  QSize br = textSize(w);
+  if (tryWidth && br.height() < 4 * fm.lineSpacing() && br.width() > w / 2) br = textSize(w / 2);
+  if (tryWidth && br.height() < 2 * fm.lineSpacing() && br.width() > w / 4) br = textSize(w / 4);
+  const QSize s(br.width() + extra + m.left() + m.right(), br.height() + extra + m.top() + m.bottom());
+  return s.expandedTo(minimumSize());
+}
+
+QSize wrapLabel::minimumSizeHint() const {
+  if (!own()) return QLabel::minimumSizeHint();
+  ensurePolished();
+  refresh();
+  if (!hints_) {
+    hint_ = sizeFor(-1);
+    minHint_ = QSize(sizeFor(0).width(), std::min(sizeFor(QWIDGETSIZE_MAX).height(), hint_.height()));
+    hints_ = true;
+  }
+  return minHint_;
+}
+
+QSize wrapLabel::sizeHint() const {
+  if (!own()) return QLabel::sizeHint();
+  (void)wrapLabel::minimumSizeHint();
+  return hint_;
 }
 
 int wrapLabel::heightForWidth(int w) const {
-  state s = now();
-  if (!known_ || !(s == at_)) {
-    at_ = std::move(s);
-    heights_.fill({-1, 0});
-    known_ = true;
-  } else {
-    for (const auto& [width, height] : heights_)
-      if (width == w) return height;
-  }
-  const int h = QLabel::heightForWidth(w);
+  refresh();
+  for (const auto& [width, height] : heights_)
+    if (width == w) return height;
+  const int h = own() ? sizeFor(w).height() : QLabel::heightForWidth(w);
   heights_[size_t(next_)] = {w, h};
   next_ = (next_ + 1) % int(heights_.size());
   return h;
+}
+
+void wrapLabel::paintEvent(QPaintEvent* e) {
+  if (!own() || !isEnabled()) {
+    QLabel::paintEvent(e);
+    return;
+  }
+  refresh();
+  QPainter p(this);
+  drawFrame(&p);
+  QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
+  QStyleOption opt;
+  opt.initFrom(this);
+  p.setPen(QPen(opt.palette.brush(foregroundRole()), p.pen().widthF()));
+
+  breakAt(wordWrap() ? std::max(0, r.width()) : unbounded);
+  // The lines a painter lays out for the rect: it stops at the first that
+  // reaches the rect's bottom.
+  int lines = 0;
+  double width = 0, height = 0;
+  while (lines < layout_->lineCount()) {
+    const QTextLine l = layout_->lineAt(lines++);
+    width = std::max(width, l.naturalTextWidth());
+    height = l.y() + lineHeight(l);
+    if (height >= r.height()) break;
+  }
+  const QTransform t = p.transform();
+  const bool scaleOnly = t.type() <= QTransform::TxScale;
+  double yoff = 0, xoff = 0;
+  if (align & Qt::AlignBottom) {
+    yoff = r.height() - height;
+  } else if (align & Qt::AlignVCenter) {
+    yoff = (r.height() - height) / 2;
+  }
+  if (align & Qt::AlignRight) {
+    xoff = r.width() - width;
+  } else if (align & Qt::AlignHCenter) {
+    xoff = (r.width() - width) / 2;
+    if (scaleOnly && t.m11() != 0) xoff = qRound(xoff * t.m11()) / t.m11();
+  }
+  const bool clip = !QRectF(r).contains(QRectF(r.x() + xoff, r.y() + yoff, width, height));
+  if (clip) p.setClipRect(r, Qt::IntersectClip);
+  for (int i = 0; i < lines; ++i) {
+    const QTextLine l = layout_->lineAt(i);
+    double x = 0;
+    if (align & Qt::AlignRight)
+      x = r.width() - l.horizontalAdvance();
+    else if (align & Qt::AlignHCenter)
+      x = (r.width() - l.horizontalAdvance()) / 2;
+    l.draw(&p, QPointF(r.x() + x, r.y() + yoff));
+  }
 }
 
 } // namespace kit

@@ -118,3 +118,68 @@ TEST(KitBuild, WrapLabelHeightFollowsEveryChange) {
     ++step;
   }
 }
+
+// A label that lays out its own text measures and draws it exactly as a
+// QLabel does: every hint, every height and every pixel, for texts that
+// wrap, break at line feeds, hold tabs or are too long for their box, in
+// every alignment, with margins, with the theme's style sheet on.
+TEST(KitBuild, WrapLabelMeasuresAndDrawsAsQLabel) {
+  ensureApp();
+  installTheme(*qobject_cast<QApplication*>(qApp));
+  struct textCase {
+    const char* text;
+    bool wrap;
+  };
+  const std::vector<textCase> texts = {
+      {"Ready", false},
+      {"Ready", true},
+      {"A paragraph long enough to wrap onto a second and a third line in a narrow box, as a page's intro does.",
+       true},
+      {"/home/player/a/very/long/path/without/any/blank/that/a/line/could/break/at/Velocitune.iso", true},
+      {"line one\nline two\n\nline four after a blank one", true},
+      {"tab\tand\rreturn", false},
+      {"Step 2 of 4", false},
+  };
+  const std::vector<Qt::Alignment> aligns = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom,
+                                             Qt::AlignHCenter | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop};
+  const std::vector<QSize> boxes = {{300, 120}, {90, 40}, {700, 30}};
+  int n = 0;
+  for (const textCase& t : texts)
+    for (Qt::Alignment a : aligns)
+      for (int px : {13, 22}) {
+        wrapLabel l;
+        QLabel ref;
+        for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) {
+          x->setTextFormat(Qt::PlainText);
+          x->setWordWrap(t.wrap);
+          x->setAlignment(a);
+          QFont f = x->font();
+          f.setPixelSize(px);
+          x->setFont(f);
+          if (n % 3 == 1) x->setContentsMargins(6, 2, 10, 4);
+          if (n % 3 == 2) x->setMargin(3);
+          x->setText(QString::fromUtf8(t.text));
+        }
+        const std::string where = "text '" + std::string(t.text) + "', align " + std::to_string(int(a)) + ", " +
+                                  std::to_string(px) + " px";
+        ASSERT_EQ(l.minimumSizeHint(), ref.minimumSizeHint()) << where;
+        ASSERT_EQ(l.sizeHint(), ref.sizeHint()) << where;
+        for (int w : {0, 40, 120, 300, 900})
+          ASSERT_EQ(l.heightForWidth(w), ref.heightForWidth(w)) << where << ", width " << w;
+        for (QSize box : boxes) {
+          for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) x->resize(box);
+          const QImage got = l.grab().toImage(), want = ref.grab().toImage();
+          if (got != want) {
+            got.save(QStringLiteral(WIZARD_BINARY_DIR) + "/wraplabel-got.png");
+            want.save(QStringLiteral(WIZARD_BINARY_DIR) + "/wraplabel-want.png");
+          }
+          ASSERT_TRUE(got == want) << where << ", box " << box.width() << "x" << box.height()
+                                   << " (pictures saved beside the build)";
+        }
+        // What was drawn and measured before is not what a new text shows.
+        for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) x->setText(QStringLiteral("Another text, read anew"));
+        ASSERT_EQ(l.sizeHint(), ref.sizeHint()) << where << ", new text";
+        ASSERT_TRUE(l.grab().toImage() == ref.grab().toImage()) << where << ", new text";
+        ++n;
+      }
+}
