@@ -54,6 +54,7 @@ void wrapLabel::refresh() const {
   hints_ = false;
   layout_.reset();
   brokenAt_ = -1;
+  fits_ = -1;
 }
 
 bool wrapLabel::own() const {
@@ -72,6 +73,11 @@ void wrapLabel::breakAt(double lineWidth) const {
     layout_->setTextOption(o);
     brokenAt_ = -1;
   }
+  // Laying text out shapes it all again, whatever was kept: so a width the
+  // text fits in unbroken takes the unbroken lines. The margin covers a
+  // last glyph that reaches past its advance, which a line also makes room
+  // for.
+  if (fits_ >= 0 && lineWidth >= fits_) lineWidth = unbounded;
   if (brokenAt_ == lineWidth) return;
   const double leading = QFontMetricsF(font()).leading();
   double height = -leading;
@@ -85,6 +91,11 @@ void wrapLabel::breakAt(double lineWidth) const {
   }
   layout_->endLayout();
   brokenAt_ = lineWidth;
+  if (lineWidth == unbounded) {
+    double widest = 0;
+    for (int i = 0; i < layout_->lineCount(); ++i) widest = std::max(widest, layout_->lineAt(i).naturalTextWidth());
+    fits_ = std::ceil(widest) + QFontMetricsF(font()).height();
+  }
 }
 
 QSize wrapLabel::textSize(int w) const {
@@ -123,8 +134,10 @@ QSize wrapLabel::minimumSizeHint() const {
   ensurePolished();
   refresh();
   if (!hints_) {
+    // The unbroken lines first: every width they fit in is then known.
+    const int oneLine = sizeFor(QWIDGETSIZE_MAX).height();
     hint_ = sizeFor(-1);
-    minHint_ = QSize(sizeFor(0).width(), std::min(sizeFor(QWIDGETSIZE_MAX).height(), hint_.height()));
+    minHint_ = QSize(sizeFor(0).width(), std::min(oneLine, hint_.height()));
     hints_ = true;
   }
   return minHint_;

@@ -71,6 +71,7 @@ private:
   mutable bool hints_ = false;
   mutable std::unique_ptr<QTextLayout> layout_;
   mutable double brokenAt_ = -1;
+  mutable double fits_ = -1;  // a line width the unbroken lines fit in; -1: not known yet
 };
 
 } // namespace kit
