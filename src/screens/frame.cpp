@@ -303,9 +303,11 @@ void Wizard::showChip() {
   chipW->set(pill::neutral, "");
 }
 
-void setTitle(Wizard& w, const std::string& text, bool big) {
-  w.title->setText(qs(text));
-  // A new font lays the header out again: set it only when the size changes.
+namespace {
+
+// The title's font, big (Welcome's) or not. A new font lays the header out
+// again: it is set only when the size changes.
+void titleFont(Wizard& w, bool big) {
   QFont f = w.title->font();
   const int px = static_cast<int>(themeSize(w.title, big ? "wizHeadingBig" : "wizHeading"));
   if (!f.bold() || f.pixelSize() != px) {
@@ -313,7 +315,48 @@ void setTitle(Wizard& w, const std::string& text, bool big) {
     f.setPixelSize(px);
     w.title->setFont(f);
   }
+}
+
+}  // namespace
+
+void setTitle(Wizard& w, const std::string& text, bool big) {
+  w.title->setText(qs(text));
+  titleFont(w, big);
   w.title->update();
+}
+
+int Wizard::headerLook(int i) const {
+  if (i == pWelcome) return lookBig;
+  if (stepLabel(i).empty()) return lookPlain;
+  const std::vector<int> r = order();
+  return std::find(r.begin(), r.end(), i) != r.end() ? lookSteps : lookPlain;
+}
+
+void Wizard::learnAreaSizes() {
+  guiOnly();
+  if (!win || !win->isVisible() || helpOpen) return;
+  // Each look laid out in turn and the one in front last: all of it within
+  // this turn of the event loop, so none of it is drawn.
+  auto lay = [&](int look) {
+    stepRow->setVisible(look == lookSteps);
+    titleFont(*this, look == lookBig);
+    // The layouts' requests, each of which asks its parent's in turn, up to
+    // the window: a few rounds reach it.
+    for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return body->height();
+  };
+  const int now = headerLook(cur);
+  for (int look : {lookBig, lookSteps, lookPlain})
+    if (look != now) areaHeights[size_t(look)] = lay(look);
+  areaHeights[size_t(now)] = lay(now);
+  const int base = areaHeights[size_t(now)];
+  for (int& h : areaHeights) h -= base;
+}
+
+QSize Wizard::areaFor(int i) const {
+  if (i >= 0 && size_t(i) < shownAt.size() && shownAt[size_t(i)].width() == body->width()) return shownAt[size_t(i)];
+  const auto at = [this](int page) { return areaHeights[size_t(headerLook(page))]; };
+  return {body->width(), body->height() - at(cur) + at(i)};
 }
 
 void hideTip(Wizard& w) {
@@ -390,9 +433,8 @@ void dropLater(QWidget* w) {
   w->deleteLater();
 }
 
-bool readyOffscreen(QStackedWidget* stack, QWidget* page, QImage* canvas) {
+bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas) {
   if (!stack || !page || page == stack->currentWidget() || page->parentWidget() != stack) return false;
-  const QSize size = stack->size();
   if (size.isEmpty()) return false;
   page->setGeometry(QRect(QPoint(0, 0), size));
   QImage own;
@@ -409,13 +451,13 @@ namespace {
 // off screen (which also fills the text and icon caches), so that a page's
 // first visit only shows it. One page per turn of the event loop, so a
 // click in between is not kept waiting; the page in front is left alone.
-void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<QPointer<QWidget>>> todo,
+void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<std::pair<QPointer<QWidget>, QSize>>> todo,
                 std::shared_ptr<QImage> canvas) {
   if (!stack) return;
   while (!todo->empty()) {
-    QPointer<QWidget> next = todo->front();
+    auto [next, size] = todo->front();
     todo->erase(todo->begin());
-    if (!readyOffscreen(stack, next, canvas.get())) continue;
+    if (!readyOffscreen(stack, next, size, canvas.get())) continue;
     QTimer::singleShot(0, stack, [stack, todo, canvas] { readyAhead(stack, todo, canvas); });
     return;
   }
@@ -466,14 +508,18 @@ void buildWindow(Wizard& w) {
       w.laterPages();
       w.chipW->readyLook(pill::running, QString::fromUtf8(readyingText));
       w.showSteps(w.cur);
-      // The road's own pages first, in the order the player meets them.
-      auto todo = std::make_shared<std::vector<QPointer<QWidget>>>();
-      auto add = [&todo](QWidget* obj) {
-        if (obj && std::find(todo->begin(), todo->end(), obj) == todo->end()) todo->push_back(obj);
+      w.learnAreaSizes();
+      // The road's own pages first, in the order the player meets them,
+      // each at the size it is shown at.
+      auto todo = std::make_shared<std::vector<std::pair<QPointer<QWidget>, QSize>>>();
+      auto add = [&w, &todo](int i) {
+        QWidget* obj = w.pages[size_t(i)].obj;
+        if (obj && std::none_of(todo->begin(), todo->end(), [obj](const auto& t) { return t.first == obj; }))
+          todo->push_back({obj, w.areaFor(i)});
       };
       for (int i : w.order())
-        if (i >= 0 && i < static_cast<int>(w.pages.size())) add(w.pages[size_t(i)].obj);
-      for (const page& p : w.pages) add(p.obj);
+        if (i >= 0 && i < static_cast<int>(w.pages.size())) add(i);
+      for (size_t i = 0; i < w.pages.size(); ++i) add(int(i));
       readyAhead(w.body, todo, std::make_shared<QImage>());
       // The page after Welcome can now be readied for the state as it is.
       w.readyNextSoon();

@@ -10,6 +10,7 @@
 #include "kit/text.h"
 
 class QImage;
+class QSize;
 class QLabel;
 class QStackedWidget;
 class QWidget;
@@ -31,10 +32,11 @@ void buildWindow(Wizard& w);
 /// Sets the page title in the size of page 0 or of every other page.
 void setTitle(Wizard& w, const std::string& text, bool big);
 /// Makes a page of `stack` that is not in front ready to show: styled,
-/// laid out at the stack's size and drawn once off screen (into `canvas`
-/// when given, so a run of pages can share one). False when there was
-/// nothing to do: no page, the page in front, or a stack of no size yet.
-bool readyOffscreen(QStackedWidget* stack, QWidget* page, QImage* canvas = nullptr);
+/// laid out at `size` (the stack's while the page is in front) and drawn
+/// once off screen (into `canvas` when given, so a run of pages can share
+/// one). False when there was nothing to do: no page, the page in front,
+/// or no size yet.
+bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas = nullptr);
 /// Takes a widget out of the window and deletes it once control is back in
 /// the event loop: the widget, or one inside it, may be the sender of the
 /// signal that is running now (a part replaced by a click inside it).

@@ -203,12 +203,15 @@ void Wizard::retitle(int i, const std::string& text) {
 void Wizard::render(int i) {
   guiOnly();
   cur = i;
+  // The page first, then the header: a header of another height resizes
+  // the page area, and with it only the page in front, which then was
+  // readied at that size already.
+  if (pages[i].obj) body->setCurrentWidget(pages[i].obj);
   setTitle(*this, pages[i].title, i == pWelcome);
   showSteps(i);
   showHeadSub();
   showChip();
   hideTip(*this);
-  if (pages[i].obj) body->setCurrentWidget(pages[i].obj);
   refreshNav();
   if (helpOpen) helpChrome();
 }
@@ -230,15 +233,18 @@ void Wizard::readyNextSoon() {
   afterPaints(this, [this] {
     nextPending = false;
     if (building || helpOpen) return;
+    if (shownAt.size() < pages.size()) shownAt.resize(pages.size());
+    shownAt[size_t(cur)] = body->size();
     std::vector<int> r = order();
     auto at = std::find(r.begin(), r.end(), cur);
     // Before the later pages are built there is none to ready.
     if (at == r.end() || at + 1 == r.end() || static_cast<size_t>(*(at + 1)) >= pages.size()) return;
     const page& p = pages[static_cast<size_t>(*(at + 1))];
     // Drawn again when it changed, or when it was readied at another size
-    // (on Welcome, whose header is of another height).
+    // (the window's, or its header's, changed since).
     const bool changed = p.ahead && p.ahead();
-    if (changed || (p.obj && p.obj->size() != body->size())) readyOffscreen(body, p.obj);
+    const QSize size = areaFor(*(at + 1));
+    if (changed || (p.obj && p.obj->size() != size)) readyOffscreen(body, p.obj, size);
   });
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -192,6 +193,21 @@ class Wizard : public QObject, public core {
   QWidget* header();
   QWidget* bottom();
   void showSteps(int i);
+  /// The header's look while page `i` is in front: Welcome's big title,
+  /// the steps over the title, or the title alone (Building, Done).
+  enum { lookBig, lookSteps, lookPlain };
+  [[nodiscard]] int headerLook(int i) const;
+  /// How much taller the page area is under each look than under the one
+  /// in front when they were learnt.
+  std::array<int, 3> areaHeights{};
+  /// Learns `areaHeights` by laying the frame out in each look and back to
+  /// the one in front, all before anything is drawn again.
+  void learnAreaSizes();
+  /// The page area's size each page was last shown at (empty: not yet).
+  std::vector<QSize> shownAt;
+  /// The page area's size while page `i` is in front: the one it was last
+  /// shown at, else the one the header's look for it gives.
+  [[nodiscard]] QSize areaFor(int i) const;
   void showHeadSub();
   void showChip() override;
   [[nodiscard]] size_t wantedTargets() const;

@@ -254,6 +254,30 @@ TEST_F(window, LatePagesFollowTheFirstPaint) {
   EXPECT_EQ(soon.body->currentWidget(), soon.pages[pGame].obj);
 }
 
+// Pages readied while another is in front are laid out at the size they
+// are shown at, whatever the header in front then: Welcome's big title,
+// the steps of a road's pages, or the title alone of the Done page. Shown,
+// they keep that size and are laid out no more.
+TEST_F(window, PagesAreReadiedAtTheSizeTheyAreShownAt) {
+  screens::Options o = wtest::options();
+  o.LatePages = true;
+  Wizard& z = make(o);
+  z.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  ASSERT_TRUE(wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); }));
+  QTest::qWait(200);  // every page readied
+  z.welcome.setPath("fresh");
+  for (int i : {int(pGame), int(pPlatforms), int(pOptions), int(pDone), int(pWelcome)}) {
+    SCOPED_TRACE(i);
+    QWidget* page = z.pages[size_t(i)].obj;
+    const QSize readied = page->size();
+    z.show(i);
+    QTest::qWait(50);  // the layout's requests come in turns
+    EXPECT_EQ(z.body->size(), readied);
+    EXPECT_EQ(page->size(), readied);
+  }
+}
+
 TEST_F(window, AnUnreadableSettingsFileGivesEmptySettings) {
   // settings.json as a folder: reading it fails, and so does every write.
   fs::create_directories(settingsFile());
