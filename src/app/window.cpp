@@ -74,7 +74,10 @@ int showWindow(const StartOptions& s, std::ostream&) {
 
   std::unique_ptr<screens::Wizard> w = screens::New(&qapp, std::move(o));
   icon.join();
-  if (!iconImage.isNull()) qapp.setWindowIcon(QIcon(QPixmap::fromImage(std::move(iconImage))));
+  if (!iconImage.isNull()) {
+    qapp.setWindowIcon(QIcon(QPixmap::fromImage(std::move(iconImage))));
+    w->setAppIcon(qapp.windowIcon());
+  }
   w->Show();
   return 0;
 }

@@ -119,9 +119,9 @@ QWidget* Wizard::header() {
   auto* row = new QHBoxLayout(rowW);
   row->setContentsMargins(16, 10, 16, 10);
   QIcon appIcon = app ? app->windowIcon() : QIcon();
-  QWidget* tile = appIcon.isNull() ? iconTile(stockIcon("computer", "foreground"), 32) : iconTile(appIcon, 32);
-  tile->setObjectName("appTile");
-  row->addWidget(tile, 0, Qt::AlignVCenter);
+  appTile = appIcon.isNull() ? iconTile(stockIcon("computer", "foreground"), 32) : iconTile(appIcon, 32);
+  appTile->setObjectName("appTile");
+  row->addWidget(appTile, 0, Qt::AlignVCenter);
   auto* names = new QWidget;
   auto* namesCol = new QVBoxLayout(names);
   namesCol->setContentsMargins(0, 0, 0, 0);
@@ -245,6 +245,16 @@ QWidget* Wizard::bottom() {
   const int pad = static_cast<int>(themeSize(w, "padding"));
   col->addWidget(padded(footer, std::max(0, pad + boxPadding(w) - 2 * pad), boxPadding(w), 0, 16));
   return w;
+}
+
+void Wizard::setAppIcon(const QIcon& icon) {
+  guiOnly();
+  if (!appTile || icon.isNull() || !appTile->parentWidget()) return;
+  QWidget* tile = iconTile(icon, 32);
+  tile->setObjectName("appTile");
+  delete appTile->parentWidget()->layout()->replaceWidget(appTile, tile);
+  delete appTile;
+  appTile = tile;
 }
 
 void Wizard::showSteps(int i) {

@@ -122,6 +122,7 @@ class Wizard : public QObject, public core {
   kit::chip* chipW = nullptr;  ///< the header's status chip
   QPushButton* help = nullptr;
   QWidget* stepRow = nullptr;
+  QWidget* appTile = nullptr;  ///< the header's tile with the application's icon
   QPushButton* back = nullptr;
   QPushButton* next = nullptr;
   QWidget* nextObj = nullptr;
@@ -193,6 +194,9 @@ class Wizard : public QObject, public core {
   QWidget* header();
   QWidget* bottom();
   void showSteps(int i);
+  /// Shows `icon` on the header's tile, in place of the one it was built
+  /// with (the icon is read while the window is built).
+  void setAppIcon(const QIcon& icon);
   /// The header's look while page `i` is in front: Welcome's big title,
   /// the steps over the title, or the title alone (Building, Done).
   enum { lookBig, lookSteps, lookPlain };

@@ -635,6 +635,23 @@ TEST_F(window, TheHeaderShowsTheIconOnItsTile) {
             pad + inner - 2 * pad);
 }
 
+// The start reads the application's icon while the window is built: an
+// icon that comes once the header is made takes its tile's place.
+TEST_F(window, AnIconThatComesLaterTakesTheTile) {
+  Wizard& z = make();
+  QWidget* stock = find<QWidget>("appTile");
+  ASSERT_NE(stock, nullptr);
+  ASSERT_FALSE(stock->findChildren<iconView*>().isEmpty()) << "no icon yet: the stock one";
+  QWidget* row = stock->parentWidget();
+  z.setAppIcon(QIcon(QString(WIZARD_SOURCE_DIR) + "/resources/icon.png"));
+  auto* tile = find<QWidget>("appTile");
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile, z.appTile);
+  EXPECT_EQ(tile->parentWidget(), row);
+  EXPECT_TRUE(tile->findChildren<iconView*>().isEmpty()) << "the picture, not the stock icon";
+  EXPECT_EQ(row->layout()->indexOf(tile), 0);
+}
+
 TEST_F(window, VersionSummary) {
   Options o = wtest::options();
   EXPECT_EQ(make(o).pinsText(), "Wizard v2026.11.3; release v1.4.0 (0123456789ab); quillon-cli v0.9.0; toolkit v2.1.0");
