@@ -52,6 +52,7 @@ void wrapLabel::refresh() const {
   known_ = true;
   heights_.fill({-1, 0});
   hints_ = false;
+  whole_.reset();
   layout_.reset();
   brokenAt_ = -1;
   fits_ = -1;
@@ -64,45 +65,56 @@ bool wrapLabel::own() const {
          !text().contains(QLatin1Char('\r'));
 }
 
-void wrapLabel::breakAt(double lineWidth) const {
-  if (!layout_) {
-    layout_ = std::make_unique<QTextLayout>(laidOut(text()), font());
-    layout_->setCacheEnabled(true);
-    QTextOption o(Qt::AlignLeft);
-    o.setTextDirection(Qt::LeftToRight);
-    layout_->setTextOption(o);
-    brokenAt_ = -1;
-  }
-  // Laying text out shapes it all again, whatever was kept: so a width the
-  // text fits in unbroken takes the unbroken lines. The margin covers a
-  // last glyph that reaches past its advance, which a line also makes room
-  // for.
-  if (fits_ >= 0 && lineWidth >= fits_) lineWidth = unbounded;
-  if (brokenAt_ == lineWidth) return;
+std::unique_ptr<QTextLayout> wrapLabel::newLayout(double lineWidth) const {
+  auto l = std::make_unique<QTextLayout>(laidOut(text()), font());
+  l->setCacheEnabled(true);
+  QTextOption o(Qt::AlignLeft);
+  o.setTextDirection(Qt::LeftToRight);
+  l->setTextOption(o);
+  breakInto(*l, lineWidth);
+  return l;
+}
+
+void wrapLabel::breakInto(QTextLayout& layout, double lineWidth) const {
   const double leading = QFontMetricsF(font()).leading();
   double height = -leading;
-  layout_->beginLayout();
-  for (QTextLine l = layout_->createLine(); l.isValid(); l = layout_->createLine()) {
+  layout.beginLayout();
+  for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
     l.setLineWidth(lineWidth);
     // Each line starts on a whole pixel.
     height = std::ceil(height + leading);
     l.setPosition(QPointF(0, height));
     height += lineHeight(l);
   }
-  layout_->endLayout();
-  brokenAt_ = lineWidth;
-  if (lineWidth == unbounded) {
+  layout.endLayout();
+}
+
+const QTextLayout& wrapLabel::linesAt(double lineWidth) const {
+  // Laying text out shapes it all again, whatever was kept: so the text is
+  // kept laid out unbroken, for every width it fits in that way, and once
+  // more for the last narrower width. The margin covers a last glyph that
+  // reaches past its advance, which a line also makes room for.
+  if (!whole_) {
+    whole_ = newLayout(unbounded);
     double widest = 0;
-    for (int i = 0; i < layout_->lineCount(); ++i) widest = std::max(widest, layout_->lineAt(i).naturalTextWidth());
+    for (int i = 0; i < whole_->lineCount(); ++i) widest = std::max(widest, whole_->lineAt(i).naturalTextWidth());
     fits_ = std::ceil(widest) + QFontMetricsF(font()).height();
   }
+  if (lineWidth >= fits_) return *whole_;
+  if (!layout_) {
+    layout_ = newLayout(lineWidth);
+  } else if (brokenAt_ != lineWidth) {
+    breakInto(*layout_, lineWidth);
+  }
+  brokenAt_ = lineWidth;
+  return *layout_;
 }
 
 QSize wrapLabel::textSize(int w) const {
-  breakAt(wordWrap() ? std::max(0, w) : unbounded);
+  const QTextLayout& lines = linesAt(wordWrap() ? std::max(0, w) : unbounded);
   double width = 0, height = 0;
-  for (int i = 0; i < layout_->lineCount(); ++i) {
-    const QTextLine l = layout_->lineAt(i);
+  for (int i = 0; i < lines.lineCount(); ++i) {
+    const QTextLine l = lines.lineAt(i);
     width = std::max(width, l.naturalTextWidth());
     height = l.y() + lineHeight(l);
   }
@@ -173,13 +185,13 @@ void wrapLabel::paintEvent(QPaintEvent* e) {
   opt.initFrom(this);
   p.setPen(QPen(opt.palette.brush(foregroundRole()), p.pen().widthF()));
 
-  breakAt(wordWrap() ? std::max(0, r.width()) : unbounded);
+  const QTextLayout& laid = linesAt(wordWrap() ? std::max(0, r.width()) : unbounded);
   // The lines a painter lays out for the rect: it stops at the first that
   // reaches the rect's bottom.
   int lines = 0;
   double width = 0, height = 0;
-  while (lines < layout_->lineCount()) {
-    const QTextLine l = layout_->lineAt(lines++);
+  while (lines < laid.lineCount()) {
+    const QTextLine l = laid.lineAt(lines++);
     width = std::max(width, l.naturalTextWidth());
     height = l.y() + lineHeight(l);
     if (height >= r.height()) break;
@@ -201,7 +213,7 @@ void wrapLabel::paintEvent(QPaintEvent* e) {
   const bool clip = !QRectF(r).contains(QRectF(r.x() + xoff, r.y() + yoff, width, height));
   if (clip) p.setClipRect(r, Qt::IntersectClip);
   for (int i = 0; i < lines; ++i) {
-    const QTextLine l = layout_->lineAt(i);
+    const QTextLine l = laid.lineAt(i);
     double x = 0;
     if (align & Qt::AlignRight)
       x = r.width() - l.horizontalAdvance();

@@ -60,8 +60,10 @@ private:
   QSize sizeFor(int w) const;
   // The size of the text broken into lines `w` wide, as QLabel measures it.
   QSize textSize(int w) const;
-  // Breaks the shaped text into lines `lineWidth` wide, unless it is so.
-  void breakAt(double lineWidth) const;
+  // The text laid out in lines `lineWidth` wide.
+  const QTextLayout& linesAt(double lineWidth) const;
+  std::unique_ptr<QTextLayout> newLayout(double lineWidth) const;
+  void breakInto(QTextLayout& layout, double lineWidth) const;
 
   mutable state at_;
   mutable bool known_ = false;
@@ -69,9 +71,10 @@ private:
   mutable int next_ = 0;
   mutable QSize hint_, minHint_;
   mutable bool hints_ = false;
-  mutable std::unique_ptr<QTextLayout> layout_;
+  mutable std::unique_ptr<QTextLayout> whole_;   // the text unbroken
+  mutable std::unique_ptr<QTextLayout> layout_;  // the text broken at brokenAt_
   mutable double brokenAt_ = -1;
-  mutable double fits_ = -1;  // a line width the unbroken lines fit in; -1: not known yet
+  mutable double fits_ = -1;  // a line width the unbroken lines fit in
 };
 
 } // namespace kit
