@@ -11,17 +11,17 @@
 #include <array>
 #include <memory>
 
-
 namespace kit {
 
 /// A QLabel that lays out and draws plain text the way QLabel does, from
-/// one shaped copy of its text. A plain QLabel shapes its whole text again
-/// for every size it is asked (five times for the hints of a wrapping
-/// label) and for every paint; this one shapes it once, breaks it into
-/// lines again only for a new width, and keeps its size hints and the
-/// heights for the last few widths as long as nothing that decides them
-/// changed: text, font, margins, wrapping, format, alignment, indent,
-/// size limits or the screen's resolution.
+/// layouts it keeps. A plain QLabel shapes its whole text again for every
+/// size it is asked (five times for the hints of a wrapping label) and for
+/// every paint; this one keeps the text laid out unbroken, which answers
+/// every width the text fits in, paints among them, and lays it out again
+/// only for a new narrower width. It keeps its size hints and the heights
+/// for the last few widths as long as nothing that decides them changed:
+/// text, font, margins, wrapping, format, alignment, indent, size limits
+/// or the screen's resolution.
 ///
 /// Rich text, selectable text, a buddy, an indent, a frame or text that
 /// runs right to left are left to QLabel itself.

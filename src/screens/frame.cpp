@@ -364,7 +364,7 @@ void Wizard::learnAreaSizes() {
 }
 
 QSize Wizard::areaFor(int i) const {
-  if (i >= 0 && size_t(i) < shownAt.size() && shownAt[size_t(i)].width() == body->width()) return shownAt[size_t(i)];
+  if (i >= 0 && size_t(i) < shownAt.size() && shownAt[size_t(i)].second == win->size()) return shownAt[size_t(i)].first;
   const auto at = [this](int page) { return areaHeights[size_t(headerLook(page))]; };
   return {body->width(), body->height() - at(cur) + at(i)};
 }

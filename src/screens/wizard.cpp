@@ -234,7 +234,7 @@ void Wizard::readyNextSoon() {
     nextPending = false;
     if (building || helpOpen) return;
     if (shownAt.size() < pages.size()) shownAt.resize(pages.size());
-    shownAt[size_t(cur)] = body->size();
+    shownAt[size_t(cur)] = {body->size(), win->size()};
     std::vector<int> r = order();
     auto at = std::find(r.begin(), r.end(), cur);
     // Before the later pages are built there is none to ready.

@@ -207,8 +207,9 @@ class Wizard : public QObject, public core {
   /// Learns `areaHeights` by laying the frame out in each look and back to
   /// the one in front, all before anything is drawn again.
   void learnAreaSizes();
-  /// The page area's size each page was last shown at (empty: not yet).
-  std::vector<QSize> shownAt;
+  /// The page area's size each page was last shown at, with the window's
+  /// size then: kept only while the window keeps that size.
+  std::vector<std::pair<QSize, QSize>> shownAt;
   /// The page area's size while page `i` is in front: the one it was last
   /// shown at, else the one the header's look for it gives.
   [[nodiscard]] QSize areaFor(int i) const;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "../fixtures/qtapp.h"
@@ -121,8 +122,9 @@ TEST(KitBuild, WrapLabelHeightFollowsEveryChange) {
 
 // A label that lays out its own text measures and draws it exactly as a
 // QLabel does: every hint, every height and every pixel, for texts that
-// wrap, break at line feeds, hold tabs or are too long for their box, in
-// every alignment, with margins, with the theme's style sheet on.
+// wrap, break at line feeds, hold tabs or are too long for their box (a
+// 300-character word), in every alignment, with margins, with the theme's
+// style sheet on, light and dark.
 TEST(KitBuild, WrapLabelMeasuresAndDrawsAsQLabel) {
   ensureApp();
   installTheme(*qobject_cast<QApplication*>(qApp));
@@ -130,7 +132,9 @@ TEST(KitBuild, WrapLabelMeasuresAndDrawsAsQLabel) {
     const char* text;
     bool wrap;
   };
+  const std::string word(300, 'w');
   const std::vector<textCase> texts = {
+      {word.c_str(), true},
       {"Ready", false},
       {"Ready", true},
       {"A paragraph long enough to wrap onto a second and a third line in a narrow box, as a page's intro does.",
@@ -144,42 +148,46 @@ TEST(KitBuild, WrapLabelMeasuresAndDrawsAsQLabel) {
                                              Qt::AlignHCenter | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop};
   const std::vector<QSize> boxes = {{300, 120}, {90, 40}, {700, 30}};
   int n = 0;
-  for (const textCase& t : texts)
-    for (Qt::Alignment a : aligns)
-      for (int px : {13, 22}) {
-        wrapLabel l;
-        QLabel ref;
-        for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) {
-          x->setTextFormat(Qt::PlainText);
-          x->setWordWrap(t.wrap);
-          x->setAlignment(a);
-          QFont f = x->font();
-          f.setPixelSize(px);
-          x->setFont(f);
-          if (n % 3 == 1) x->setContentsMargins(6, 2, 10, 4);
-          if (n % 3 == 2) x->setMargin(3);
-          x->setText(QString::fromUtf8(t.text));
-        }
-        const std::string where = "text '" + std::string(t.text) + "', align " + std::to_string(int(a)) + ", " +
-                                  std::to_string(px) + " px";
-        ASSERT_EQ(l.minimumSizeHint(), ref.minimumSizeHint()) << where;
-        ASSERT_EQ(l.sizeHint(), ref.sizeHint()) << where;
-        for (int w : {0, 40, 120, 300, 900})
-          ASSERT_EQ(l.heightForWidth(w), ref.heightForWidth(w)) << where << ", width " << w;
-        for (QSize box : boxes) {
-          for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) x->resize(box);
-          const QImage got = l.grab().toImage(), want = ref.grab().toImage();
-          if (got != want) {
-            got.save(QStringLiteral(WIZARD_BINARY_DIR) + "/wraplabel-got.png");
-            want.save(QStringLiteral(WIZARD_BINARY_DIR) + "/wraplabel-want.png");
+  for (std::optional<variant> dark : {std::optional<variant>(), std::optional<variant>(variant::dark)}) {
+    forceVariant(dark);
+    for (const textCase& t : texts)
+      for (Qt::Alignment a : aligns)
+        for (int px : {13, 22}) {
+          wrapLabel l;
+          QLabel ref;
+          for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) {
+            x->setTextFormat(Qt::PlainText);
+            x->setWordWrap(t.wrap);
+            x->setAlignment(a);
+            QFont f = x->font();
+            f.setPixelSize(px);
+            x->setFont(f);
+            if (n % 3 == 1) x->setContentsMargins(6, 2, 10, 4);
+            if (n % 3 == 2) x->setMargin(3);
+            x->setText(QString::fromUtf8(t.text));
           }
-          ASSERT_TRUE(got == want) << where << ", box " << box.width() << "x" << box.height()
-                                   << " (pictures saved beside the build)";
+          const std::string where = "text '" + std::string(t.text) + "', align " + std::to_string(int(a)) + ", " +
+                                    std::to_string(px) + " px" + (dark ? ", dark" : "");
+          ASSERT_EQ(l.minimumSizeHint(), ref.minimumSizeHint()) << where;
+          ASSERT_EQ(l.sizeHint(), ref.sizeHint()) << where;
+          for (int w : {0, 40, 120, 300, 900})
+            ASSERT_EQ(l.heightForWidth(w), ref.heightForWidth(w)) << where << ", width " << w;
+          for (QSize box : boxes) {
+            for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) x->resize(box);
+            const QImage got = l.grab().toImage(), want = ref.grab().toImage();
+            if (got != want) {
+              got.save(QStringLiteral(WIZARD_BINARY_DIR) + "/wraplabel-got.png");
+              want.save(QStringLiteral(WIZARD_BINARY_DIR) + "/wraplabel-want.png");
+            }
+            ASSERT_TRUE(got == want) << where << ", box " << box.width() << "x" << box.height()
+                                     << " (pictures saved beside the build)";
+          }
+          // What was drawn and measured before is not what a new text shows.
+          for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) x->setText(QStringLiteral("Another text, read anew"));
+          ASSERT_EQ(l.sizeHint(), ref.sizeHint()) << where << ", new text";
+          ASSERT_TRUE(l.grab().toImage() == ref.grab().toImage()) << where << ", new text";
+          ++n;
         }
-        // What was drawn and measured before is not what a new text shows.
-        for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) x->setText(QStringLiteral("Another text, read anew"));
-        ASSERT_EQ(l.sizeHint(), ref.sizeHint()) << where << ", new text";
-        ASSERT_TRUE(l.grab().toImage() == ref.grab().toImage()) << where << ", new text";
-        ++n;
-      }
+  }
+  forceVariant(std::nullopt);
 }

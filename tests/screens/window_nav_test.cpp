@@ -276,6 +276,17 @@ TEST_F(window, PagesAreReadiedAtTheSizeTheyAreShownAt) {
     EXPECT_EQ(z.body->size(), readied);
     EXPECT_EQ(page->size(), readied);
   }
+  // A window made taller since: the size a page was last shown at no
+  // longer holds, and the page after the one in front is readied anew.
+  z.show(pGame);
+  z.win->resize(780, 720);
+  QTest::qWait(100);
+  QWidget* next = z.pages[pPlatforms].obj;
+  const QSize readied = next->size();
+  z.show(pPlatforms);
+  QTest::qWait(50);
+  EXPECT_EQ(z.body->size(), readied);
+  EXPECT_EQ(next->size(), readied);
 }
 
 TEST_F(window, AnUnreadableSettingsFileGivesEmptySettings) {
