@@ -91,8 +91,10 @@ const fs::path& wizardProgram() {
 // counts do not vary with the machine's load:
 //   WIZARD_BENCH_WRAP="valgrind --tool=callgrind --dump-before=QWidgetWindow::handleMouseEvent*"
 // and WIZARD_BENCH_RUNS the number of runs of each road (5 unless set).
-std::vector<std::string> wrapped(std::vector<std::string> argv) {
-  const char* wrap = std::getenv("WIZARD_BENCH_WRAP");
+// WIZARD_BENCH_PEER_WRAP does the same for the peer of the walk, whose
+// counts are what the wizard's are read against.
+std::vector<std::string> wrapped(std::vector<std::string> argv, const char* var = "WIZARD_BENCH_WRAP") {
+  const char* wrap = std::getenv(var);
   if (!wrap || !*wrap) return argv;
   std::vector<std::string> out;
   std::string word;
@@ -546,7 +548,7 @@ void WindowWalk(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
-  auto peer = open(*d, {peerProgram().string(), "pages"}, displayEnv(*d, {}), 20s, why);
+  auto peer = open(*d, wrapped({peerProgram().string(), "pages"}, "WIZARD_BENCH_PEER_WRAP"), displayEnv(*d, {}), 60s, why);
   if (!peer) {
     state.SkipWithError(why.c_str());
     return;

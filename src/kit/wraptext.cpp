@@ -105,6 +105,9 @@ void wrapText::paintEvent(QPaintEvent*) {
   const QRect r = contentsRect();
   if (!shown_ || shownWidth_ != r.width() || shownAlign_ != alignment()) {
     shown_ = std::make_unique<QTextLayout>(QString(), font());
+    // Kept shaped, so a paint only draws: without it each draw shapes the
+    // lines again.
+    shown_->setCacheEnabled(true);
     layOut(*shown_, laid_, alignment(), r.width());
     shownWidth_ = r.width();
     shownAlign_ = alignment();

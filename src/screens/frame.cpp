@@ -443,6 +443,19 @@ void dropLater(QWidget* w) {
   w->deleteLater();
 }
 
+void showPage(QStackedWidget* stack, QWidget* page) {
+  if (!stack || !page || stack->currentWidget() == page) return;
+  // The stack's own switch turns its updates off and on again around it,
+  // and each turn walks every widget of every page, shown or not. Nothing
+  // is drawn within this turn of the event loop anyway: the flag alone is
+  // set around it, so the switch finds updates off and leaves them be.
+  const bool off = stack->testAttribute(Qt::WA_UpdatesDisabled);
+  stack->setAttribute(Qt::WA_UpdatesDisabled, true);
+  stack->setCurrentWidget(page);
+  stack->setAttribute(Qt::WA_UpdatesDisabled, off);
+  stack->update();  // what the switch's own turn back on would have asked
+}
+
 bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas) {
   if (!stack || !page || page == stack->currentWidget() || page->parentWidget() != stack) return false;
   if (size.isEmpty()) return false;

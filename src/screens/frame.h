@@ -37,6 +37,9 @@ void setTitle(Wizard& w, const std::string& text, bool big);
 /// one). False when there was nothing to do: no page, the page in front,
 /// or no size yet.
 bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas = nullptr);
+/// Puts `page` of `stack` in front, as QStackedWidget::setCurrentWidget
+/// does, without turning updates off and on around it.
+void showPage(QStackedWidget* stack, QWidget* page);
 /// Takes a widget out of the window and deletes it once control is back in
 /// the event loop: the widget, or one inside it, may be the sender of the
 /// signal that is running now (a part replaced by a click inside it).

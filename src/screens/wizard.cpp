@@ -206,7 +206,7 @@ void Wizard::render(int i) {
   // The page first, then the header: a header of another height resizes
   // the page area, and with it only the page in front, which then was
   // readied at that size already.
-  if (pages[i].obj) body->setCurrentWidget(pages[i].obj);
+  if (pages[i].obj) showPage(body, pages[i].obj);
   setTitle(*this, pages[i].title, i == pWelcome);
   showSteps(i);
   showHeadSub();
