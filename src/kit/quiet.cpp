@@ -5,7 +5,11 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QStyle>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace kit {
 
@@ -16,6 +20,8 @@ quietText::quietText(const QString& colorName, const QString& sizeName, bool bol
   setWordWrap(false);
   applyFont();
 }
+
+quietText::~quietText() = default;
 
 void quietText::SetText(const QString& text) {
   if (text == this->text()) return;
@@ -73,15 +79,54 @@ void quietText::changeEvent(QEvent* e) {
   QLabel::changeEvent(e);
 }
 
+const QTextLayout& quietText::cutLine(int width) const {
+  if (cut_ && cutWidth_ == width && cutFont_ == font() && cutOf_ == text()) return *cut_;
+  cutOf_ = text();
+  cutFont_ = font();
+  cutWidth_ = width;
+  // One line, as a painter's single-line text has it: line breaks become
+  // blanks, and trailing blanks count.
+  QString line = fontMetrics().elidedText(cutOf_, Qt::ElideRight, width);
+  for (QChar& ch : line)
+    if (ch == QLatin1Char('\n') || ch == QChar::LineSeparator) ch = QLatin1Char(' ');
+  cut_ = std::make_unique<QTextLayout>(line, cutFont_);
+  cut_->setCacheEnabled(true);
+  QTextOption o;
+  o.setWrapMode(QTextOption::NoWrap);
+  o.setFlags(QTextOption::IncludeTrailingSpaces);
+  o.setTextDirection(layoutDirection());
+  cut_->setTextOption(o);
+  cut_->beginLayout();
+  if (QTextLine l = cut_->createLine(); l.isValid()) {
+    l.setLineWidth(std::max(0, width));
+    l.setPosition(QPointF(0, 0));
+  }
+  cut_->endLayout();
+  return *cut_;
+}
+
 void quietText::paintEvent(QPaintEvent* e) {
   const QColor c = resolvedColor();
   if (elide_) {
+    // Placed in the contents as a painter places one line of text.
+    const QRect r = contentsRect();
+    const QTextLayout& cut = cutLine(r.width());
+    if (cut.lineCount() != 1) return;
+    const QTextLine l = cut.lineAt(0);
+    const Qt::Alignment a = QStyle::visualAlignment(layoutDirection(), alignment());
+    qreal x = 0, y = 0;
+    const qreal h = l.ascent() + l.descent();
+    if (a & Qt::AlignBottom)
+      y = r.height() - h;
+    else if (a & Qt::AlignVCenter)
+      y = (r.height() - h) / 2;
+    if (a & Qt::AlignRight)
+      x = r.width() - l.horizontalAdvance();
+    else if (a & Qt::AlignHCenter)
+      x = (r.width() - l.horizontalAdvance()) / 2;
     QPainter p(this);
     p.setPen(c);
-    p.setFont(font());
-    QRect r = contentsRect();
-    p.drawText(r, int(alignment()) | Qt::TextSingleLine,
-               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    l.draw(&p, QPointF(r.x() + x, r.y() + y));
     return;
   }
   if (palette().color(QPalette::WindowText) != c || palette().color(QPalette::Text) != c) {

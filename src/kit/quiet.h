@@ -2,9 +2,14 @@
 // plus the small-text and card-title helpers built on it.
 #pragma once
 
+#include <QFont>
 #include <QString>
 
+#include <memory>
+
 #include "kit/wraplabel.h"
+
+class QTextLayout;
 
 namespace kit {
 
@@ -17,6 +22,7 @@ class quietText : public wrapLabel {
 public:
   /// `sizeName` is a theme size name ("wizSmall", ...); empty = "text".
   quietText(const QString& colorName, const QString& sizeName, bool bold, QWidget* parent = nullptr);
+  ~quietText() override;
 
   void SetText(const QString& text);
   /// An empty name means "placeholder".
@@ -41,6 +47,13 @@ protected:
 
 private:
   void applyFont();
+  // The cut line as last drawn, kept laid out and shaped for the width,
+  // text and font it was made for: a paint then only draws it.
+  const QTextLayout& cutLine(int width) const;
+  mutable std::unique_ptr<QTextLayout> cut_;
+  mutable QString cutOf_;
+  mutable QFont cutFont_;
+  mutable int cutWidth_ = -1;
   QString color_, size_;
   bool bold_ = false, mono_ = false, elide_ = false;
 };

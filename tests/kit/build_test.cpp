@@ -1,6 +1,7 @@
 // Building a window quickly: the style sheet applied once to a finished tree,
 // and labels that remember their height for a width.
 #include "kit/kit.h"
+#include "kit/quiet.h"
 #include "kit/wraplabel.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -187,6 +189,56 @@ TEST(KitBuild, WrapLabelMeasuresAndDrawsAsQLabel) {
           ASSERT_EQ(l.sizeHint(), ref.sizeHint()) << where << ", new text";
           ASSERT_TRUE(l.grab().toImage() == ref.grab().toImage()) << where << ", new text";
           ++n;
+        }
+  }
+  forceVariant(std::nullopt);
+}
+
+// What a cut line drew before it kept its layout: the painter's own text,
+// cut at each paint.
+class paintedCut : public QWidget {
+ public:
+  QString text;
+  Qt::Alignment align;
+  QColor ink;
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(ink);
+    p.setFont(font());
+    p.drawText(rect(), int(align) | Qt::TextSingleLine, fontMetrics().elidedText(text, Qt::ElideRight, width()));
+  }
+};
+
+TEST(KitBuild, CutTextDrawsAsThePainterDoes) {
+  ensureApp();
+  installTheme(*qobject_cast<QApplication*>(qApp));
+  const std::vector<QString> texts = {
+      QStringLiteral("/home/player/a/very/long/path/without/any/blank/at/all/Velocitune.iso"),
+      QStringLiteral("Short"),
+      QStringLiteral("two\nlines cut into one"),
+      QStringLiteral("trailing blanks   "),
+      QString(),
+  };
+  for (std::optional<variant> dark : {std::optional<variant>(), std::optional<variant>(variant::dark)}) {
+    forceVariant(dark);
+    for (const QString& text : texts)
+      for (Qt::Alignment a : {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom, Qt::AlignHCenter | Qt::AlignTop})
+        for (int w : {0, 60, 240, 900}) {
+          quietText q(QStringLiteral("foreground"), QString(), true);
+          q.setElide(true);
+          q.setAlignment(a);
+          q.SetText(QStringLiteral("an earlier text"));
+          q.resize(w, 30);
+          (void)q.grab();  // a layout kept from before must not be what is drawn now
+          q.SetText(text);
+          paintedCut ref;
+          ref.setFont(q.font());
+          ref.text = text;
+          ref.align = a;
+          ref.ink = q.resolvedColor();
+          ref.resize(w, 30);
+          const std::string where = text.toStdString() + ", align " + std::to_string(int(a)) + ", width " + std::to_string(w);
+          ASSERT_TRUE(q.grab().toImage() == ref.grab().toImage()) << where;
         }
   }
   forceVariant(std::nullopt);
