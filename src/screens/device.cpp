@@ -91,7 +91,12 @@ page deviceView::basePage() {
   p.enter = [this] { enterBase(); };
   // As the entry shows the page before any answer: the builds asked anew,
   // or, while getting ready runs, as they stand. Nothing is asked.
-  p.ahead = [this] { return w.checking ? fillParts(true, baseAsked, false) : fillParts(false, !w.env, false); };
+  // Next on Welcome starts getting ready, so from there the page is readied
+  // as it shows while that runs.
+  p.ahead = [this] {
+    if (w.checking || (w.cur == pWelcome && !w.doctor)) return fillParts(true, baseAsked, false, true);
+    return fillParts(false, !w.env, false);
+  };
   p.ready = [this] { return !w.st->PatchFrom.empty() && baseBuildable(); };
   return p;
 }
@@ -207,9 +212,10 @@ void deviceView::fillBase() {
   w.refreshNav();
 }
 
-bool deviceView::fillParts(bool listed, bool asked, bool choose) {
+bool deviceView::fillParts(bool listed, bool asked, bool choose, std::optional<bool> checkingAs) {
   guiOnly();
   if (!baseBox) return false;
+  const bool checking = checkingAs.value_or(w.checking);
   bool made = false;
   const bool here = ready::native(*w.st, hostTarget());
   const bool answered = listed && w.basePlan;
@@ -240,7 +246,7 @@ bool deviceView::fillParts(bool listed, bool asked, bool choose) {
   // The notice follows getting ready's state: made anew only when it says
   // something else.
   std::string from;
-  if (!w.checking) {
+  if (!checking) {
     if (std::optional<ready::fixStep> f = w.fixFirst())
       from = "fix\n" + f->text + "\n" + f->action.Kind + "\n" + f->action.Command;
     else if (w.checksErr)
@@ -254,7 +260,7 @@ bool deviceView::fillParts(bool listed, bool asked, bool choose) {
   }
   if (notice) L.push_back(notice);
 
-  if (w.checking) {
+  if (checking) {
     // The kind of work getting ready is busy with comes from its progress
     // lines; "the build tools" until one is told.
     if (setStateLine(waitLine, kit::lineState::info, qs(ready::basesWaiting(w.readyWhat)))) made = true;
@@ -357,7 +363,7 @@ bool deviceView::fillParts(bool listed, bool asked, bool choose) {
     L.push_back(statusHint);
   }
 
-  const bool high = asked && rows.empty() && !w.checking;
+  const bool high = asked && rows.empty() && !checking;
   if (!freshRow || high != freshHigh) {
     dropLater(freshRow);
     freshRow = kit::leftRow({freshButton(w, high)});

@@ -2,6 +2,8 @@
 // made from.
 #pragma once
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -99,7 +101,8 @@ class deviceView {
   /// (else none, as while it is asked again), the query `asked`; `choose`
   /// lets the obvious base be chosen. True when any part was made or
   /// changed, or the box's content.
-  bool fillParts(bool listed, bool asked, bool choose);
+  /// `checking`: as while getting ready runs (it does unless told).
+  bool fillParts(bool listed, bool asked, bool choose, std::optional<bool> checking = std::nullopt);
   /// The first steps of asking: a base chosen for another platform does
   /// not carry over, and an answer still on its way is dropped.
   void forgetBases();
