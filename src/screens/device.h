@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-
 #include <string>
 #include <vector>
 
@@ -101,7 +100,8 @@ class deviceView {
   /// (else none, as while it is asked again), the query `asked`; `choose`
   /// lets the obvious base be chosen. True when any part was made or
   /// changed, or the box's content.
-  /// `checking`: as while getting ready runs (it does unless told).
+  /// `checking`: whether getting ready runs, as the page is to show it
+  /// (as it stands when not given).
   bool fillParts(bool listed, bool asked, bool choose, std::optional<bool> checking = std::nullopt);
   /// The first steps of asking: a base chosen for another platform does
   /// not carry over, and an answer still on its way is dropped.

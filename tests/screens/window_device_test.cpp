@@ -494,6 +494,29 @@ TEST_F(device, ItIsReadiedAheadWhileWelcomeIsInFrontAndAsksOnlyOnEntry) {
   EXPECT_EQ(manifestCard(), manifest.data());
 }
 
+TEST_F(device, BeforeGettingReadyItIsReadiedAsItShowsOnceNextStartsIt) {
+  Wizard& z = makeDevice(true);
+  z.doctor.reset();  // Next on Welcome starts getting ready
+  std::function<void()> run;
+  z.readyGo = [&run](std::function<void()> fn) { run = std::move(fn); };  // and it runs until the test ends
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  ASSERT_TRUE(wtest::waitFor([&] { return z.device.inner && manifestCard(); })) << "readied after the first paint";
+  ASSERT_EQ(z.cur, pWelcome);
+  const std::string waiting =
+      "Waiting for the build tools to finish downloading; then the wizard lists the builds made here.";
+  EXPECT_EQ(stateText(), waiting);
+  QPointer<QWidget> state = part("baseState"), manifest = manifestCard(), fresh = part("freshButton");
+
+  z.onNext();
+  ASSERT_EQ(z.cur, int(pDevice));
+  ASSERT_TRUE(z.checking);
+  dropDeleted();
+  EXPECT_EQ(stateText(), waiting);
+  EXPECT_TRUE(state && manifest && fresh) << "entering keeps the parts made ahead";
+  EXPECT_EQ(part("baseState"), state.data());
+  EXPECT_TRUE(asked.empty()) << "the builds are asked once getting ready has answered";
+}
+
 TEST_F(device, AVisitKeepsItsPartsAndMovesTheChecksViewOnlyWhenItsPlaceChanges) {
   Wizard& z = makeDevice();
   // A fix comes first: the page shows the notice and "What was checked".
