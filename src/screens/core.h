@@ -214,6 +214,9 @@ class core {
   std::optional<ready::Env> env;
   std::optional<runner::Doctor> doctor;
   bool checking = false;  ///< a check run (or a brew fix) is under way
+  /// Whether Next on the page in front starts getting ready (Next on
+  /// Welcome does, while nothing was checked and nothing runs).
+  [[nodiscard]] bool nextStartsChecks() const { return cur == pWelcome && !doctor && !checking; }
   std::optional<base::Error> checksErr;
   /// What getting ready is busy with ("the build tools", ...), for the
   /// pages that wait for it.

@@ -91,10 +91,10 @@ page deviceView::basePage() {
   p.enter = [this] { enterBase(); };
   // As the entry shows the page before any answer: the builds asked anew,
   // or, while getting ready runs, as they stand. Nothing is asked.
-  // Next on Welcome starts getting ready, so from there the page is readied
-  // as it shows while that runs.
+  // Where Next starts getting ready, the page is readied as it shows while
+  // that runs.
   p.ahead = [this] {
-    if (w.checking || (w.cur == pWelcome && !w.doctor)) return fillParts(true, baseAsked, false, true);
+    if (w.checking || w.nextStartsChecks()) return fillParts(true, baseAsked, false, true);
     return fillParts(false, !w.env, false);
   };
   p.ready = [this] { return !w.st->PatchFrom.empty() && baseBuildable(); };

@@ -284,7 +284,7 @@ void Wizard::onNext() {
   switch (cur) {
     case pWelcome:
       welcome.leaveWelcome();
-      if (!doctor && !checking) checks.runChecks();
+      if (nextStartsChecks()) checks.runChecks();
       move(+1);
       return;
     case pGame:

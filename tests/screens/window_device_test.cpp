@@ -456,15 +456,6 @@ TEST_F(device, OutsideValuesShowAsTheyAreAndNeverWidenTheWindow) {
   shot("device-outside");
 }
 
-// Counts the moves of a widget from one parent to another.
-struct moves : QObject {
-  int n = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::ParentChange) ++n;
-    return false;
-  }
-};
-
 TEST_F(device, ItIsReadiedAheadWhileWelcomeIsInFrontAndAsksOnlyOnEntry) {
   picked = "/device/manifest.json";
   Wizard& z = makeDevice(true);
@@ -523,7 +514,7 @@ TEST_F(device, AVisitKeepsItsPartsAndMovesTheChecksViewOnlyWhenItsPlaceChanges) 
   z.doctor->Blockers["windows"] = {"makensis is missing: sudo apt install nsis"};
   answers["steamos"] = builds("steamos", "[" + record("a1", true, "aaaaaaaaaaaaaaaa") + "," +
                                              record("a0", false, "bbbbbbbbbbbbbbbb") + "]");
-  moves view;
+  wtest::eventCount view(QEvent::ParentChange);  // its moves from one parent to another
   z.checks.checksObj->installEventFilter(&view);
   auto holds = [&] { return z.device.inner->isAncestorOf(z.checks.checksObj); };
   z.show(pDevice);

@@ -174,4 +174,16 @@ class window : public ::testing::Test {
   std::shared_ptr<std::atomic<int>> latestCalls = std::make_shared<std::atomic<int>>(0);
 };
 
+// Counts the events of one type a widget gets, once installed as its filter.
+//   wtest::eventCount paints(QEvent::Paint);  page->installEventFilter(&paints);
+struct eventCount : QObject {
+  explicit eventCount(QEvent::Type t) : type(t) {}
+  QEvent::Type type;
+  int n = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == type) ++n;
+    return false;
+  }
+};
+
 }  // namespace wtest

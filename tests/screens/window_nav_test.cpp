@@ -131,6 +131,25 @@ TEST_F(window, NextAndBackWalkTheRouteWithTheHooks) {
   EXPECT_TRUE(z.cancelBtn->isHidden());
 }
 
+TEST_F(window, APageChangeDrawsTheNewPageAndLeavesUpdatesOn) {
+  Wizard& z = make();
+  z.welcome.setPath("fresh");
+  z.doctor = runner::Doctor{};
+  z.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  for (int i : {int(pGame), int(pPlatforms), int(pGame)}) {
+    SCOPED_TRACE(i);
+    QWidget* page = z.pages[size_t(i)].obj;
+    wtest::eventCount seen(QEvent::Paint);
+    page->installEventFilter(&seen);
+    z.show(i);
+    EXPECT_EQ(z.body->currentWidget(), page);
+    EXPECT_TRUE(z.body->updatesEnabled());
+    EXPECT_TRUE(wtest::waitFor([&] { return seen.n > 0; })) << "the page in front is drawn";
+    page->removeEventFilter(&seen);
+  }
+}
+
 TEST_F(window, FirstStartAndTheWelcomePage) {
   Wizard& z = make();
   EXPECT_TRUE(z.firstRun);
