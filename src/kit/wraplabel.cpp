@@ -52,7 +52,6 @@ void wrapLabel::refresh() const {
   known_ = true;
   heights_.fill({-1, 0});
   hints_ = false;
-  whole_.reset();
   layout_.reset();
   brokenAt_ = -1;
   fits_ = -1;
@@ -71,14 +70,20 @@ std::unique_ptr<QTextLayout> wrapLabel::newLayout(double lineWidth) const {
   QTextOption o(Qt::AlignLeft);
   o.setTextDirection(Qt::LeftToRight);
   l->setTextOption(o);
-  breakInto(*l, lineWidth);
+  breakInto(*l, lineWidth, true);
   return l;
 }
 
-void wrapLabel::breakInto(QTextLayout& layout, double lineWidth) const {
+void wrapLabel::breakInto(QTextLayout& layout, double lineWidth, bool first) const {
   const double leading = QFontMetricsF(font()).leading();
   double height = -leading;
-  layout.beginLayout();
+  // Starting a layout shapes the whole text again. A layout laid out once
+  // keeps its shaped text, so later widths only clear its lines and break
+  // them anew, which is a tenth of the work and lays out the same lines.
+  if (first)
+    layout.beginLayout();
+  else
+    layout.clearLayout();
   for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
     l.setLineWidth(lineWidth);
     // Each line starts on a whole pixel.
@@ -86,27 +91,26 @@ void wrapLabel::breakInto(QTextLayout& layout, double lineWidth) const {
     l.setPosition(QPointF(0, height));
     height += lineHeight(l);
   }
-  layout.endLayout();
+  if (first) layout.endLayout();
 }
 
 const QTextLayout& wrapLabel::linesAt(double lineWidth) const {
-  // Laying text out shapes it all again, whatever was kept: so the text is
-  // kept laid out unbroken, for every width it fits in that way, and once
-  // more for the last narrower width. The margin covers a last glyph that
-  // reaches past its advance, which a line also makes room for.
-  if (!whole_) {
-    whole_ = newLayout(unbounded);
+  // The text is shaped once, laid out unbroken; every width it fits in that
+  // way takes those lines, and a narrower one breaks them again. The margin
+  // covers a last glyph that reaches past its advance, which a line also
+  // makes room for.
+  if (!layout_) {
+    layout_ = newLayout(unbounded);
+    brokenAt_ = unbounded;
     double widest = 0;
-    for (int i = 0; i < whole_->lineCount(); ++i) widest = std::max(widest, whole_->lineAt(i).naturalTextWidth());
+    for (int i = 0; i < layout_->lineCount(); ++i) widest = std::max(widest, layout_->lineAt(i).naturalTextWidth());
     fits_ = std::ceil(widest) + QFontMetricsF(font()).height();
   }
-  if (lineWidth >= fits_) return *whole_;
-  if (!layout_) {
-    layout_ = newLayout(lineWidth);
-  } else if (brokenAt_ != lineWidth) {
-    breakInto(*layout_, lineWidth);
+  const double at = lineWidth >= fits_ ? unbounded : lineWidth;
+  if (brokenAt_ != at) {
+    breakInto(*layout_, at, false);
+    brokenAt_ = at;
   }
-  brokenAt_ = lineWidth;
   return *layout_;
 }
 

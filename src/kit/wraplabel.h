@@ -16,9 +16,9 @@ namespace kit {
 /// A QLabel that lays out and draws plain text the way QLabel does, from
 /// layouts it keeps. A plain QLabel shapes its whole text again for every
 /// size it is asked (five times for the hints of a wrapping label) and for
-/// every paint; this one keeps the text laid out unbroken, which answers
-/// every width the text fits in, paints among them, and lays it out again
-/// only for a new narrower width. It keeps its size hints and the heights
+/// every paint; this one shapes its text once and keeps it, laid out
+/// unbroken for every width the text fits in, paints among them, and only
+/// breaks its lines again for a new narrower width. It keeps its size hints and the heights
 /// for the last few widths as long as nothing that decides them changed:
 /// text, font, margins, wrapping, format, alignment, indent, size limits
 /// or the screen's resolution.
@@ -63,7 +63,7 @@ private:
   // The text laid out in lines `lineWidth` wide.
   const QTextLayout& linesAt(double lineWidth) const;
   std::unique_ptr<QTextLayout> newLayout(double lineWidth) const;
-  void breakInto(QTextLayout& layout, double lineWidth) const;
+  void breakInto(QTextLayout& layout, double lineWidth, bool first) const;
 
   mutable state at_;
   mutable bool known_ = false;
@@ -71,8 +71,7 @@ private:
   mutable int next_ = 0;
   mutable QSize hint_, minHint_;
   mutable bool hints_ = false;
-  mutable std::unique_ptr<QTextLayout> whole_;   // the text unbroken
-  mutable std::unique_ptr<QTextLayout> layout_;  // the text broken at brokenAt_
+  mutable std::unique_ptr<QTextLayout> layout_;  // the text shaped, broken at brokenAt_
   mutable double brokenAt_ = -1;
   mutable double fits_ = -1;  // a line width the unbroken lines fit in
 };
