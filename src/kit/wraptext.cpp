@@ -13,23 +13,38 @@ namespace kit {
 
 namespace {
 
-// Lays `text` out `w` wide in lines, one under the other, and returns
-// their height. Line feeds become line separators, as a layout takes them.
-qreal layOut(QTextLayout& tl, QString text, Qt::Alignment a, int w) {
-  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  tl.setText(text);
+QTextOption optionFor(Qt::Alignment a) {
   QTextOption o(a & Qt::AlignHorizontal_Mask);
   o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  tl.setTextOption(o);
+  return o;
+}
+
+// Breaks the layout's text into lines `w` wide, one under the other, and
+// returns their height. Starting a layout shapes its whole text; a layout
+// laid out before (`again`) keeps its shaped text, so its lines are only
+// cleared and broken anew, into the same lines.
+qreal breakLines(QTextLayout& tl, int w, bool again) {
   qreal h = 0;
-  tl.beginLayout();
+  if (again)
+    tl.clearLayout();
+  else
+    tl.beginLayout();
   for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
     line.setLineWidth(std::max(1, w));
     line.setPosition(QPointF(0, h));
     h += line.height();
   }
-  tl.endLayout();
+  if (!again) tl.endLayout();
   return h;
+}
+
+// Lays `text` out `w` wide in lines and returns their height. Line feeds
+// become line separators, as a layout takes them.
+qreal layOut(QTextLayout& tl, QString text, Qt::Alignment a, int w) {
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  tl.setText(text);
+  tl.setTextOption(optionFor(a));
+  return breakLines(tl, w, false);
 }
 
 } // namespace
@@ -59,6 +74,23 @@ void wrapText::forgetIfChanged() const {
   forget();
 }
 
+qreal wrapText::linesAt(int w) const {
+  const Qt::Alignment a = alignment();
+  if (!shown_) {
+    shown_ = std::make_unique<QTextLayout>(QString(), font());
+    // Kept shaped, so a paint only draws: without it each draw shapes the
+    // lines again.
+    shown_->setCacheEnabled(true);
+    shownHeight_ = layOut(*shown_, laid_, a, w);
+  } else if (shownWidth_ != w || shownAlign_ != a) {
+    shown_->setTextOption(optionFor(a));
+    shownHeight_ = breakLines(*shown_, w, true);
+  }
+  shownWidth_ = w;
+  shownAlign_ = a;
+  return shownHeight_;
+}
+
 int wrapText::heightForWidth(int w) const {
   const QMargins m = contentsMargins();
   forgetIfChanged();
@@ -70,8 +102,7 @@ int wrapText::heightForWidth(int w) const {
       // A window dragged wider asks a new width at every step: the cache
       // keeps the recent ones only.
       if (heights_.size() >= 32) heights_.clear();
-      QTextLayout tl(QString(), font());
-      at = heights_.insert(w, int(std::ceil(layOut(tl, laid_, alignment(), w))));
+      at = heights_.insert(w, int(std::ceil(linesAt(w))));
     }
     h = *at;
   }
@@ -103,15 +134,7 @@ void wrapText::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setPen(resolvedColor());
   const QRect r = contentsRect();
-  if (!shown_ || shownWidth_ != r.width() || shownAlign_ != alignment()) {
-    shown_ = std::make_unique<QTextLayout>(QString(), font());
-    // Kept shaped, so a paint only draws: without it each draw shapes the
-    // lines again.
-    shown_->setCacheEnabled(true);
-    layOut(*shown_, laid_, alignment(), r.width());
-    shownWidth_ = r.width();
-    shownAlign_ = alignment();
-  }
+  linesAt(r.width());
   shown_->draw(&p, r.topLeft());
 }
 

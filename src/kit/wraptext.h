@@ -36,16 +36,19 @@ protected:
   void changeEvent(QEvent*) override;
 
 private:
-  // The text is laid out once per width until its text or font changes: a
-  // window's layout asks the same heights again and again, and a paint
-  // draws what was laid out already.
+  // The text is shaped once and kept, until its text or font changes; its
+  // heights are kept per width: a window's layout asks the same heights
+  // again and again, and a paint draws what was laid out already.
   void forgetIfChanged() const;
   void forget() const;
+  // The kept layout broken into lines `w` wide; their height.
+  qreal linesAt(int w) const;
   mutable QString laid_;  // the text the measures below are of
   mutable QHash<int, int> heights_;
   mutable int natural_ = -1;
   mutable std::unique_ptr<QTextLayout> shown_;
   mutable int shownWidth_ = -1;
+  mutable qreal shownHeight_ = 0;
   mutable Qt::Alignment shownAlign_;
 };
 

@@ -759,3 +759,27 @@ TEST_F(Kit, WrapTextMeasuresFollowTheTextAndTheFont) {
     EXPECT_EQ(t.grab().toImage(), fresh.grab().toImage());
   }
 }
+
+TEST_F(Kit, WrapTextBrokenAgainDrawsAsOneLaidOutAnew) {
+  // A text measured at other widths first, and at another alignment, draws
+  // the same pixels as one that is only ever drawn at its width.
+  const QString text = QStringLiteral("Nothing was found at /home/player/") + QString(60, QLatin1Char('z')) +
+                       QStringLiteral("\nA second line of a few words that wraps");
+  for (Qt::Alignment a : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight})
+    for (int w : {70, 260, 700}) {
+      wrapText t(QStringLiteral("foreground"), QString(), false);
+      t.SetText(text);
+      t.setAlignment(a == Qt::AlignLeft ? Qt::AlignRight : Qt::AlignLeft);
+      for (int other : {900, 40, w + 13}) {
+        t.resize(other, t.heightForWidth(other));
+        (void)t.grab();
+      }
+      t.setAlignment(a);
+      wrapText fresh(QStringLiteral("foreground"), QString(), false);
+      fresh.SetText(text);
+      fresh.setAlignment(a);
+      for (wrapText* x : {&t, &fresh}) x->resize(w, x->heightForWidth(w));
+      EXPECT_EQ(t.height(), fresh.height()) << "width " << w;
+      EXPECT_TRUE(t.grab().toImage() == fresh.grab().toImage()) << "width " << w << ", align " << int(a);
+    }
+}
