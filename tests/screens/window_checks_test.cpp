@@ -107,11 +107,12 @@ TEST_F(window, AStaleRunsLinesBarsAndResultAreDropped) {
   Wizard& z = make();
   z.welcome.setPath("fresh");
   auto first = std::make_shared<gate>();
-  auto calls = std::make_shared<std::atomic<int>>(0);
   std::vector<std::thread> tasks;
   z.readyGo = [&tasks](std::function<void()> fn) { tasks.emplace_back(std::move(fn)); };
-  z.getReady = [first, calls](const fs::path&, sayFn say, stepFn step) -> ready::readyResult {
-    if (++*calls == 1) {
+  // The runs are told apart by their folder: their threads may start in
+  // either order.
+  z.getReady = [first](const fs::path& root, sayFn say, stepFn step) -> ready::readyResult {
+    if (root.filename() != "other-build") {
       first->wait();  // comes back after a newer run has finished
       say("uv: from the first run");
       step(1, 3);
