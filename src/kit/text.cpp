@@ -3,7 +3,9 @@
 #include "kit/text.h"
 
 #include <QFontDatabase>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "kit/palette.h"
@@ -52,6 +54,25 @@ QWidget* under(QWidget* inner) {
   l->setSpacing(0);
   l->addWidget(inner);
   return w;
+}
+
+void makeGlyphs(const std::vector<QFont>& fonts) {
+  QString all;
+  for (char16_t c = 0x21; c < 0x7f; ++c) all += QChar(c);
+  all += QString::fromUtf8("\u2026\u00b7\u00d7\u2192\u2014\u2013\u201c\u201d\u2018\u2019\u2022");
+  // In rows that fit the canvas: a glyph drawn outside it is not made.
+  QStringList rows;
+  for (qsizetype at = 0; at < all.size(); at += 12) rows << all.mid(at, 12);
+  QImage canvas(QSize(480, 48 * int(rows.size())), QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  QPainter p(&canvas);
+  p.setPen(Qt::black);
+  for (const QFont& f : fonts) {
+    p.setFont(f);
+    // A glyph is kept once for each quarter pixel it may start at.
+    for (qreal x : {0.0, 0.25, 0.5, 0.75})
+      for (int r = 0; r < int(rows.size()); ++r) p.drawText(QPointF(x + 2, 48 * r + 36), rows[r]);
+  }
 }
 
 }  // namespace kit

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <vector>
+
+class QFont;
 class QLabel;
 class QWidget;
 
@@ -19,5 +22,11 @@ QLabel* bold(const QString& text);
 QLabel* mono(const QString& text);
 /// The widget indented as far as a check box's label.
 QWidget* under(QWidget* w);
+
+/// Draws the letters, digits and marks a page's text is made of in each of
+/// `fonts` once, at each fraction of a pixel a glyph can start at, off
+/// screen: a text shown later for the first time then finds its glyphs
+/// made, rather than making each one as it is drawn.
+void makeGlyphs(const std::vector<QFont>& fonts);
 
 }  // namespace kit

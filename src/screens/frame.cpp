@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyle>
@@ -37,6 +38,7 @@
 #include "screens/mainwindow.h"
 #include "kit/outline.h"
 #include "kit/palette.h"
+#include "kit/text.h"
 #include "kit/quiet.h"
 #include "kit/rows.h"
 #include "kit/stepper.h"
@@ -475,13 +477,22 @@ namespace {
 // first visit only shows it. One page per turn of the event loop, so a
 // click in between is not kept waiting; the page in front is left alone.
 void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<std::pair<QPointer<QWidget>, QSize>>> todo,
-                std::shared_ptr<QImage> canvas) {
+                std::shared_ptr<QImage> canvas, std::shared_ptr<std::vector<QFont>> fonts) {
   if (!stack) return;
   while (!todo->empty()) {
     auto [next, size] = todo->front();
     todo->erase(todo->begin());
     if (!readyOffscreen(stack, next, size, canvas.get())) continue;
-    QTimer::singleShot(0, stack, [stack, todo, canvas] { readyAhead(stack, todo, canvas); });
+    QTimer::singleShot(0, stack, [stack, todo, canvas, fonts] { readyAhead(stack, todo, canvas, fonts); });
+    return;
+  }
+  // Much of what a page shows is made when it is first shown, from what the
+  // player chose: its glyphs are made now, in every font the window uses,
+  // one font per turn of the event loop.
+  if (!fonts->empty()) {
+    kit::makeGlyphs({fonts->back()});
+    fonts->pop_back();
+    QTimer::singleShot(0, stack, [stack, todo, canvas, fonts] { readyAhead(stack, todo, canvas, fonts); });
     return;
   }
   // Done: what the building and the drawing used and freed goes back to the
@@ -490,6 +501,25 @@ void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<std:
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
+}
+
+// Every font the window's texts are drawn in, each once: those of its
+// widgets, and the title's on the pages after Welcome.
+std::shared_ptr<std::vector<QFont>> windowFonts(Wizard& w) {
+  auto fonts = std::make_shared<std::vector<QFont>>();
+  QSet<QString> keys;
+  auto add = [&](const QFont& f) {
+    if (!keys.contains(f.key())) {
+      keys.insert(f.key());
+      fonts->push_back(f);
+    }
+  };
+  for (const QWidget* c : w.win->findChildren<QWidget*>()) add(c->font());
+  QFont title = w.title->font();
+  title.setBold(true);
+  title.setPixelSize(static_cast<int>(themeSize(w.title, "wizHeading")));
+  add(title);
+  return fonts;
 }
 
 // The page area's stack. Every page scrolls on its own, so the stack takes
@@ -543,7 +573,7 @@ void buildWindow(Wizard& w) {
       for (int i : w.order())
         if (i >= 0 && i < static_cast<int>(w.pages.size())) add(i);
       for (size_t i = 0; i < w.pages.size(); ++i) add(int(i));
-      readyAhead(w.body, todo, std::make_shared<QImage>());
+      readyAhead(w.body, todo, std::make_shared<QImage>(), windowFonts(w));
       // The page after Welcome can now be readied for the state as it is.
       w.readyNextSoon();
     };

@@ -704,3 +704,32 @@ TEST_F(window, VersionSummary) {
 }
 
 }  // namespace
+
+TEST_F(window, APageReadiedOffScreenDrawsWhatIsInIt) {
+  // Readying a page draws it once, texts and all, so that its first visit
+  // finds their glyphs and layouts made.
+  Wizard& z = make();
+  z.welcome.setPath("fresh");
+  z.doctor = runner::Doctor{};
+  z.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  for (int i = 1; i < int(z.pages.size()); ++i) {
+    SCOPED_TRACE(i);
+    QWidget* page = z.pages[size_t(i)].obj;
+    if (!page) continue;
+    std::vector<QLabel*> texts;
+    for (QLabel* l : page->findChildren<QLabel*>())
+      if (!l->isHidden() && !l->text().isEmpty()) texts.push_back(l);
+    if (texts.empty()) continue;
+    std::vector<std::unique_ptr<wtest::eventCount>> seen;
+    for (QLabel* l : texts) {
+      seen.push_back(std::make_unique<wtest::eventCount>(QEvent::Paint));
+      l->installEventFilter(seen.back().get());
+    }
+    ASSERT_TRUE(readyOffscreen(z.body, page, z.body->size()));
+    for (size_t k = 0; k < texts.size(); ++k) {
+      EXPECT_GT(seen[k]->n, 0) << "'" << texts[k]->text().toStdString() << "' is drawn";
+      texts[k]->removeEventFilter(seen[k].get());
+    }
+  }
+}
