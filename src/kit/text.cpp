@@ -56,14 +56,16 @@ QWidget* under(QWidget* inner) {
   return w;
 }
 
-void makeGlyphs(const std::vector<QFont>& fonts) {
+void makeGlyphs(const std::vector<QFont>& fonts, qreal scale) {
   QString all;
   for (char16_t c = 0x21; c < 0x7f; ++c) all += QChar(c);
   all += QString::fromUtf8("\u2026\u00b7\u00d7\u2192\u2014\u2013\u201c\u201d\u2018\u2019\u2022");
   // In rows that fit the canvas: a glyph drawn outside it is not made.
   QStringList rows;
   for (qsizetype at = 0; at < all.size(); at += 12) rows << all.mid(at, 12);
-  QImage canvas(QSize(480, 48 * int(rows.size())), QImage::Format_ARGB32_Premultiplied);
+  // Drawn at the screen's scale: glyphs are kept per scale.
+  QImage canvas(QSize(480, 48 * int(rows.size())) * scale, QImage::Format_ARGB32_Premultiplied);
+  canvas.setDevicePixelRatio(scale);
   canvas.fill(Qt::transparent);
   QPainter p(&canvas);
   p.setPen(Qt::black);

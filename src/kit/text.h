@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -25,8 +26,8 @@ QWidget* under(QWidget* w);
 
 /// Draws the letters, digits and marks a page's text is made of in each of
 /// `fonts` once, at each fraction of a pixel a glyph can start at, off
-/// screen: a text shown later for the first time then finds its glyphs
-/// made, rather than making each one as it is drawn.
-void makeGlyphs(const std::vector<QFont>& fonts);
+/// screen at the screen's `scale`: a text shown later for the first time
+/// then finds its glyphs made, rather than making each one as it is drawn.
+void makeGlyphs(const std::vector<QFont>& fonts, qreal scale);
 
 }  // namespace kit

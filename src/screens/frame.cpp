@@ -490,7 +490,7 @@ void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<std:
   // player chose: its glyphs are made now, in every font the window uses,
   // one font per turn of the event loop.
   if (!fonts->empty()) {
-    kit::makeGlyphs({fonts->back()});
+    kit::makeGlyphs({fonts->back()}, stack->devicePixelRatioF());
     fonts->pop_back();
     QTimer::singleShot(0, stack, [stack, todo, canvas, fonts] { readyAhead(stack, todo, canvas, fonts); });
     return;
