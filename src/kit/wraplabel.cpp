@@ -64,13 +64,13 @@ bool wrapLabel::own() const {
          !text().contains(QLatin1Char('\r'));
 }
 
-std::unique_ptr<QTextLayout> wrapLabel::newLayout(double lineWidth) const {
+std::unique_ptr<QTextLayout> wrapLabel::newLayout() const {
   auto l = std::make_unique<QTextLayout>(laidOut(text()), font());
   l->setCacheEnabled(true);
   QTextOption o(Qt::AlignLeft);
   o.setTextDirection(Qt::LeftToRight);
   l->setTextOption(o);
-  breakInto(*l, lineWidth, true);
+  breakInto(*l, unbounded, true);
   return l;
 }
 
@@ -100,7 +100,7 @@ const QTextLayout& wrapLabel::linesAt(double lineWidth) const {
   // covers a last glyph that reaches past its advance, which a line also
   // makes room for.
   if (!layout_) {
-    layout_ = newLayout(unbounded);
+    layout_ = newLayout();
     brokenAt_ = unbounded;
     double widest = 0;
     for (int i = 0; i < layout_->lineCount(); ++i) widest = std::max(widest, layout_->lineAt(i).naturalTextWidth());

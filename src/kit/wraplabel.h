@@ -18,10 +18,10 @@ namespace kit {
 /// size it is asked (five times for the hints of a wrapping label) and for
 /// every paint; this one shapes its text once and keeps it, laid out
 /// unbroken for every width the text fits in, paints among them, and only
-/// breaks its lines again for a new narrower width. It keeps its size hints and the heights
-/// for the last few widths as long as nothing that decides them changed:
-/// text, font, margins, wrapping, format, alignment, indent, size limits
-/// or the screen's resolution.
+/// breaks its lines again for a new narrower width. It keeps its size
+/// hints and the heights for the last few widths as long as nothing that
+/// decides them changed: text, font, margins, wrapping, format, alignment,
+/// indent, size limits or the screen's resolution.
 ///
 /// Rich text, selectable text, a buddy, an indent, a frame or text that
 /// runs right to left are left to QLabel itself.
@@ -62,7 +62,8 @@ private:
   QSize textSize(int w) const;
   // The text laid out in lines `lineWidth` wide.
   const QTextLayout& linesAt(double lineWidth) const;
-  std::unique_ptr<QTextLayout> newLayout(double lineWidth) const;
+  // The text shaped and laid out unbroken.
+  std::unique_ptr<QTextLayout> newLayout() const;
   void breakInto(QTextLayout& layout, double lineWidth, bool first) const;
 
   mutable state at_;

@@ -8,6 +8,9 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
+#include <set>
+
 #include "base/files.h"
 #include "kit/choice.h"
 #include "kit/palette.h"
@@ -703,33 +706,37 @@ TEST_F(window, VersionSummary) {
   EXPECT_EQ(z.win->size(), QSize(780, 640));
 }
 
-}  // namespace
-
-TEST_F(window, APageReadiedOffScreenDrawsWhatIsInIt) {
-  // Readying a page draws it once, texts and all, so that its first visit
-  // finds their glyphs and layouts made.
-  Wizard& z = make();
-  z.welcome.setPath("fresh");
-  z.doctor = runner::Doctor{};
+// Once the window is up, every page not in front is drawn off screen,
+// texts and all, so that its first visit finds their layouts and glyphs
+// made; then the glyphs of the window's fonts are made too.
+TEST_F(window, PagesReadiedAfterTheFirstPaintDrawWhatIsInThem) {
+  struct paintSpy : QObject {
+    std::set<QObject*> painted;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint) painted.insert(o);
+      return false;
+    }
+  } spy;
+  QCoreApplication::instance()->installEventFilter(&spy);
+  screens::Options o = wtest::options();
+  o.LatePages = true;
+  Wizard& z = make(o);
   z.win->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
-  for (int i = 1; i < int(z.pages.size()); ++i) {
-    SCOPED_TRACE(i);
-    QWidget* page = z.pages[size_t(i)].obj;
-    if (!page) continue;
-    std::vector<QLabel*> texts;
-    for (QLabel* l : page->findChildren<QLabel*>())
-      if (!l->isHidden() && !l->text().isEmpty()) texts.push_back(l);
-    if (texts.empty()) continue;
-    std::vector<std::unique_ptr<wtest::eventCount>> seen;
-    for (QLabel* l : texts) {
-      seen.push_back(std::make_unique<wtest::eventCount>(QEvent::Paint));
-      l->installEventFilter(seen.back().get());
-    }
-    ASSERT_TRUE(readyOffscreen(z.body, page, z.body->size()));
-    for (size_t k = 0; k < texts.size(); ++k) {
-      EXPECT_GT(seen[k]->n, 0) << "'" << texts[k]->text().toStdString() << "' is drawn";
-      texts[k]->removeEventFilter(seen[k].get());
-    }
-  }
+  ASSERT_TRUE(wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); }));
+  std::vector<QLabel*> texts;
+  for (size_t i = 1; i < z.pages.size(); ++i)
+    if (QWidget* page = z.pages[i].obj)
+      for (QLabel* l : page->findChildren<QLabel*>())
+        if (!l->isHidden() && !l->text().isEmpty()) texts.push_back(l);
+  ASSERT_FALSE(texts.empty());
+  const bool all = wtest::waitFor([&] {
+    return std::all_of(texts.begin(), texts.end(), [&](QLabel* l) { return spy.painted.count(l) > 0; });
+  });
+  QCoreApplication::instance()->removeEventFilter(&spy);
+  for (QLabel* l : texts)
+    EXPECT_TRUE(spy.painted.count(l) > 0) << "'" << l->text().toStdString() << "' is drawn";
+  EXPECT_TRUE(all);
 }
+
+}  // namespace
