@@ -132,11 +132,14 @@ const fs::path& peerProgram() {
   return p;
 }
 
-// What every program on the display gets: that display and nothing of the
-// desktop this benchmark was started from.
+// What every program on the display gets: that display, its session bus,
+// and nothing of the desktop this benchmark was started from.
 std::vector<std::string> displayEnv(const display& d, std::vector<std::string> add) {
   add.push_back("DISPLAY=" + d.name());
-  return environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}, add);
+  if (!d.busAddress().empty()) add.push_back("DBUS_SESSION_BUS_ADDRESS=" + d.busAddress());
+  return environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                          "DBUS_SESSION_BUS_ADDRESS"},
+                         add);
 }
 
 // A program and its top-level window on the display.
@@ -230,8 +233,9 @@ void WindowStart(benchmark::State& state) {
   }
   // Pss splits a library's pages among every process that maps them, on
   // the whole machine; Rss counts them whole.
-  print(fmt::format("The start: wizard against a peer showing one line of text, {} paired runs",
-                    f.rows.empty() ? 0 : f.rows[0].a.size()),
+  print(fmt::format("The start: wizard against a peer showing one line of text, {} paired runs{}",
+                    f.rows.empty() ? 0 : f.rows[0].a.size(),
+                    d->busAddress().empty() ? " (no session bus: dbus-daemon did not start)" : ""),
         f, 1, true);
   state.counters["wizard_ms"] = median(f["exec to window mapped, ms"].a);
   state.counters["peer_ms"] = median(f["exec to window mapped, ms"].b);

@@ -49,41 +49,51 @@ std::string fileUrl(const std::string& path) {
   return out;
 }
 
+// Starts argv with descriptor 3 the write end of a pipe and reads the first
+// line the program writes there: the way a server says where it listens once
+// it does, so nothing is guessed and nothing is waited for blindly.
+std::optional<program> startAndHear(const std::vector<std::string>& argv, std::string& line) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  auto p = program::start(argv, environmentWith({}, {}), fds[1]);
+  ::close(fds[1]);
+  std::string said;
+  pollfd pf{fds[0], POLLIN, 0};
+  while (p && said.find('\n') == std::string::npos && ::poll(&pf, 1, 10000) > 0) {
+    char buf[256];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    said.append(buf, size_t(n));
+  }
+  ::close(fds[0]);
+  if (!p || said.find('\n') == std::string::npos) return std::nullopt;
+  line = said.substr(0, said.find('\n'));
+  return p;
+}
+
 }  // namespace
 
 std::unique_ptr<display> display::start(int width, int height, std::string& why) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    why = "no pipe for the display's number";
-    return nullptr;
-  }
-  // The server writes its display number to its descriptor 3 once it takes
-  // connections, so no number is guessed and none is waited for blindly.
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   std::unique_ptr<display> d(new display);
-  auto server = program::start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                               environmentWith({}, {}), fds[1]);
-  ::close(fds[1]);
-  if (server) d->server.emplace(std::move(*server));
-  if (!d->server) {
-    ::close(fds[0]);
-    why = "Xvfb cannot be started (is it installed?)";
-    return nullptr;
-  }
   std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  while (number.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
-    char buf[32];
-    const ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    number.append(buf, size_t(n));
-  }
-  ::close(fds[0]);
-  if (number.find('\n') == std::string::npos) {
-    why = "Xvfb did not say its display number";
+  auto server =
+      startAndHear({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, number);
+  if (!server) {
+    why = "Xvfb cannot be started (is it installed?) or did not say its display number";
     return nullptr;
   }
-  d->name_ = ":" + number.substr(0, number.find('\n'));
+  d->server.emplace(std::move(*server));
+  d->name_ = ":" + number;
+  // A desktop session has a session bus, and Qt's accessibility bridge opens
+  // it as a program starts; without one, the bus library forks the program
+  // to look for a launcher. The programs here get a bus of their own, so
+  // they start as on a player's desktop. Without the daemon, they get none.
+  if (auto bus = startAndHear({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
+                              d->busAddress_))
+    d->bus.emplace(std::move(*bus));
+  else
+    d->busAddress_.clear();
   if (!d->connect(why)) return nullptr;
   return d;
 }

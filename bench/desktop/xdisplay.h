@@ -48,6 +48,9 @@ class display {
 
   /// ":N", for DISPLAY.
   const std::string& name() const { return name_; }
+  /// The address of the display's session bus, for DBUS_SESSION_BUS_ADDRESS;
+  /// empty when dbus-daemon could not be started.
+  const std::string& busAddress() const { return busAddress_; }
   int width() const;
   int height() const;
 
@@ -101,6 +104,8 @@ class display {
 
   std::string name_;
   std::optional<program> server;
+  std::optional<program> bus;
+  std::string busAddress_;
   xcb_connection_t* c = nullptr;
   xcb_screen_t* screen = nullptr;
   uint8_t damageEvent = 0;

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QTimer>
+#ifdef WIZARD_DBUS
+#include <QDBusConnection>
+#endif
 
 #if !defined(_WIN32) && !defined(__APPLE__)
 #include <dlfcn.h>
@@ -45,6 +49,12 @@ int showWindow(const StartOptions& s, std::ostream&) {
   static char* argv[] = {name, nullptr};
   std::jthread fontConfig(loadFontConfig);
   QApplication qapp(argc, argv);
+#ifdef WIZARD_DBUS
+  // Qt's accessibility bridge opens the session bus at the window's first
+  // text and waits for it. Opened here on a thread of its own, while the
+  // window is built, the bridge finds it open.
+  std::jthread bus([] { (void)QDBusConnection::sessionBus(); });
+#endif
   // The system's fonts are read on a thread of their own while the icon is
   // read and the window built: Qt's font database serves any thread, and
   // the window's first text then finds it ready. It waits for the font
@@ -75,8 +85,14 @@ int showWindow(const StartOptions& s, std::ostream&) {
   std::unique_ptr<screens::Wizard> w = screens::New(&qapp, std::move(o));
   icon.join();
   if (!iconImage.isNull()) {
-    qapp.setWindowIcon(QIcon(QPixmap::fromImage(std::move(iconImage))));
-    w->setAppIcon(qapp.windowIcon());
+    QIcon appIcon(QPixmap::fromImage(std::move(iconImage)));
+    // The window takes the icon as its own, and the application (for its
+    // dialogs) only once the window is shown: a window made while the
+    // application has an icon is sent that icon as it is made and its own
+    // again right after, each time the full image to the display.
+    w->window()->setWindowIcon(appIcon);
+    w->setAppIcon(appIcon);
+    QTimer::singleShot(0, &qapp, [appIcon] { QApplication::setWindowIcon(appIcon); });
   }
   w->Show();
   return 0;
