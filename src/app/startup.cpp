@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "app/dry.h"
 #include "base/files.h"
+#include "base/pattern.h"
 
 namespace app {
 namespace {
@@ -59,6 +61,9 @@ std::optional<gamecfg::Release> updateRelease(std::string_view builtin) {
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Window& window,
         const Builtins& builtins) {
+  // The built-in patterns are compiled on a thread of their own while the
+  // program starts, so that a broken one still stops it at once.
+  std::jthread patterns(base::compileBuiltInPatterns);
   auto parsed = parse(args, err);
   if (!parsed) {
     if (base::is(parsed.error(), errHelp)) return 0;

@@ -29,8 +29,6 @@ void replaceAll(std::string& s, std::string_view what, std::string_view with) {
     s.replace(p, what.size(), with);
 }
 
-const RE2& compiled(const char* pattern) { return base::fixedPattern(pattern); }
-
 // A setting's key that names a secret, its separator (with a JSON key's
 // closing quote), an authorization scheme's word, then the value: in double
 // quotes with JSON escapes, in single quotes (to the line's end when the
@@ -39,12 +37,12 @@ const RE2& compiled(const char* pattern) { return base::fixedPattern(pattern); }
 // placeholder that a mask left is a value too, so that a second run over
 // "Bearer <token>" never takes the scheme's word for the value.
 // Blanks around the separator never reach into the next line.
-// Compiled when the program starts, so a broken pattern stops it at once.
-const RE2& reSecretValue = compiled(
+// Compiled as the program starts, so a broken pattern stops it at once.
+const lazyPattern reSecretValue{
     R"re((?i)(^|[^A-Za-z0-9_]))re"
     R"re(((?:[A-Za-z0-9]+[_-])*(?:token|password|passwd|secret|authorization)"?[ \t]*[:=][ \t]*)re"
     R"re((?:(?:bearer|basic|token)[ \t]+)?))re"
-    R"re((?:(")(?:[^"\\\n]|\\.)*("?)|(')[^'\n]*('?)|<[A-Za-z]+>|(?:[,;]?[^\s&#"'<>,;])+))re");
+    R"re((?:(")(?:[^"\\\n]|\\.)*("?)|(')[^'\n]*('?)|<[A-Za-z]+>|(?:[,;]?[^\s&#"'<>,;])+))re"};
 
 }  // namespace
 

@@ -67,8 +67,8 @@ std::string failedStep(const runner::Progress& p) {
 std::string failedLabel(const runner::Progress& p) { return p.Failed.empty() ? p.Label : p.Failed; }
 
 namespace {
-// Compiled when the program starts, so a broken pattern stops it at once.
-const RE2& reErrorLine = runner::mustCompile(R"((^|[\s:])(fatal )?error:|^\s*FAILED: )");
+// Compiled as the program starts, so a broken pattern stops it at once.
+const runner::linePattern reErrorLine{R"((^|[\s:])(fatal )?error:|^\s*FAILED: )"};
 
 constexpr std::string_view tracebackHeader = "Traceback (most recent call last):";
 constexpr std::size_t tracebackKeep = 40;

@@ -16,7 +16,7 @@ namespace report {
 
 namespace {
 
-const RE2& reSegment = runner::mustCompile(R"(^[A-Za-z0-9._-]+$)");
+const runner::linePattern reSegment{R"(^[A-Za-z0-9._-]+$)"};
 
 std::string_view webHostName() {
   std::string_view h = update::webHost;

@@ -30,24 +30,10 @@ std::shared_ptr<const RE2> compile(const std::string& pattern) {
   return re;
 }
 
-const RE2& fixed(const char* pattern) { return base::fixedPattern(pattern); }
-
-// A pattern compiled the first time it is used, not when the program
-// starts: together they took a good part of the window's start. A broken
-// pattern still stops the program, at its first use.
-class lazyPattern {
- public:
-  constexpr explicit lazyPattern(const char* text) : text_(text) {}
-  const RE2& operator()() const {
-    std::call_once(once_, [this] { re_ = &fixed(text_); });
-    return *re_;
-  }
-
- private:
-  const char* text_;
-  mutable std::once_flag once_;
-  mutable const RE2* re_ = nullptr;
-};
+// Each pattern is compiled at its first use, not when the program starts:
+// together they took a good part of the window's start. A broken pattern
+// still stops the program, at its first use.
+using base::lazyPattern;
 
 struct patterns {
   // An address's local part and domain may hold letters beyond ASCII, and its

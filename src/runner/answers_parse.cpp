@@ -222,8 +222,8 @@ base::Result<T> readAnswer(const base::Result<Value>& doc, F read) {
 }
 
 // The fix-action patterns; the whole match is the command.
-const RE2& reBrew = mustCompile(R"((brew install [A-Za-z0-9@.+_ -]*[A-Za-z0-9@.+_-]))");
-const RE2& reSudo = mustCompile(R"((sudo (?:apt|dnf|pacman) [A-Za-z0-9 ._+-]*[A-Za-z0-9._+-]))");
+const linePattern reBrew{R"((brew install [A-Za-z0-9@.+_ -]*[A-Za-z0-9@.+_-]))"};
+const linePattern reSudo{R"((sudo (?:apt|dnf|pacman) [A-Za-z0-9 ._+-]*[A-Za-z0-9._+-]))"};
 
 }  // namespace
 

@@ -13,8 +13,8 @@
 namespace runner {
 namespace {
 
-const RE2& reWord = mustCompile(R"(^[a-z][a-z0-9-]*$)");
-const RE2& reSlug = mustCompile(R"x(^slug\s*=\s*"([a-z0-9][a-z0-9_-]*)")x");
+const linePattern reWord{R"(^[a-z][a-z0-9-]*$)"};
+const linePattern reSlug{R"x(^slug\s*=\s*"([a-z0-9][a-z0-9_-]*)")x"};
 
 // Inherited variables that would point Python or uv somewhere the wizard
 // does not control, or that the wizard sets itself below.

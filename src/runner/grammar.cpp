@@ -1,41 +1,27 @@
 // The fixed line shapes of the build command line's output.
 #include "runner/grammar.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace runner {
 
-const RE2& mustCompile(std::string_view pattern) {
-  RE2::Options opts;
-  opts.set_encoding(RE2::Options::EncodingLatin1);
-  opts.set_log_errors(false);
-  // Compiled patterns live for the whole program.
-  auto* re = new RE2(re2::StringPiece(pattern.data(), pattern.size()), opts);
-  if (!re->ok()) {
-    std::fprintf(stderr, "wizard: broken built-in pattern %.*s: %s\n", int(pattern.size()), pattern.data(),
-                 re->error().c_str());
-    std::abort();
-  }
-  return *re;
-}
+const RE2& mustCompile(std::string_view pattern) { return base::fixedPattern(pattern, base::patternText::latin1); }
 
 namespace grammar {
 namespace {
-// Namespace-scope references: every pattern is compiled when the program
-// starts, so a broken one stops it at once rather than mid-build.
-const RE2& rePlan = mustCompile(R"(^plan: (.+)$)");
-const RE2& reHeader = mustCompile(R"(^== \[(\d+)/(\d+)\] (.+) ==$)");
-const RE2& rePercent = mustCompile(R"(^  (.+): (\d+)% \(\d+/\d+\)$)");
-const RE2& reStarted = mustCompile(R"(^  (.+) \.\.\.$)");
-const RE2& reFinished =
-    mustCompile(R"(^  (.+?) \.\.\. (\d+:\d\d(?::\d\d)?)(?:, ([^|]*?))?(?: \| (.*))?$)");
-const RE2& reFailed = mustCompile(R"(^  FAILED (.+?)  \S+$)");
-const RE2& reBundle = mustCompile(R"(^bundle: (.+)$)");
-const RE2& reFullLog = mustCompile(R"(^\s*full log: (.+)$)");
-const RE2& reCountBrackets = mustCompile(R"(\[(\d+)/(\d+)\])");
-const RE2& reCountParens = mustCompile(R"(\((\d+)/(\d+)\)$)");
+// Compiled at their first use, or ahead of it as the program starts (see
+// base::compileBuiltInPatterns), so a broken one stops it at once rather
+// than mid-build.
+const linePattern rePlan{R"(^plan: (.+)$)"};
+const linePattern reHeader{R"(^== \[(\d+)/(\d+)\] (.+) ==$)"};
+const linePattern rePercent{R"(^  (.+): (\d+)% \(\d+/\d+\)$)"};
+const linePattern reStarted{R"(^  (.+) \.\.\.$)"};
+const linePattern reFinished{R"(^  (.+?) \.\.\. (\d+:\d\d(?::\d\d)?)(?:, ([^|]*?))?(?: \| (.*))?$)"};
+const linePattern reFailed{R"(^  FAILED (.+?)  \S+$)"};
+const linePattern reBundle{R"(^bundle: (.+)$)"};
+const linePattern reFullLog{R"(^\s*full log: (.+)$)"};
+const linePattern reCountBrackets{R"(\[(\d+)/(\d+)\])"};
+const linePattern reCountParens{R"(\((\d+)/(\d+)\)$)"};
 }  // namespace
 
 const RE2& plan() { return rePlan; }
@@ -117,7 +103,7 @@ namespace {
 // The percentage pattern with its count captured too: the same lines match
 // and groups 1 and 2 are the same; groups 3 and 4 are the numbers of the
 // line's final "(n/m)", the one place where countParens can match in it.
-const RE2& rePercentCount = mustCompile(R"(^  (.+): (\d+)% \((\d+)/(\d+)\)$)");
+const linePattern rePercentCount{R"(^  (.+): (\d+)% \((\d+)/(\d+)\)$)"};
 
 std::string_view view(const re2::StringPiece& s) { return {s.data(), s.size()}; }
 

@@ -6,15 +6,25 @@
 
 #include <re2/re2.h>
 
+#include "base/pattern.h"
+
 namespace runner {
 
-/// A fixed pattern compiled at start-up; a pattern that does not compile is
+/// A fixed pattern, compiled once; a pattern that does not compile is
 /// broken built-in data and stops the program. Patterns run in Latin-1 mode,
 /// so output lines holding invalid UTF-8 still match byte for byte (every
 /// pattern here is plain ASCII, so the two modes agree on valid text).
 ///
 ///   static const RE2& re = mustCompile(R"(^plan: (.+)$)");
 [[nodiscard]] const RE2& mustCompile(std::string_view pattern);
+
+/// The same for a constant at namespace scope: compiled at its first use,
+/// or ahead of it as the program starts (base::compileBuiltInPatterns).
+///
+///   const linePattern rePlan{R"(^plan: (.+)$)"};
+struct linePattern : base::lazyPattern {
+  explicit linePattern(const char* pattern) : base::lazyPattern(pattern, base::patternText::latin1) {}
+};
 
 /// The progress-line grammar. Each pattern matches one whole line without
 /// its line ending.

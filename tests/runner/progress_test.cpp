@@ -1,6 +1,10 @@
 // The progress-line grammar and the progress record.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "runner/grammar.h"
 #include "runner/progress.h"
 
@@ -267,6 +271,31 @@ TEST(ProgressGrammar, QuickReadingAgreesWithThePatterns) {
 
 TEST(ProgressGrammarDeathTest, ABrokenBuiltInPatternStopsTheProgram) {
   EXPECT_DEATH((void)runner::mustCompile("(unclosed"), "broken built-in pattern");
+  // A lazy one at its first use, and when the start compiles them ahead.
+  EXPECT_DEATH(
+      {
+        static const runner::linePattern broken{"(unclosed"};
+        (void)RE2::FullMatch("x", broken);
+      },
+      "broken built-in pattern \\(unclosed");
+  EXPECT_DEATH(
+      {
+        static const runner::linePattern broken{"[unclosed"};
+        base::compileBuiltInPatterns();
+      },
+      "broken built-in pattern \\[unclosed");
+}
+
+TEST(ProgressGrammar, ALazyPatternIsCompiledOnceWhicheverThreadComesFirst) {
+  static const runner::linePattern digits{R"(^\d+ \xff$)"};
+  std::vector<const RE2*> seen(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&seen, i] { seen[i] = &digits(); });
+  base::compileBuiltInPatterns();
+  for (auto& t : threads) t.join();
+  for (const RE2* re : seen) EXPECT_EQ(re, &digits());
+  // Byte for byte, as the output's lines are read.
+  EXPECT_TRUE(RE2::FullMatch(std::string("42 \xff"), digits));
 }
 
 }  // namespace
