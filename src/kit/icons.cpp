@@ -9,7 +9,6 @@
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <QVariantAnimation>
 
@@ -70,15 +69,40 @@ QByteArray strokeIcon::contentFor(const QColor& c) const { return recolor(svg, c
 
 QByteArray strokeIcon::content() const { return contentFor(currentTheme().color(color, currentVariant())); }
 
+namespace {
+
+// An icon drawn once at a size, colour and pixel ratio is kept for the
+// program's life, not in Qt's pixmap cache: that cache trims itself while
+// the program is idle, and an icon drawn again from its SVG costs a page
+// change more than the rest of the page's drawing. The program draws a few
+// dozen; should colours ever come without end, the table starts over.
+struct drawnKey {
+  QString file;
+  QByteArray mark;
+  QRgb rgb;
+  int px;
+  qreal dpr;
+  bool operator==(const drawnKey&) const = default;
+};
+
+size_t qHash(const drawnKey& k, size_t seed = 0) noexcept { return qHashMulti(seed, k.file, k.mark, k.rgb, k.px, k.dpr); }
+
+QHash<drawnKey, QPixmap>& drawnIcons() {
+  static QHash<drawnKey, QPixmap> kept;
+  return kept;
+}
+
+constexpr qsizetype drawnIconsAtMost = 512;
+
+}  // namespace
+
 QPixmap strokeIcon::pixmap(int px, const QColor& c, qreal dpr) const {
-  const QString key = QStringLiteral("wizicon:%1:%2:%3:%4:%5")
-                          .arg(file, QString::fromLatin1(mark), hexColor(c))
-                          .arg(px)
-                          .arg(dpr);
-  QPixmap pm;
-  if (QPixmapCache::find(key, &pm)) return pm;
+  // The colour without its alpha, as the SVG is recoloured.
+  drawnKey key{file, mark, c.rgb(), px, dpr};
+  QHash<drawnKey, QPixmap>& kept = drawnIcons();
+  if (auto it = kept.constFind(key); it != kept.constEnd()) return *it;
   const int side = qMax(1, qRound(px * dpr));
-  pm = QPixmap(side, side);
+  QPixmap pm(side, side);
   pm.fill(Qt::transparent);
   QSvgRenderer r(contentFor(c));
   QPainter p(&pm);
@@ -86,7 +110,8 @@ QPixmap strokeIcon::pixmap(int px, const QColor& c, qreal dpr) const {
   r.render(&p, QRectF(0, 0, side, side));
   p.end();
   pm.setDevicePixelRatio(dpr);
-  QPixmapCache::insert(key, pm);
+  if (kept.size() >= drawnIconsAtMost) kept.clear();
+  kept.insert(std::move(key), pm);
   return pm;
 }
 

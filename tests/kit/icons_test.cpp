@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
@@ -93,6 +94,24 @@ TEST(KitIcons, PlatformIconsAreOurSingleFilledPaths) {
     EXPECT_TRUE(inked) << r;
   }
   forceVariant(std::nullopt);
+}
+
+// An icon once drawn is not drawn again from its SVG, even after Qt's own
+// pixmap cache trims itself (as it does while the program is idle); another
+// colour, size or pixel ratio is an icon of its own.
+TEST(KitIcons, AnIconDrawnOnceIsKeptWhateverQtsPixmapCacheDrops) {
+  ensureApp();
+  strokeIcon ic = stockIcon("confirm", "foreground");
+  const QColor ink(20, 120, 40);
+  const QPixmap first = ic.pixmap(20, ink);
+  QPixmapCache::clear();
+  EXPECT_EQ(ic.pixmap(20, ink).cacheKey(), first.cacheKey());
+  QColor seeThrough = ink;
+  seeThrough.setAlpha(90);  // recoloured without its alpha: the same drawing
+  EXPECT_EQ(ic.pixmap(20, seeThrough).cacheKey(), first.cacheKey());
+  for (const QPixmap& other : {ic.pixmap(20, QColor(200, 30, 30)), ic.pixmap(24, ink), ic.pixmap(20, ink, 2.0)})
+    EXPECT_NE(other.cacheKey(), first.cacheKey());
+  EXPECT_EQ(ic.pixmap(20, ink, 2.0).size(), QSize(40, 40));
 }
 
 // A PNG read as one answers as the same icon Qt reads by itself; a file
