@@ -143,7 +143,7 @@ void panel::paintEvent(QPaintEvent*) {
   }
   const QImage& t = shapeTile({f.rgba(), ringed ? ringColor.rgba() : 0, ringed, ringed ? ringWidth : 0, rad}, corner);
   const int c = corner, mw = w - 2 * c, mh = h - 2 * c;
-  // Corners, then the edges and the inside stretched from the middle line.
+  // Corners, then the edges stretched from the middle line.
   p.drawImage(QRect(0, 0, c, c), t, QRect(0, 0, c, c));
   p.drawImage(QRect(w - c, 0, c, c), t, QRect(c + 1, 0, c, c));
   p.drawImage(QRect(0, h - c, c, c), t, QRect(0, c + 1, c, c));
@@ -152,7 +152,9 @@ void panel::paintEvent(QPaintEvent*) {
   p.drawImage(QRect(c, h - c, mw, c), t, QRect(c, c + 1, 1, c));
   p.drawImage(QRect(0, c, c, mh), t, QRect(0, c, c, 1));
   p.drawImage(QRect(w - c, c, c, mh), t, QRect(c + 1, c, c, 1));
-  p.drawImage(QRect(c, c, mw, mh), t, QRect(c, c, 1, 1));
+  // The inside is the fill alone: filled, not stretched from the tile,
+  // which for a card costs its whole area again.
+  p.fillRect(QRect(c, c, mw, mh), f);
 }
 
 panel* newPanel(QWidget* content, const QString& fill, const QString& ring) {
