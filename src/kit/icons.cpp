@@ -94,13 +94,18 @@ QHash<drawnKey, QPixmap>& drawnIcons() {
 
 constexpr qsizetype drawnIconsAtMost = 512;
 
+int gDrawn = 0;  // icons drawn from their SVGs
+
 }  // namespace
+
+int iconsDrawn() { return gDrawn; }
 
 QPixmap strokeIcon::pixmap(int px, const QColor& c, qreal dpr) const {
   // The colour without its alpha, as the SVG is recoloured.
   drawnKey key{file, mark, c.rgb(), px, dpr};
   QHash<drawnKey, QPixmap>& kept = drawnIcons();
   if (auto it = kept.constFind(key); it != kept.constEnd()) return *it;
+  ++gDrawn;
   const int side = qMax(1, qRound(px * dpr));
   QPixmap pm(side, side);
   pm.fill(Qt::transparent);
@@ -264,11 +269,25 @@ void iconView::setMinSide(int px) {
 QSize iconView::sizeHint() const { return {size_, size_}; }
 QSize iconView::minimumSizeHint() const { return {size_, size_}; }
 
+QColor iconView::drawnColor() const { return fixed_.isValid() ? fixed_ : themeColor(this, icon_.color); }
+
+void iconView::prepare() const {
+  // A view that was laid out is drawn at its side, else at the size it asks.
+  const int side = testAttribute(Qt::WA_Resized) || isVisible() ? qMin(width(), height()) : size_;
+  if (icon_.isNull() || side <= 0) return;
+  (void)icon_.pixmap(side, drawnColor(), devicePixelRatioF());
+}
+
+void prepareIcons(const QWidget* root) {
+  if (!root) return;
+  for (const iconView* v : root->findChildren<iconView*>()) v->prepare();
+}
+
 void iconView::paintEvent(QPaintEvent*) {
   if (icon_.isNull()) return;
   const int side = qMin(width(), height());
   if (side <= 0) return;
-  QColor c = fixed_.isValid() ? fixed_ : themeColor(this, icon_.color);
+  QColor c = drawnColor();
   QPixmap pm = icon_.pixmap(side, c, devicePixelRatioF());
   QPainter p(this);
   p.setOpacity(opacity_);

@@ -104,16 +104,28 @@ public:
   void setMinSide(int px);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  /// Draws the icon ahead at the size and colour a paint would, hidden as
+  /// it may be, so that it is only shown when it first appears.
+  void prepare() const;
 
 protected:
   void paintEvent(QPaintEvent*) override;
 
 private:
+  QColor drawnColor() const;
   strokeIcon icon_;
   int size_;
   qreal opacity_ = 1.0;
   QColor fixed_;
 };
+
+/// Draws ahead the icon of every icon view under root, shown or not: those a
+/// page shows only in some states, or on rows made before it is seen.
+void prepareIcons(const QWidget* root);
+
+/// How many icons were drawn from their SVGs so far (each once per size,
+/// colour and pixel ratio).
+int iconsDrawn();
 
 /// The activity indicator: the "spinner" outline icon turning once a second
 /// while running; empty while stopped. It turns only while it can be seen:

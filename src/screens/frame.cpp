@@ -466,6 +466,8 @@ bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* ca
   if (!canvas) canvas = &own;
   if (canvas->size() != size) *canvas = QImage(size, QImage::Format_ARGB32_Premultiplied);
   page->render(canvas);
+  // The icons the page shows only in some states, or on rows not yet seen.
+  prepareIcons(page);
   return true;
 }
 

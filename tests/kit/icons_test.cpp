@@ -7,6 +7,8 @@
 #include "../fixtures/qtapp.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QPixmapCache>
 #include <QSvgRenderer>
@@ -112,6 +114,34 @@ TEST(KitIcons, AnIconDrawnOnceIsKeptWhateverQtsPixmapCacheDrops) {
   for (const QPixmap& other : {ic.pixmap(20, QColor(200, 30, 30)), ic.pixmap(24, ink), ic.pixmap(20, ink, 2.0)})
     EXPECT_NE(other.cacheKey(), first.cacheKey());
   EXPECT_EQ(ic.pixmap(20, ink, 2.0).size(), QSize(40, 40));
+}
+
+// Icons drawn ahead under a widget, hidden ones too, are only shown when
+// they appear: nothing is drawn from an SVG at their first paint.
+TEST(KitIcons, IconsPreparedAheadAreOnlyShownWhenTheyAppear) {
+  ensureApp();
+  QWidget root;
+  auto* col = new QVBoxLayout(&root);
+  col->addWidget(new iconView(stockIcon("history", "primary"), 23));
+  auto* later = new QWidget;  // a row shown only in some state, never laid out yet
+  auto* row = new QHBoxLayout(later);
+  row->addWidget(new iconView(stockIcon("upload", "warning"), 19));
+  auto* fixed = new iconView(stockIcon("download", "foreground"), 27);
+  fixed->setColorOverride(QColor(10, 120, 200));
+  row->addWidget(fixed);
+  row->addWidget(new iconView(strokeIcon{}, 18));  // no icon yet
+  later->hide();
+  col->addWidget(later);
+  root.resize(200, 120);
+
+  const int before = iconsDrawn();
+  prepareIcons(&root);
+  const int prepared = iconsDrawn();
+  EXPECT_EQ(prepared - before, 3);
+  later->show();
+  root.show();
+  (void)root.grab();
+  EXPECT_EQ(iconsDrawn(), prepared);
 }
 
 // A PNG read as one answers as the same icon Qt reads by itself; a file
