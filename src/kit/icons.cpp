@@ -3,6 +3,7 @@
 
 #include "kit/palette.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QHash>
@@ -281,6 +282,10 @@ void iconView::prepare() const {
 void prepareIcons(const QWidget* root) {
   if (!root) return;
   for (const iconView* v : root->findChildren<iconView*>()) v->prepare();
+  // A button's icon as its label draws it: disabled or not, at its size.
+  for (const QAbstractButton* b : root->findChildren<QAbstractButton*>())
+    if (!b->icon().isNull())
+      (void)b->icon().pixmap(b->iconSize(), b->devicePixelRatioF(), b->isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 void iconView::paintEvent(QPaintEvent*) {

@@ -119,8 +119,9 @@ private:
   QColor fixed_;
 };
 
-/// Draws ahead the icon of every icon view under root, shown or not: those a
-/// page shows only in some states, or on rows made before it is seen.
+/// Draws ahead the icon of every icon view and button under root, shown or
+/// not: those a page shows only in some states, or on rows made before it is
+/// seen.
 void prepareIcons(const QWidget* root);
 
 /// How many icons were drawn from their SVGs so far (each once per size,

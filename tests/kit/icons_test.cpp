@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QImage>
 #include <QPixmapCache>
+#include <QPushButton>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
@@ -130,6 +131,11 @@ TEST(KitIcons, IconsPreparedAheadAreOnlyShownWhenTheyAppear) {
   fixed->setColorOverride(QColor(10, 120, 200));
   row->addWidget(fixed);
   row->addWidget(new iconView(strokeIcon{}, 18));  // no icon yet
+  auto* more = new QPushButton("More");
+  more->setIcon(stockIcon("arrowDropDown", "foreground").icon());
+  more->setIconSize(QSize(17, 17));
+  more->setEnabled(false);  // drawn in the disabled colour
+  row->addWidget(more);
   later->hide();
   col->addWidget(later);
   root.resize(200, 120);
@@ -137,7 +143,7 @@ TEST(KitIcons, IconsPreparedAheadAreOnlyShownWhenTheyAppear) {
   const int before = iconsDrawn();
   prepareIcons(&root);
   const int prepared = iconsDrawn();
-  EXPECT_EQ(prepared - before, 3);
+  EXPECT_EQ(prepared - before, 4);
   later->show();
   root.show();
   (void)root.grab();
