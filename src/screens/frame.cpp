@@ -141,9 +141,7 @@ QWidget* Wizard::header() {
   headSub->setObjectName("headSub");
   namesCol->addWidget(headSub);
   row->addWidget(names, 1, Qt::AlignVCenter);
-  chipW = newChip();
-  chipW->setObjectName("chip");
-  row->addWidget(chipW, 0, Qt::AlignVCenter);
+  headRow = row;  // the chip joins it, before help, once the window is up
   help = new QPushButton("Get help");
   help->setIcon(stockIcon("help", "foreground").icon());
   setImportance(help, importance::low);
@@ -160,16 +158,7 @@ QWidget* Wizard::header() {
   auto* lower = new QWidget;
   auto* lowerCol = new QVBoxLayout(lower);
   lowerCol->setContentsMargins(22, 12, 22, 0);
-  stepRow = new QWidget;
-  auto* sr = new QHBoxLayout(stepRow);
-  sr->setContentsMargins(0, 0, 0, 0);
-  steps = newStepper();
-  sr->addWidget(steps, 1);
-  step = newQuiet("placeholder", "wizSmall", false);
-  step->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-  step->setObjectName("stepText");
-  sr->addWidget(step, 0, Qt::AlignBottom);
-  lowerCol->addWidget(stepRow);
+  headLower = lowerCol;  // the steps join it, first, once the window is up
   lowerCol->addSpacing(6);
   title = new kit::wrapLabel;
   title->setTextFormat(Qt::PlainText);
@@ -259,7 +248,33 @@ void Wizard::setAppIcon(const QIcon& icon) {
   appTile = tile;
 }
 
+// The chip and the steps, hidden on Welcome, are made once the window is up
+// (or with the later pages), rather than styled and laid out before it is
+// shown. Hidden, they take no room: the header looks the same before.
+void Wizard::laterChrome() {
+  guiOnly();
+  if (chipW || !headRow || !headLower) return;
+  chipW = newChip();
+  chipW->setObjectName("chip");
+  chipW->hide();
+  headRow->insertWidget(headRow->indexOf(help), chipW, 0, Qt::AlignVCenter);
+  stepRow = new QWidget;
+  stepRow->hide();
+  auto* sr = new QHBoxLayout(stepRow);
+  sr->setContentsMargins(0, 0, 0, 0);
+  steps = newStepper();
+  sr->addWidget(steps, 1);
+  step = newQuiet("placeholder", "wizSmall", false);
+  step->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+  step->setObjectName("stepText");
+  sr->addWidget(step, 0, Qt::AlignBottom);
+  headLower->insertWidget(0, stepRow);
+  showSteps(cur);
+  showChip();
+}
+
 void Wizard::showSteps(int i) {
+  if (!steps) return;
   QStringList labels;
   int pos = -1;
   for (int p : order()) {
@@ -346,7 +361,7 @@ int Wizard::headerLook(int i) const {
 
 void Wizard::learnAreaSizes() {
   guiOnly();
-  if (!win || !win->isVisible() || helpOpen) return;
+  if (!win || !win->isVisible() || helpOpen || !stepRow) return;
   // Each look laid out in turn and the one in front last: all of it within
   // this turn of the event loop, so none of it is drawn.
   auto lay = [&](int look) {
@@ -403,7 +418,7 @@ void Wizard::helpChrome() {
   if (QWidget* f = win->focusWidget()) f->clearFocus();
   bool plain = helpV.helpErr || (!building && !buildErr && cur != pBuild && cur != pDone);
   setTitle(*this, plain ? "Get help" : "Get help with this build", false);
-  stepRow->hide();
+  if (stepRow) stepRow->hide();
 }
 
 void Wizard::pageChrome() {
@@ -423,6 +438,7 @@ QWidget* Wizard::window() { return win; }
 
 void Wizard::laterPages() {
   guiOnly();
+  laterChrome();
   welcome.folderRows();
   if (pages.size() != 1) return;
   pages.push_back(checks.checksPage());
@@ -605,6 +621,7 @@ void buildWindow(Wizard& w) {
   layers->addWidget(frame);
   w.win->setCentralWidget(content);
   w.win->resize(780, 640);
+  if (!w.opt.LatePages) w.laterChrome();
 
   w.win->resized = [&w](QSize s) {
     hideTip(w);

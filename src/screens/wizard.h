@@ -61,6 +61,8 @@
 #include "screens/tickets.h"
 #include "update/update.h"
 
+class QHBoxLayout;
+class QVBoxLayout;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -122,6 +124,8 @@ class Wizard : public QObject, public core {
   kit::chip* chipW = nullptr;  ///< the header's status chip
   QPushButton* help = nullptr;
   QWidget* stepRow = nullptr;
+  QHBoxLayout* headRow = nullptr;    ///< the header's row, that the chip joins
+  QVBoxLayout* headLower = nullptr;  ///< the header's lower column, that the steps join
   QWidget* appTile = nullptr;  ///< the header's tile with the application's icon
   QPushButton* back = nullptr;
   QPushButton* next = nullptr;
@@ -179,6 +183,7 @@ class Wizard : public QObject, public core {
   void show(int i) override;
   /// Builds the pages after Welcome if they are not built yet.
   void laterPages() override;
+  void laterChrome();
   void move(int step) override;
   void refreshNav() override;
   /// Readies the page after the one in front (its `ahead`), once what is

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "base/files.h"
+#include "kit/chip.h"
 #include "kit/choice.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
@@ -258,6 +259,14 @@ TEST_F(window, LatePagesFollowTheFirstPaint) {
     z.show(i);
     QCoreApplication::processEvents();
     EXPECT_EQ(places(z.pages[size_t(i)].obj), places(eager.pages[size_t(i)].obj));
+    // The header's chip and steps, made once the window was up, sit where
+    // those of the window built whole do.
+    for (auto [late, whole] : {std::pair<QWidget*, QWidget*>{z.chipW, eager.chipW}, {z.stepRow, eager.stepRow},
+                               {z.title, eager.title}, {z.help, eager.help}}) {
+      ASSERT_NE(late, nullptr);
+      EXPECT_EQ(late->isVisible(), whole->isVisible());
+      EXPECT_EQ(QRect(late->mapTo(z.win, QPoint()), late->size()), QRect(whole->mapTo(eager.win, QPoint()), whole->size()));
+    }
   }
 
   // The fold opened before any paint shows its rows at once.
