@@ -37,9 +37,12 @@ chip::chip(QWidget* parent) : panel(nullptr, parent) {
 }
 
 void chip::set(pill look, const QString& t) {
+  if (t.isEmpty()) {
+    if (!isHidden()) hide();
+    return;
+  }
   const bool changed = apply(look, t);
-  const bool show = !t.isEmpty();
-  if (show == isHidden()) setVisible(show);
+  if (isHidden()) show();
   if (changed) updateGeometry();
 }
 
@@ -68,19 +71,18 @@ bool chip::apply(pill look, const QString& t) {
   return changed;
 }
 
-void chip::readyLook(pill look, const QString& t) const {
-  // A stand-in in that look, never shown, drawn once: the first time a text
-  // font is used it is looked up and its glyphs are drawn, and that is kept
-  // for the whole program, so the chip itself later shows at once.
-  chip stand;
-  stand.setFont(font());
-  stand.apply(look, t);
-  stand.adjustSize();
+void chip::readyLook(pill look, const QString& t) {
+  if (!isHidden() || t.isEmpty()) return;
+  // Its text laid out and drawn once, its font looked up and its glyphs
+  // made: all of it is kept, for the chip's own widgets.
+  apply(look, t);
+  ensurePolished();
+  adjustSize();
   const qreal dpr = devicePixelRatioF();
-  QImage canvas(stand.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+  QImage canvas(size() * dpr, QImage::Format_ARGB32_Premultiplied);
   canvas.setDevicePixelRatio(dpr);
   canvas.fill(Qt::transparent);
-  stand.render(&canvas);
+  render(&canvas);
 }
 
 chip* newChip() { return new chip; }

@@ -12,17 +12,18 @@
 namespace kit {
 
 /// The status pill: icon (or a spinner while running) and bold small text.
-/// Starts hidden in pill::neutral with empty text; an empty text hides it.
+/// Starts hidden in pill::neutral with empty text; an empty text hides it,
+/// and a hidden chip keeps the look it had (none of it is seen).
 ///   auto* c = kit::newChip();  c->set(kit::pill::running, "Building");
 class chip : public panel {
   Q_OBJECT
 public:
   explicit chip(QWidget* parent = nullptr);
   void set(pill look, const QString& text);
-  /// Draws the chip as `set(look, text)` would show it, off screen and
-  /// without changing it, so that its first showing in that look finds the
-  /// text's font and glyphs ready.
-  void readyLook(pill look, const QString& text) const;
+  /// Readies a hidden chip in the look `set(look, text)` would show: set,
+  /// laid out and drawn off screen, still hidden, so that its first showing
+  /// in that look only shows it. A chip that shows is left as it is.
+  void readyLook(pill look, const QString& text);
   QString Text() const { return text->Text(); }
   pill kind = pill::neutral;
   quietText* text;

@@ -279,10 +279,19 @@ TEST_F(Kit, AChipSetAgainAlikeLaysNothingOutAndItsReadiedLookChangesNothing) {
   EXPECT_EQ(c->Text(), "Ready");
   EXPECT_FALSE(c->spin->Running());
   EXPECT_TRUE(c->spinBox->isHidden());
+  // A hidden chip readied takes the look and stays hidden, and keeps it
+  // while an empty text keeps it hidden: its first showing in that look
+  // only shows it.
   chip hidden;
   hidden.readyLook(pill::running, "Getting ready");
   EXPECT_TRUE(hidden.isHidden());
-  EXPECT_EQ(hidden.Text(), "");
+  EXPECT_EQ(hidden.kind, pill::running);
+  EXPECT_EQ(hidden.Text(), "Getting ready");
+  hidden.set(pill::neutral, "");
+  EXPECT_TRUE(hidden.isHidden());
+  EXPECT_EQ(hidden.Text(), "Getting ready");
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), windows + 1);  // itself, never shown
+  EXPECT_FALSE(hidden.isVisible());
 }
 
 TEST_F(Kit, SegmentRounding) {

@@ -265,7 +265,9 @@ TEST_F(window, LatePagesFollowTheFirstPaint) {
                                {z.title, eager.title}, {z.help, eager.help}}) {
       ASSERT_NE(late, nullptr);
       EXPECT_EQ(late->isVisible(), whole->isVisible());
-      EXPECT_EQ(QRect(late->mapTo(z.win, QPoint()), late->size()), QRect(whole->mapTo(eager.win, QPoint()), whole->size()));
+      if (late->isVisible())
+        EXPECT_EQ(QRect(late->mapTo(z.win, QPoint()), late->size()),
+                  QRect(whole->mapTo(eager.win, QPoint()), whole->size()));
     }
   }
 
