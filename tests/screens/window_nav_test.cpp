@@ -32,6 +32,21 @@ using wtest::window;
 
 QString stepText(Wizard& w) { return w.win->findChild<quietText*>("stepText")->Text(); }
 
+// Options for a window built as the program builds it: the pages after
+// Welcome once the window is first painted.
+screens::Options latePages() {
+  screens::Options o = wtest::options();
+  o.LatePages = true;
+  return o;
+}
+
+// Shows such a window; true once it is exposed and every page is built.
+bool shownWithEveryPage(Wizard& z) {
+  z.win->show();
+  return QTest::qWaitForWindowExposed(z.win) &&
+         wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); });
+}
+
 TEST_F(window, RoutesStepsAndLabelsFollowThePath) {
   struct row {
     const char* path;
@@ -223,8 +238,7 @@ TEST_F(window, LatePagesFollowTheFirstPaint) {
   const QSize eagerMin = eager.win->minimumSizeHint();
   keep();  // compared page by page below
 
-  screens::Options o = wtest::options();
-  o.LatePages = true;
+  const screens::Options o = latePages();
   Wizard& z = make(o);
   EXPECT_EQ(z.pages.size(), 1u);
   EXPECT_EQ(z.title->text(), "Welcome");
@@ -292,12 +306,8 @@ TEST_F(window, LatePagesFollowTheFirstPaint) {
 // the steps of a road's pages, or the title alone of the Done page. Shown,
 // they keep that size and are laid out no more.
 TEST_F(window, PagesAreReadiedAtTheSizeTheyAreShownAt) {
-  screens::Options o = wtest::options();
-  o.LatePages = true;
-  Wizard& z = make(o);
-  z.win->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
-  ASSERT_TRUE(wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); }));
+  Wizard& z = make(latePages());
+  ASSERT_TRUE(shownWithEveryPage(z));
   QTest::qWait(200);  // every page readied
   z.welcome.setPath("fresh");
   for (int i : {int(pGame), int(pPlatforms), int(pOptions), int(pDone), int(pWelcome)}) {
@@ -729,12 +739,8 @@ TEST_F(window, PagesReadiedAfterTheFirstPaintDrawWhatIsInThem) {
     }
   } spy;
   QCoreApplication::instance()->installEventFilter(&spy);
-  screens::Options o = wtest::options();
-  o.LatePages = true;
-  Wizard& z = make(o);
-  z.win->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
-  ASSERT_TRUE(wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); }));
+  Wizard& z = make(latePages());
+  ASSERT_TRUE(shownWithEveryPage(z));
   std::vector<QLabel*> texts;
   for (size_t i = 1; i < z.pages.size(); ++i)
     if (QWidget* page = z.pages[i].obj)
