@@ -71,7 +71,7 @@ logPane::logPane(std::function<void(const QString&)> tee, QWidget* parent)
   text_->setMinimumHeight(180);
   // A view of output, not an input: the well behind it shows through, with
   // no input frame, focused or not.
-  text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 6px 8px; }"));
+  setOwnSheet(text_, QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 6px 8px; }"));
   text_->viewport()->setAutoFillBackground(false);
   // The opened view sits on the card colour so it reads as a well.
   auto* well = newPanel(text_, QStringLiteral("wizPre"), QStringLiteral("wizRing"));

@@ -4,7 +4,21 @@
 #include "kit/icons.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTextEdit>
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +32,7 @@
 #include <QWidget>
 
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace kit {
@@ -339,8 +354,11 @@ themeNotifier* themeNotifier::instance() {
 
 namespace {
 
+// "#rrggbb", or "#aarrggbb" when not opaque: Qt's sheet parser reads a hex
+// colour as one token, a third of the work of an rgba() call.
 QString css(const QColor& c) {
-  return QString::asprintf("rgba(%d,%d,%d,%d)", c.red(), c.green(), c.blue(), c.alpha());
+  if (c.alpha() == 255) return QString::asprintf("#%02x%02x%02x", c.red(), c.green(), c.blue());
+  return QString::asprintf("#%02x%02x%02x%02x", c.alpha(), c.red(), c.green(), c.blue());
 }
 
 QPalette qpaletteFor(const theme& t, variant v) {
@@ -430,7 +448,23 @@ QString iconFile(const QString& name, const QColor& c) {
 }
 } // namespace
 
-QString styleSheetFor(const theme& t, variant v) {
+namespace {
+
+// The look of Qt's own widgets, in parts. The application sheet is all of
+// them; a widget that needs rules carries only its own part, so the many
+// widgets that need none (labels, containers, the kit's own) are drawn by
+// the plain style rather than through Qt's style-sheet machinery, which
+// costs every widget under a sheet its rule look-ups at each polish and
+// paint.
+struct sheetParts {
+  QString buttons, inputs, menu, tip, scrollArea, scroll, line, checks, dialog, slider;
+  QString textView;  // what a text view with rules of its own keeps of the inputs' rules
+  QString full() const {
+    return buttons + inputs + menu + tip + scrollArea + scroll + line + checks + dialog + slider;
+  }
+};
+
+sheetParts partsFor(const theme& t, variant v) {
   auto c = [&](const char* n) { return css(t.color(QString::fromLatin1(n), v)); };
   auto cb = [&](const char* a, const char* b) {
     return css(blend(t.color(QString::fromLatin1(a), v), t.color(QString::fromLatin1(b), v)));
@@ -440,9 +474,9 @@ QString styleSheetFor(const theme& t, variant v) {
   auto mb = [&](const char* a, const char* b) {
     return css(blend(mo.color(QString::fromLatin1(a), v), mo.color(QString::fromLatin1(b), v)));
   };
-  const int r = int(t.size(QStringLiteral("inputRadius")));
-  QString s;
-  s += QString(R"(
+  const QString r = QString::number(int(t.size(QStringLiteral("inputRadius"))));
+  sheetParts s;
+  s.buttons = QString(R"(
 QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: 6px 14px; min-height: 22px; }
 QPushButton:hover { background: %4; }
 QPushButton:pressed { background: %5; }
@@ -455,61 +489,76 @@ QPushButton[importance="low"]:hover { background: %11; }
 QPushButton[importance="low"]:pressed { background: %12; }
 QPushButton[importance="low"]:disabled { background: transparent; color: %7; }
 )")
-           .arg(c("button"), c("foreground"), QString::number(r), cb("button", "hover"), cb("button", "pressed"),
-                c("disabledButton"), cb("background", "disabled"), c("primary"), c("foregroundOnPrimary"))
-           .arg(cb("primary", "hover"), c("hover"), c("pressed"));
-  s += QString(R"(
+                  .arg(c("button"), c("foreground"), r, cb("button", "hover"), cb("button", "pressed"),
+                       c("disabledButton"), cb("background", "disabled"), c("primary"), c("foregroundOnPrimary"))
+                  .arg(cb("primary", "hover"), c("hover"), c("pressed"));
+  s.buttons += QString(R"(
 QPushButton[moveOn="true"] { background: %1; color: %2; }
 QPushButton[moveOn="true"]:hover { background: %3; }
 QPushButton[moveOn="true"]:disabled { background: %4; color: %5; }
 )")
-           .arg(m("primary"), m("foregroundOnPrimary"), mb("primary", "hover"), m("disabledButton"), m("disabled"));
-  s += QString(R"(
+                   .arg(m("primary"), m("foregroundOnPrimary"), mb("primary", "hover"), m("disabledButton"),
+                        m("disabled"));
+  s.inputs = QString(R"(
 QLineEdit, QComboBox, QSpinBox, QPlainTextEdit, QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px 6px; selection-background-color: %5; }
 QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %5; }
 QLineEdit:disabled, QComboBox:disabled { color: %6; }
 QComboBox::drop-down { border: none; width: 22px; subcontrol-origin: padding; subcontrol-position: center right; }
-QComboBox::down-arrow { image: url(%10); width: 14px; height: 14px; }
-QComboBox QAbstractItemView { background: %7; color: %2; border: 1px solid %3; selection-background-color: %8; selection-color: %2; }
-QMenu { background: %7; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px; }
-QMenu::item { padding: 5px 18px; border-radius: %4px; }
-QMenu::item:selected { background: %8; }
-QMenu::separator { height: 1px; background: %9; margin: 4px 6px; }
+QComboBox::down-arrow { image: url(%8); width: 14px; height: 14px; }
+QComboBox QAbstractItemView { background: %7; color: %2; border: 1px solid %3; selection-background-color: %9; selection-color: %2; }
 )")
-           .arg(c("inputBackground"), c("foreground"), c("inputBorder"), QString::number(r), c("primary"),
-                cb("background", "disabled"), c("menuBackground"), c("selection"), c("separator"))
-           .arg(iconFile(QStringLiteral("chevron-down"), t.color(QStringLiteral("foreground"), v)));
-  s += QString(R"(
+                 .arg(c("inputBackground"), c("foreground"), c("inputBorder"), r, c("primary"),
+                      cb("background", "disabled"), c("menuBackground"),
+                      iconFile(QStringLiteral("chevron-down"), t.color(QStringLiteral("foreground"), v)),
+                      c("selection"));
+  s.textView = QString(R"(
+QPlainTextEdit, QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px 6px; selection-background-color: %5; }
+)")
+                   .arg(c("inputBackground"), c("foreground"), c("inputBorder"), r, c("primary"));
+  s.menu = QString(R"(QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px; }
+QMenu::item { padding: 5px 18px; border-radius: %4px; }
+QMenu::item:selected { background: %5; }
+QMenu::separator { height: 1px; background: %6; margin: 4px 6px; }
+)")
+               .arg(c("menuBackground"), c("foreground"), c("inputBorder"), r, c("selection"), c("separator"));
+  s.tip = QString(R"(
 QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px; }
-QScrollArea { background: transparent; border: none; }
+)")
+              .arg(c("overlayBackground"), c("foreground"), c("inputBorder"), r);
+  s.scrollArea = QStringLiteral(R"(QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
-QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+)");
+  s.scroll = QString(R"(QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
-QScrollBar::handle { background: %5; border-radius: 3px; min-height: 24px; min-width: 24px; margin: 2px; }
-QScrollBar::handle:hover { background: %6; }
+QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px; min-width: 24px; margin: 2px; }
+QScrollBar::handle:hover { background: %2; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %7; }
-QCheckBox, QRadioButton { spacing: 8px; }
-QCheckBox::indicator, QRadioButton::indicator { width: 14px; height: 14px; border: 1px solid %9; background: %10; }
+)")
+                 .arg(cb("background", "disabled"), c("scrollBar"));
+  s.line = QString(R"(QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %1; }
+)")
+               .arg(c("separator"));
+  s.checks = QString(R"(QCheckBox, QRadioButton { spacing: 8px; }
+QCheckBox::indicator, QRadioButton::indicator { width: 14px; height: 14px; border: 1px solid %1; background: %2; }
 QCheckBox::indicator { border-radius: 3px; }
 QRadioButton::indicator { border-radius: 8px; }
-QCheckBox::indicator:checked { background: %11; border-color: %11; image: url(%12); }
-QRadioButton::indicator:checked { border-color: %11; background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %13, stop:0.45 %13, stop:0.55 %11, stop:1 %11); }
-QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: %5; background: transparent; }
-QCheckBox:disabled, QRadioButton:disabled { color: %5; }
-QDialog { background: %8; }
+QCheckBox::indicator:checked { background: %3; border-color: %3; image: url(%4); }
+QRadioButton::indicator:checked { border-color: %3; background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %5, stop:0.45 %5, stop:0.55 %3, stop:1 %3); }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: %6; background: transparent; }
+QCheckBox:disabled, QRadioButton:disabled { color: %6; }
 )")
-           .arg(c("overlayBackground"), c("foreground"), c("inputBorder"), QString::number(r),
-                cb("background", "disabled"), c("scrollBar"), c("separator"), c("overlayBackground"))
-           .arg(c("placeholder"), c("inputBackground"), c("primary"),
-                iconFile(QStringLiteral("check"), t.color(QStringLiteral("foregroundOnPrimary"), v)),
-                c("foregroundOnPrimary"));
+                 .arg(c("placeholder"), c("inputBackground"), c("primary"),
+                      iconFile(QStringLiteral("check"), t.color(QStringLiteral("foregroundOnPrimary"), v)),
+                      c("foregroundOnPrimary"), cb("background", "disabled"));
+  s.dialog = QString(R"(QDialog { background: %1; }
+)")
+                 .arg(c("overlayBackground"));
   // The slider: Fusion draws its groove and handle in shades of the window
   // colour, which all but vanish on a dark card. Here the run up to the
   // handle and the handle itself are "primary" and the rest of the groove
   // is "placeholder", as plain on a light card as on a dark one.
-  s += QString(R"(
+  s.slider = QString(R"(
 QSlider:horizontal { min-height: 20px; }
 QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }
 QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }
@@ -520,42 +569,155 @@ QSlider::handle:horizontal:focus { width: 12px; height: 12px; margin: -6px 0; bo
 QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background: %5; }
 QSlider::add-page:horizontal:disabled { background: %6; }
 )")
-           .arg(c("placeholder"), c("primary"), cb("primary", "hover"), c("foreground"), cb("background", "disabled"),
-                c("inputBorder"));
+                 .arg(c("placeholder"), c("primary"), cb("primary", "hover"), c("foreground"),
+                      cb("background", "disabled"), c("inputBorder"));
   return s;
 }
+
+// The parts of the current theme and variant, made at their first use after
+// each change.
+std::optional<sheetParts> gParts;
+const sheetParts& currentParts() {
+  if (!gParts) gParts = partsFor(currentTheme(), currentVariant());
+  return *gParts;
+}
+
+// Which part a widget carries: its kind's rules, plus those of what it
+// makes of its own (a text input's scroll bars and context menu, any
+// widget's tool tip). Windows other than the main one (dialogs, menus, tool
+// tips) are few and carry the whole sheet, for the Qt widgets inside them.
+const char* const kPartName = "kitSheet";
+const char* const kOwnName = "kitOwnSheet";
+
+enum class part { none, all, button, input, textView, scroll, check, slider, line };
+
+part partOf(const QWidget* w) {
+  if (w->isWindow() &&
+      (qobject_cast<const QDialog*>(w) || qobject_cast<const QMenu*>(w) || w->windowType() == Qt::ToolTip))
+    return part::all;
+  if (qobject_cast<const QPushButton*>(w)) return part::button;
+  if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+      qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+      qobject_cast<const QTextEdit*>(w))
+    return part::input;
+  if (qobject_cast<const QScrollBar*>(w)) return part::scroll;
+  if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) return part::check;
+  if (qobject_cast<const QSlider*>(w)) return part::slider;
+  if (auto* f = qobject_cast<const QFrame*>(w);
+      f && (f->frameShape() == QFrame::HLine || f->frameShape() == QFrame::VLine))
+    return part::line;
+  return part::none;
+}
+
+// A button's rules for its importance and kind alone: each widget's sheet
+// is parsed on its own, and the rules for the other importances would never
+// match it. setImportance() puts them again when the importance changes.
+QString buttonRules(const QString& all, const QWidget* b) {
+  const QString importance = b->property("importance").toString();
+  const QString mine = QStringLiteral("[importance=\"%1\"]").arg(importance);
+  const bool moveOn = b->property("moveOn").toBool();
+  QString out;
+  for (QStringView line : QStringView(all).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const bool other = line.contains(QLatin1String("[importance=")) && !line.contains(mine);
+    if (other || (line.contains(QLatin1String("[moveOn=")) && !moveOn)) continue;
+    out += line;
+    out += QLatin1Char('\n');
+  }
+  return out;
+}
+
+// Tool tips, the only rule a widget's own window needs, are left to the
+// windows: no Qt widget in the main window has one.
+QString sheetOf(part p, const QWidget* w) {
+  const sheetParts& s = currentParts();
+  switch (p) {
+  case part::all: return s.full();
+  case part::button: return buttonRules(s.buttons, w);
+  case part::input: return s.inputs + s.menu + s.scroll;
+  case part::textView: return s.textView + s.menu + s.scroll;
+  case part::scroll: return s.scroll;
+  case part::check: return s.checks;
+  case part::slider: return s.slider;
+  case part::line: return s.line;
+  case part::none: break;
+  }
+  return {};
+}
+
+void putSheet(QWidget* w, part p, const QString& own) {
+  w->setProperty(kPartName, int(p));
+  w->setStyleSheet(sheetOf(p, w) + own);
+}
+
+// What the sheet's "QScrollArea { background: transparent; border: none; }"
+// and "QScrollArea > QWidget > QWidget { background: transparent; }" do,
+// done directly: neither the area, its viewport nor the widget it scrolls
+// paints a background, and the widgets inside see the same clear colours.
+void clearPalette(QWidget* w, bool embedded) {
+  QPalette p = w->palette();
+  for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    p.setBrush(g, QPalette::Base, Qt::transparent);
+    p.setBrush(g, QPalette::Button, Qt::transparent);
+    p.setBrush(g, QPalette::Window, embedded ? QBrush(Qt::NoBrush) : QBrush(Qt::transparent));
+  }
+  w->setPalette(p);
+  w->setAutoFillBackground(false);
+}
+
+void clearScrolled(QWidget* content) {
+  if (content && !content->property(kPartName).isValid()) {
+    content->setProperty(kPartName, int(part::none));
+    clearPalette(content, false);
+  }
+}
+
+void clearScrollArea(QScrollArea* a) {
+  a->setFrameShape(QFrame::NoFrame);
+  clearPalette(a, true);
+  clearPalette(a->viewport(), true);
+  clearScrolled(a->widget());
+}
+
+// Fusion, with each widget's part put on it as it is polished.
+class partStyle : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+  void polish(QWidget* w) override {
+    QProxyStyle::polish(w);
+    // A widget under a sheet already (its own, or one above it) takes its
+    // rules from there.
+    if (w->style() != this || !w->styleSheet().isEmpty()) return;
+    if (auto* a = qobject_cast<QScrollArea*>(w)) return clearScrollArea(a);
+    if (QWidget* vp = w->parentWidget())
+      if (auto* a = qobject_cast<QScrollArea*>(vp->parentWidget()); a && a->viewport() == vp)
+        return clearScrolled(w);
+    if (part p = partOf(w); p != part::none) putSheet(w, p, QString());
+  }
+  using QProxyStyle::polish;
+};
+
+} // namespace
+
+QString styleSheetFor(const theme& t, variant v) { return partsFor(t, v).full(); }
+
+void setOwnSheet(QWidget* w, const QString& own) {
+  w->setProperty(kOwnName, own);
+  putSheet(w, part::textView, own);
+}
+
+QString partSheet(const QWidget* w) { return sheetOf(partOf(w), w); }
 
 void setImportance(QWidget* button, importance i) {
   const char* v = i == importance::high ? "high" : i == importance::low ? "low" : "medium";
   if (button->property("importance").toString() == QLatin1String(v)) return;
   button->setProperty("importance", QString::fromLatin1(v));
-  button->style()->unpolish(button);
-  button->style()->polish(button);
-  button->update();
-}
-
-namespace {
-int gBatches = 0;          // styleBatch objects alive
-bool gSheetHeld = false;   // a batch took the application style sheet off
-} // namespace
-
-styleBatch::styleBatch() {
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  // Only for widgets built from nothing: Qt's style-sheet bookkeeping is made
-  // anew when the sheet goes and comes back, and a widget styled before
-  // would be left out of the new one (a crash when it is deleted and the
-  // sheet changes later).
-  if (gBatches++ == 0 && app && !app->styleSheet().isEmpty() && QApplication::allWidgets().isEmpty()) {
-    gSheetHeld = true;
-    app->setStyleSheet(QString());
+  if (button->property(kPartName).toInt() == int(part::button)) {
+    putSheet(button, part::button, QString());
+  } else {
+    button->style()->unpolish(button);
+    button->style()->polish(button);
   }
-}
-
-styleBatch::~styleBatch() {
-  if (--gBatches > 0 || !gSheetHeld) return;
-  gSheetHeld = false;
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-    app->setStyleSheet(styleSheetFor(currentTheme(), currentVariant()));
+  button->update();
 }
 
 void applyTheme() {
@@ -564,14 +726,13 @@ void applyTheme() {
     return;
   }
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  const theme& t = currentTheme();
-  variant v = currentVariant();
   if (app) {
-    QApplication::setPalette(qpaletteFor(t, v));
-    if (gBatches > 0)
-      gSheetHeld = true;  // set when the batch ends, for the theme current then
-    else
-      app->setStyleSheet(styleSheetFor(t, v));
+    QApplication::setPalette(qpaletteFor(currentTheme(), currentVariant()));
+    gParts.reset();
+    for (QWidget* w : QApplication::allWidgets()) {
+      const QVariant p = w->property(kPartName);
+      if (p.isValid() && part(p.toInt()) != part::none) putSheet(w, part(p.toInt()), w->property(kOwnName).toString());
+    }
   }
   emit themeNotifier::instance()->changed();
   if (app)
@@ -588,7 +749,7 @@ void installTheme(QApplication& app) {
                      [] { gWatch->schedule(); });
 #endif
   }
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(new partStyle(fusion));
   QFont f = QApplication::font();
   f.setPixelSize(int(currentTheme().size(QStringLiteral("text"))));
   QApplication::setFont(f);

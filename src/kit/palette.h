@@ -141,40 +141,34 @@ signals:
   void changed();
 };
 
-/// Installs the palette as the application's theme: a QPalette and an
-/// application style sheet for Qt's own widgets (radius 5 for inputs and
-/// buttons, importance-styled buttons), the base text size, and a watch on
-/// the system's light/dark setting that re-applies all of it and repaints
-/// every widget.
+/// Installs the palette as the application's theme: a QPalette, the style
+/// sheet's rules for Qt's own widgets (radius 5 for inputs and buttons,
+/// importance-styled buttons), the base text size, and a watch on the
+/// system's light/dark setting that re-applies all of it and repaints every
+/// widget. Each Qt widget that needs rules gets its part of the sheet as it
+/// is polished (dialogs, menus and tool tips the whole of it); the others
+/// stay under the plain style.
 void installTheme(QApplication& app);
 /// Re-applies the current theme and variant to the application (QPalette,
-/// style sheet) and repaints every widget.
+/// every widget's part of the sheet) and repaints every widget.
 void applyTheme();
-
-/// Holds the application style sheet off while a large tree of widgets is
-/// built, and applies it in one pass over all widgets when the last batch
-/// ends. With the sheet in force, Qt polishes a finished subtree again each
-/// time it is attached to a parent, so building a page bottom-up costs its
-/// size times its depth; the finished window looks the same either way.
-/// It holds the sheet off only while no widget exists yet (the window built
-/// at start); otherwise it does nothing. End it before the window shows.
-///
-///   { kit::styleBatch batch; buildWindow(z); }
-///   win->show();
-class styleBatch {
-public:
-  styleBatch();
-  ~styleBatch();
-  styleBatch(const styleBatch&) = delete;
-  styleBatch& operator=(const styleBatch&) = delete;
-};
 
 /// Button importance for Qt push buttons, read by the style sheet through
 /// the "importance" property: low (flat), medium (plain), high (primary).
 enum class importance { low, medium, high };
 void setImportance(QWidget* button, importance i);
 
-/// The application style sheet for the current theme and variant.
+/// The whole style sheet for a theme and variant.
 QString styleSheetFor(const theme& t, variant v);
+
+/// The part of the current sheet a widget of that kind gets when polished;
+/// empty for a kind that needs none.
+QString partSheet(const QWidget* w);
+
+/// Gives a text view its own rules on top of what a text view takes from
+/// the theme (an input's box, colours and padding, its scroll bars and
+/// menu, but not the input's focus border), and keeps them across theme
+/// changes. Its own rules win over the theme's.
+void setOwnSheet(QWidget* w, const QString& own);
 
 } // namespace kit

@@ -27,10 +27,10 @@ namespace {
 // a theme colour is named.
 void labelSheet(QTextEdit* t, const QString& colorName) {
   if (colorName.isEmpty()) {
-    t->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
+    setOwnSheet(t, QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
     return;
   }
-  t->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; color: %1; }")
+  setOwnSheet(t, QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; color: %1; }")
                        .arg(hexColor(themeColor(t, colorName))));
 }
 

@@ -169,11 +169,8 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
 
   z.latest = defaultLatest(z.opt);
 
-  {
-    styleBatch batch;  // the finished window is styled in one pass
-    buildWindow(z);
-    z.render(pWelcome);
-  }
+  buildWindow(z);
+  z.render(pWelcome);
   return w;
 }
 

@@ -1,5 +1,5 @@
-// Building a window quickly: the style sheet applied once to a finished tree,
-// and labels that remember their height for a width.
+// Building a window quickly: each widget under only its part of the style
+// sheet, and labels that remember their height for a width.
 #include "kit/kit.h"
 #include "kit/quiet.h"
 #include "kit/wraplabel.h"
@@ -14,10 +14,15 @@
 #include "../fixtures/qtapp.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -26,7 +31,9 @@ using namespace kit;
 namespace {
 
 // A small page built bottom-up, the way pages are: buttons of each
-// importance, a wrapped label and an input, in nested layouts.
+// importance, a wrapped label, an input, a check box, a slider, a line, a
+// text view with rules of its own, and a scroll area around some of it, in
+// nested layouts.
 QWidget* page() {
   auto* w = new QWidget;
   auto* col = new QVBoxLayout(w);
@@ -38,35 +45,34 @@ QWidget* page() {
     row->addWidget(b);
   }
   row->addWidget(para("A paragraph long enough to wrap onto a second line in a narrow window."));
+  auto* check = new QCheckBox("Checked");
+  check->setChecked(true);
+  row->addWidget(check);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(inner);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  auto* view = new QPlainTextEdit("a view of output");
+  setOwnSheet(view, QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
   col->addWidget(new QLineEdit("text"));
-  col->addWidget(inner);
-  w->resize(260, 240);
+  col->addWidget(new QSlider(Qt::Horizontal));
+  col->addWidget(line);
+  col->addWidget(view);
+  col->addWidget(scroll);
+  w->resize(260, 420);
   return w;
 }
 
 } // namespace
 
-TEST(KitBuild, ABatchLooksTheSameAndPutsTheSheetBack) {
+// Each Qt widget carries only its part of the sheet; the page looks as it
+// does with the whole sheet above every widget, in both variants, and
+// follows a change of variant.
+TEST(KitBuild, WidgetsStyledByTheirPartLookAsUnderTheWholeSheet) {
   ensureApp();
   installTheme(*qobject_cast<QApplication*>(qApp));
-  const QString sheet = qApp->styleSheet();
-  ASSERT_FALSE(sheet.isEmpty());
-  // A batch holds the sheet off only for a window built from nothing (as at
-  // start, or when this test runs alone).
-  const bool fresh = QApplication::allWidgets().isEmpty();
-  std::unique_ptr<QWidget> batched;
-  {
-    styleBatch outer;
-    {
-      styleBatch inner;  // batches nest; the last one to end applies the sheet
-      batched.reset(page());
-    }
-    EXPECT_EQ(qApp->styleSheet().isEmpty(), fresh);
-    applyTheme();  // a theme change during a batch waits for its end too
-    EXPECT_EQ(qApp->styleSheet().isEmpty(), fresh);
-  }
-  EXPECT_EQ(qApp->styleSheet(), sheet);
-  std::unique_ptr<QWidget> plain(page());
   // One at a time, so that neither picture shows the other's focus.
   auto picture = [](QWidget* w) {
     w->show();
@@ -75,17 +81,31 @@ TEST(KitBuild, ABatchLooksTheSameAndPutsTheSheetBack) {
     w->hide();
     return i;
   };
-  const QImage want = picture(plain.get()), got = picture(batched.get());
-  if (got != want) {
-    want.save(QStringLiteral(WIZARD_BINARY_DIR) + "/batch-plain.png");
-    got.save(QStringLiteral(WIZARD_BINARY_DIR) + "/batch-batched.png");
+  std::unique_ptr<QWidget> parts(page());
+  for (variant v : {variant::light, variant::dark}) {
+    SCOPED_TRACE(v == variant::light ? "light" : "dark");
+    forceVariant(v);  // the page styled in light first is re-styled here
+    std::unique_ptr<QWidget> whole(page());
+    whole->setStyleSheet(styleSheetFor(currentTheme(), v));
+    const QImage want = picture(whole.get()), got = picture(parts.get());
+    if (got != want) {
+      const QString n = v == variant::light ? "light" : "dark";
+      want.save(QStringLiteral(WIZARD_BINARY_DIR) + "/parts-whole-" + n + ".png");
+      got.save(QStringLiteral(WIZARD_BINARY_DIR) + "/parts-parts-" + n + ".png");
+    }
+    EXPECT_TRUE(got == want) << "pictures saved beside the build";
   }
-  EXPECT_TRUE(got == want) << "pictures saved beside the build";
-  // Widgets styled after the batch are deleted and the sheet changes again:
-  // Qt's style-sheet bookkeeping must have let go of them.
-  batched.reset();
-  plain.reset();
-  forceVariant(variant::dark);
+  // The label and the containers stay under the plain style.
+  for (QWidget* x : parts->findChildren<QWidget*>()) {
+    const QString want = qobject_cast<QPlainTextEdit*>(x) ? x->styleSheet() : partSheet(x);
+    EXPECT_EQ(x->styleSheet(), want) << x->metaObject()->className();
+    if (qobject_cast<QLabel*>(x)) EXPECT_EQ(x->style(), QApplication::style());
+  }
+  EXPECT_TRUE(partSheet(parts->findChild<QPushButton*>()).contains("QPushButton"));
+  EXPECT_TRUE(parts->findChild<QPlainTextEdit*>()->styleSheet().endsWith("border: none; }"));
+  // Widgets styled so are deleted and the variant changes again: Qt's
+  // style-sheet bookkeeping must have let go of them.
+  parts.reset();
   forceVariant(std::nullopt);
 }
 

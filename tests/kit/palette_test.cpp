@@ -6,6 +6,7 @@
 #include "../fixtures/qtapp.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 using namespace kit;
 
@@ -113,10 +114,14 @@ TEST(KitPalette, SmallColourFunctions) {
 TEST(KitPalette, VariantSwitchRecoloursThroughTheApplication) {
   ensureApp();
   installTheme(*qobject_cast<QApplication*>(qApp));
+  QPushButton b;
+  b.ensurePolished();
   forceVariant(variant::dark);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), colorFrom("#171718"));
-  EXPECT_TRUE(qApp->styleSheet().contains("border-radius: 5px"));
+  EXPECT_TRUE(b.styleSheet().contains("border-radius: 5px"));
+  const QString dark = b.styleSheet();
   forceVariant(variant::light);
+  EXPECT_NE(b.styleSheet(), dark) << "a polished button follows the variant";
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), colorFrom("#FFFFFF"));
   EXPECT_EQ(QApplication::palette().color(QPalette::Link), colorFrom("#296FF6"));
   forceVariant(std::nullopt);

@@ -665,12 +665,13 @@ TEST_F(Kit, SystemThemeChangeReappliesFromThePlatformPalette) {
   forceVariant(std::nullopt);
   QApplication::setPalette(QPalette(colorFrom("#171718")));
   QWidget w;
+  auto* b = new QPushButton("Next", &w);
   w.show();
   QEvent e(QEvent::ThemeChange);
   QApplication::sendEvent(&w, &e);
   QTRY_COMPARE(QApplication::palette().color(QPalette::Window), colorFrom("#FFFFFF"));
   EXPECT_EQ(currentVariant(), variant::light);
-  EXPECT_TRUE(qApp->styleSheet().contains("QPushButton"));
+  EXPECT_TRUE(b->styleSheet().contains("QPushButton"));
 }
 
 TEST_F(Kit, PathLabelWrapsAnywhereAndAsksForNoWidth) {
