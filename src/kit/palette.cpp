@@ -704,16 +704,18 @@ void setOwnSheet(QWidget* w, const QString& own) {
   w->setProperty(kOwnName, own);
   putSheet(w, part::textView, own);
 }
-
 QString partSheet(const QWidget* w) { return sheetOf(partOf(w), w); }
 
 void setImportance(QWidget* button, importance i) {
   const char* v = i == importance::high ? "high" : i == importance::low ? "low" : "medium";
   if (button->property("importance").toString() == QLatin1String(v)) return;
   button->setProperty("importance", QString::fromLatin1(v));
+  // A button not polished yet takes its rules when it is; one with a sheet
+  // already polished again under it would be styled twice over, and again
+  // each time it moves to another parent.
   if (button->property(kPartName).toInt() == int(part::button)) {
     putSheet(button, part::button, QString());
-  } else {
+  } else if (button->testAttribute(Qt::WA_WState_Polished)) {
     button->style()->unpolish(button);
     button->style()->polish(button);
   }
