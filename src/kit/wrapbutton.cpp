@@ -33,24 +33,51 @@ QSize textSize(const QAbstractButton& b, const QString& text) {
 
 }  // namespace
 
-QString labelForWidth(const QAbstractButton& b, QSize natural, int w) {
+namespace {
+
+// The cache made good for the button's text, font and one-line size.
+void refresh(labelCache& c, const QAbstractButton& b, QSize natural) {
   const QString text = b.text();
-  const QSize one = textSize(b, text);
+  if (c.one.isValid() && c.natural == natural && (text.isSharedWith(c.text) || text == c.text) && c.font == b.font())
+    return;
+  c.text = text;
+  c.font = b.font();
+  c.natural = natural;
+  c.one = textSize(b, text);
+  c.byWidth.clear();
+}
+
+const std::pair<QString, int>& atWidth(const QAbstractButton& b, QSize natural, int w, labelCache& c) {
+  refresh(c, b, natural);
+  if (auto it = c.byWidth.constFind(w); it != c.byWidth.constEnd()) return *it;
+  // A window dragged wider asks a new width at every step: only the recent
+  // ones are kept.
+  if (c.byWidth.size() >= 16) c.byWidth.clear();
   // Whatever the button needs beside its text (its padding, an icon, a check mark).
-  const int room = w - (natural.width() - one.width());
-  if (text.isEmpty() || room >= one.width()) return text;
-  return escaped(breakAtBlanks(shown(text), b.font(), room).join(QLatin1Char('\n')));
+  const int room = w - (natural.width() - c.one.width());
+  QString label = c.text;
+  int more = 0;
+  if (!c.text.isEmpty() && room < c.one.width()) {
+    label = escaped(breakAtBlanks(shown(c.text), c.font, room).join(QLatin1Char('\n')));
+    more = textSize(b, label).height() - c.one.height();
+  }
+  return *c.byWidth.insert(w, {label, natural.height() + std::max(0, more)});
 }
 
-int labelHeightForWidth(const QAbstractButton& b, QSize natural, int w) {
-  const int more = textSize(b, labelForWidth(b, natural, w)).height() - textSize(b, b.text()).height();
-  return natural.height() + std::max(0, more);
+}  // namespace
+
+QString labelForWidth(const QAbstractButton& b, QSize natural, int w, labelCache& c) {
+  return atWidth(b, natural, w, c).first;
 }
 
-QSize labelMinimumSize(const QAbstractButton& b, QSize natural) {
-  const int one = textSize(b, b.text()).width();
+int labelHeightForWidth(const QAbstractButton& b, QSize natural, int w, labelCache& c) {
+  return atWidth(b, natural, w, c).second;
+}
+
+QSize labelMinimumSize(const QAbstractButton& b, QSize natural, labelCache& c) {
+  refresh(c, b, natural);
   const int few = b.fontMetrics().averageCharWidth() * 10;
-  return {natural.width() - one + std::min(one, few), natural.height()};
+  return {natural.width() - c.one.width() + std::min(c.one.width(), few), natural.height()};
 }
 
 QPushButton* wrapButton(const QString& text, const strokeIcon& icon, std::function<void()> action) {

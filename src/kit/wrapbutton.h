@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QHash>
 #include <QSize>
 #include <QSizePolicy>
 #include <QString>
@@ -18,14 +20,26 @@ class QPushButton;
 
 namespace kit {
 
+/// What a wrapping button keeps of its label: the one-line text size and,
+/// for the last few widths, the label broken for that width and its height.
+/// A page's layout asks the same widths again and again, and each answer
+/// would otherwise lay the text out anew.
+struct labelCache {
+  QString text;
+  QFont font;
+  QSize natural;
+  QSize one;
+  QHash<int, std::pair<QString, int>> byWidth;
+};
+
 /// The label of a button `w` wide whose one-line size is `natural`: the
 /// button's text, broken at blanks into lines ("\n" between them) when it
 /// does not fit on one; "&&" stays the shown "&".
-QString labelForWidth(const QAbstractButton& b, QSize natural, int w);
+QString labelForWidth(const QAbstractButton& b, QSize natural, int w, labelCache& c);
 /// The height that label needs, never less than the one-line height.
-int labelHeightForWidth(const QAbstractButton& b, QSize natural, int w);
+int labelHeightForWidth(const QAbstractButton& b, QSize natural, int w, labelCache& c);
 /// A few characters wide: the row decides, and the label follows.
-QSize labelMinimumSize(const QAbstractButton& b, QSize natural);
+QSize labelMinimumSize(const QAbstractButton& b, QSize natural, labelCache& c);
 
 /// A Qt button (QPushButton, QCheckBox, QRadioButton) whose label wraps.
 /// It stays the Qt type, so its text, signals and look are the usual ones;
@@ -45,14 +59,14 @@ public:
   }
 
   QSize sizeHint() const override { return natural(); }
-  QSize minimumSizeHint() const override { return labelMinimumSize(*this, natural()); }
+  QSize minimumSizeHint() const override { return labelMinimumSize(*this, natural(), cache_); }
   bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int w) const override { return labelHeightForWidth(*this, natural(), w); }
+  int heightForWidth(int w) const override { return labelHeightForWidth(*this, natural(), w, cache_); }
 
 protected:
   void initStyleOption(QStyleOptionButton* o) const override {
     Button::initStyleOption(o);
-    if (!sizing_) o->text = labelForWidth(*this, natural(), this->width());
+    if (!sizing_) o->text = labelForWidth(*this, natural(), this->width(), cache_);
   }
 
 private:
@@ -65,6 +79,7 @@ private:
     return s;
   }
   mutable bool sizing_ = false;
+  mutable labelCache cache_;
 };
 
 /// A kit push button (kit::button) whose label wraps.

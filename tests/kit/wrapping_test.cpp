@@ -157,6 +157,20 @@ TEST_F(Wrapping, AButtonLabelWrapsWithinItsRowAndStaysWhole) {
     EXPECT_GE(b->height(), b->heightForWidth(b->width()));
     EXPECT_GT(b->height(), natural.height());
     EXPECT_EQ(b->text(), b == button ? command : box->text()) << "the button's own text is untouched";
+
+    // The label kept for a width follows a new text and a new font.
+    const int narrow = b->width();
+    const QString before = drawn;
+    b->setText(QStringLiteral("Go"));
+    EXPECT_EQ(b == button ? button->drawn() : box->drawn(), QStringLiteral("Go"));
+    EXPECT_EQ(b->heightForWidth(narrow), b->sizeHint().height());
+    b->setText(b == button ? command : QStringLiteral("Sharper heads-up display && menus, drawn again at four times"));
+    EXPECT_EQ(b == button ? button->drawn() : box->drawn(), before);
+    const int height = b->heightForWidth(narrow);
+    QFont big = b->font();
+    big.setPixelSize(big.pixelSize() > 0 ? big.pixelSize() * 2 : 28);
+    b->setFont(big);
+    EXPECT_GT(b->heightForWidth(narrow), height);
   }
 
   // A tap on the check box's last line ticks it, as a tap on its first does.
