@@ -2,6 +2,7 @@
 #include "kit/palette.h"
 
 #include "kit/icons.h"
+#include "kit/oneline.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -24,13 +25,16 @@
 #include <QTemporaryDir>
 #include <QFont>
 #include <QGridLayout>
+#include <QPainter>
 #include <QPalette>
+#include <QTextLayout>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
 #include <QWidget>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -678,9 +682,61 @@ void clearScrollArea(QScrollArea* a) {
   clearScrolled(a->widget());
 }
 
+// The shaped line of a piece of item text (a button's, a check box's
+// label), or null when the painter would do more with it than place one
+// plain line: several lines, tabs, mnemonics, right-to-left text, or a line
+// that does not fit and is clipped.
+const QTextLayout* itemLine(const QPainter& p, const QRect& r, int flags, const QString& text,
+                            QPalette::ColorRole role) {
+  constexpr int plain = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom |
+                        Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextHideMnemonic;
+  if (text.isEmpty() || role == QPalette::NoRole || (flags & ~plain) || p.layoutDirection() == Qt::RightToLeft ||
+      (p.layoutDirection() == Qt::LayoutDirectionAuto && text.isRightToLeft()))
+    return nullptr;
+  for (QChar c : text)
+    if (c == QLatin1Char('&') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+        c == QChar::LineSeparator || c == QChar(0x9c))
+      return nullptr;
+  static QHash<QString, std::shared_ptr<QTextLayout>> lines;
+  const QFont& f = p.font();
+  const QString key = f.key() + QLatin1Char('/') + QString::number(p.device() ? p.device()->logicalDpiY() : 0) +
+                      QLatin1Char('/') + text;
+  auto it = lines.constFind(key);
+  if (it == lines.constEnd()) {
+    if (lines.size() >= 512) lines.clear();
+    it = lines.insert(key, oneLine(text, f, Qt::LeftToRight, 0x01000000));
+  }
+  const QTextLayout* l = it->get();
+  if (l->lineCount() != 1) return nullptr;
+  const QTextLine line = l->lineAt(0);
+  const qreal w = line.naturalTextWidth();
+  const QPointF at = oneLineAt(line, r, Qt::Alignment(flags));
+  qreal x = r.x();
+  if (flags & Qt::AlignRight)
+    x = r.x() + r.width() - w;
+  else if (flags & Qt::AlignHCenter)
+    x = r.x() + (r.width() - w) / 2;
+  if (!QRectF(r).contains(QRectF(x, at.y(), w, line.ascent() + line.descent()))) return nullptr;
+  return l;
+}
+
 // Fusion, with each widget's part put on it as it is polished.
 class partStyle : public QProxyStyle {
 public:
+  // Item text as Fusion draws it, from a line shaped once: a painter lays
+  // the text out anew at each paint, and a page's buttons and boxes paint
+  // again at every change of page.
+  void drawItemText(QPainter* p, const QRect& r, int flags, const QPalette& pal, bool enabled, const QString& text,
+                    QPalette::ColorRole role) const override {
+    // Disabled text is left to Fusion, which has ways of its own with it.
+    const QTextLayout* l = enabled ? itemLine(*p, r, flags, text, role) : nullptr;
+    if (!l) return QProxyStyle::drawItemText(p, r, flags, pal, enabled, text, role);
+    const QPen saved = p->pen();
+    p->setPen(QPen(pal.brush(role), saved.widthF()));
+    const QTextLine line = l->lineAt(0);
+    line.draw(p, oneLineAt(line, r, Qt::Alignment(flags)));
+    p->setPen(saved);
+  }
   using QProxyStyle::QProxyStyle;
   void polish(QWidget* w) override {
     QProxyStyle::polish(w);

@@ -1,6 +1,8 @@
 // Quiet text and its helpers.
 #include "kit/quiet.h"
 
+#include "kit/oneline.h"
+
 #include "kit/palette.h"
 
 #include <QEvent>
@@ -86,22 +88,7 @@ const QTextLayout& quietText::cutLine(int width) const {
   cutWidth_ = width;
   // One line, as a painter's single-line text has it: line breaks become
   // blanks, and trailing blanks count.
-  QString line = fontMetrics().elidedText(cutOf_, Qt::ElideRight, width);
-  for (QChar& ch : line)
-    if (ch == QLatin1Char('\n') || ch == QChar::LineSeparator) ch = QLatin1Char(' ');
-  cut_ = std::make_unique<QTextLayout>(line, cutFont_);
-  cut_->setCacheEnabled(true);
-  QTextOption o;
-  o.setWrapMode(QTextOption::NoWrap);
-  o.setFlags(QTextOption::IncludeTrailingSpaces);
-  o.setTextDirection(layoutDirection());
-  cut_->setTextOption(o);
-  cut_->beginLayout();
-  if (QTextLine l = cut_->createLine(); l.isValid()) {
-    l.setLineWidth(std::max(0, width));
-    l.setPosition(QPointF(0, 0));
-  }
-  cut_->endLayout();
+  cut_ = oneLine(fontMetrics().elidedText(cutOf_, Qt::ElideRight, width), cutFont_, layoutDirection(), width);
   return *cut_;
 }
 
@@ -114,19 +101,9 @@ void quietText::paintEvent(QPaintEvent* e) {
     if (cut.lineCount() != 1) return;
     const QTextLine l = cut.lineAt(0);
     const Qt::Alignment a = QStyle::visualAlignment(layoutDirection(), alignment());
-    qreal x = 0, y = 0;
-    const qreal h = l.ascent() + l.descent();
-    if (a & Qt::AlignBottom)
-      y = r.height() - h;
-    else if (a & Qt::AlignVCenter)
-      y = (r.height() - h) / 2;
-    if (a & Qt::AlignRight)
-      x = r.width() - l.horizontalAdvance();
-    else if (a & Qt::AlignHCenter)
-      x = (r.width() - l.horizontalAdvance()) / 2;
     QPainter p(this);
     p.setPen(c);
-    l.draw(&p, QPointF(r.x() + x, r.y() + y));
+    l.draw(&p, oneLineAt(l, r, a));
     return;
   }
   if (palette().color(QPalette::WindowText) != c || palette().color(QPalette::Text) != c) {

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -262,4 +264,47 @@ TEST(KitBuild, CutTextDrawsAsThePainterDoes) {
         }
   }
   forceVariant(std::nullopt);
+}
+
+// Item text drawn from a line shaped once lands on the same pixels as
+// Fusion's own, for each alignment, font, state and colour role, and text
+// the painter would treat otherwise (several lines, a mnemonic, a clip)
+// still comes out as Fusion draws it.
+TEST(KitBuild, ItemTextFromAKeptLineMatchesFusion) {
+  ensureApp();
+  installTheme(*qobject_cast<QApplication*>(qApp));
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  ASSERT_TRUE(fusion);
+  const QString texts[] = {QStringLiteral("Next"), QStringLiteral("Build anyway "), QStringLiteral("Grüße, ñ — 日本"),
+                           QStringLiteral("Fenêtre שלום 12"), QStringLiteral("Two\nlines"), QStringLiteral("&Save"),
+                           QStringLiteral("A label far too long for the little box it is drawn in")};
+  const int aligns[] = {Qt::AlignCenter,
+                        Qt::AlignLeft | Qt::AlignVCenter,
+                        Qt::AlignRight | Qt::AlignVCenter,
+                        Qt::AlignLeft | Qt::AlignTop,
+                        Qt::AlignRight | Qt::AlignBottom,
+                        Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic};
+  QPalette pal = QApplication::palette();
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  bold.setPixelSize(22);
+  QFont small = QApplication::font();
+  small.setPixelSize(13);
+  for (const QFont& f : {QApplication::font(), bold, small})
+    for (const QString& text : texts)
+      for (int align : aligns)
+        for (bool enabled : {true, false}) {
+          SCOPED_TRACE(text.toStdString() + " " + std::to_string(align) + (enabled ? "" : " disabled"));
+          auto draw = [&](const QStyle& s) {
+            QImage img(220, 60, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            p.setFont(f);
+            s.drawItemText(&p, QRect(7, 5, 190, 44), align, pal, enabled, text, QPalette::ButtonText);
+            // Twice at one place: the second draws from the kept line.
+            s.drawItemText(&p, QRect(3, 9, 190, 44), align, pal, enabled, text, QPalette::WindowText);
+            return img;
+          };
+          EXPECT_TRUE(draw(*QApplication::style()) == draw(*fusion));
+        }
 }
