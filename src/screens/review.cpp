@@ -455,8 +455,10 @@ bool reviewView::fillParts() {
     box->setObjectName("saves");
     QVBoxLayout* savesCol = column(box, 2);
     for (const std::string& line : savesLines) savesCol->addWidget(hint(qs(line)));
-    box->setVisible(!savesLines.empty());
+    // Shown only once it stands in the page: a widget shown before it has a
+    // parent opens as a window of its own.
     putPart(col, saves, box);
+    box->setVisible(!savesLines.empty());
     savesShown = savesLines;
     made = true;
   }

@@ -3,6 +3,7 @@
 // everything", long paths, and the plans of the real command line's stand-in.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMainWindow>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -508,6 +509,22 @@ TEST_F(review, JobsArePickedAndSaved) {
   EXPECT_NE(tech().find("--jobs 2"), std::string::npos) << tech();
 }
 
+namespace {
+// The widgets that show as windows of their own while it watches, other
+// than the main window.
+struct shownWindows : QObject {
+  std::vector<std::string> names;
+  shownWindows() { qApp->installEventFilter(this); }
+  ~shownWindows() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMainWindow*>(w))
+        names.push_back(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString());
+    return false;
+  }
+};
+}  // namespace
+
 TEST_F(review, LongPathsWrapAndSavesLinesNameKnownFolders) {
   const std::string deep = "/" + std::string(40, 'd') + "/" + std::string(120, 'e');
   struct row {
@@ -531,8 +548,10 @@ TEST_F(review, LongPathsWrapAndSavesLinesNameKnownFolders) {
     z.st->Dump = deep + "/velocitune.iso";
     z.out = base::pathFrom(deep + "/out");
     z.win->show();
+    shownWindows spy;
     z.show(pReview);
     runTasks();
+    EXPECT_EQ(spy.names, std::vector<std::string>{}) << "no part of the page opens as a window of its own";
     std::vector<std::string> saves;
     auto* box = z.review.summaryBox->findChild<QWidget*>("saves");
     for (auto* q : box->findChildren<quietText*>()) saves.push_back(q->Text().toStdString());
