@@ -1,6 +1,8 @@
 // The status chip.
 #include "kit/chip.h"
 
+#include <QEvent>
+
 #include "kit/rows.h"
 
 #include <QGridLayout>
@@ -38,12 +40,28 @@ chip::chip(QWidget* parent) : panel(nullptr, parent) {
 
 void chip::set(pill look, const QString& t) {
   if (t.isEmpty()) {
+    showWithParent = false;
     if (!isHidden()) hide();
     return;
   }
   const bool changed = apply(look, t);
-  if (isHidden()) show();
+  // A widget shown with no parent opens as a window of its own: a chip set
+  // before it is put in its row shows when it is.
+  if (isHidden()) {
+    if (parentWidget())
+      show();
+    else
+      showWithParent = true;
+  }
   if (changed) updateGeometry();
+}
+
+bool chip::event(QEvent* e) {
+  if (e->type() == QEvent::ParentChange && showWithParent && parentWidget()) {
+    showWithParent = false;
+    show();
+  }
+  return panel::event(e);
 }
 
 bool chip::apply(pill look, const QString& t) {

@@ -113,7 +113,22 @@ TEST_F(Kit, QuietTextAndPills) {
   EXPECT_TRUE(pillIcon(pill::primary).isNull());
   EXPECT_EQ(pillIcon(pill::warn).color, "wizWarnInk");
 
-  chip c;
+  // Set before it has a parent, it shows once it gets one, never as a
+  // window of its own.
+  QWidget holder;
+  auto* loose = newChip();
+  loose->set(pill::ok, "Ready");
+  EXPECT_TRUE(loose->isHidden());
+  EXPECT_FALSE(loose->isWindow() && loose->isVisible());
+  loose->setParent(&holder);
+  EXPECT_FALSE(loose->isHidden());
+  auto* hidden = newChip();
+  hidden->set(pill::ok, "Ready");
+  hidden->set(pill::ok, "");
+  hidden->setParent(&holder);
+  EXPECT_TRUE(hidden->isHidden()) << "emptied before it got a parent, it stays hidden";
+
+  chip& c = *new chip(&holder);
   EXPECT_TRUE(c.isHidden());
   c.set(pill::running, "Building");
   EXPECT_FALSE(c.isHidden());

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -104,12 +105,32 @@ inline void runTask(const std::function<void()>& fn) { std::thread(fn).join(); }
 /// Waits up to a minute: for requests that start Python through the fake uv.
 inline bool waitLong(const std::function<bool()>& done) { return waitFor(done, std::chrono::seconds(60)); }
 
+/// Watches for a part of the window shown before it had a parent: Qt opens
+/// such a widget as a window of its own, which flashes on the screen until
+/// the part is put in its page.
+struct strayWindows : QObject {
+  std::vector<std::string> found;
+  std::set<QObject*> opened;  // shown as windows while they had no parent
+  strayWindows() { qApp->installEventFilter(this); }
+  ~strayWindows() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w) return false;
+    if (e->type() == QEvent::Show && w->isWindow() && !w->parentWidget()) opened.insert(o);
+    if (e->type() == QEvent::ParentChange && !w->isWindow() && opened.erase(o))
+      found.push_back(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString());
+    if (e->type() == QEvent::Destroy) opened.erase(o);
+    return false;
+  }
+};
+
 /// Each test gets its own home, configuration and data folders, so the
 /// settings file and the log are the test's alone.
 class window : public ::testing::Test {
  protected:
   void SetUp() override {
     application();
+    strays = std::make_unique<strayWindows>();
     ASSERT_TRUE(tmp.isValid());
     home = fs::path(tmp.path().toStdString());
     setenv("HOME", (home / "home").c_str(), 1);
@@ -124,6 +145,8 @@ class window : public ::testing::Test {
       if (k && k->win) k->win->closeNow();
     kept.clear();
     QCoreApplication::processEvents();
+    EXPECT_EQ(strays->found, std::vector<std::string>{}) << "parts shown before they had a parent";
+    strays.reset();
   }
 
   /// Builds the controller; the hooks that reach the outside are replaced
@@ -164,6 +187,7 @@ class window : public ::testing::Test {
     return out;
   }
 
+  std::unique_ptr<strayWindows> strays;
   QTemporaryDir tmp;
   fs::path home;
   std::unique_ptr<screens::Wizard> w;
