@@ -3,10 +3,42 @@
 
 #include "kit/palette.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
+
 #include <memory>
 #include <utility>
 
 namespace kit {
+
+namespace {
+
+// Holds a button's painting back while a release acts, and lets it paint
+// again once the action has run, before the window paints what changed.
+class actionPaint : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    const bool release = e->type() == QEvent::MouseButtonRelease ||
+                         (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat());
+    auto* b = static_cast<QWidget*>(o);
+    if (release && b->updatesEnabled()) {
+      b->setUpdatesEnabled(false);
+      QMetaObject::invokeMethod(b, [b] { b->setUpdatesEnabled(true); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void paintWithAction(QAbstractButton* b) {
+  static QPointer<actionPaint> filter;
+  if (!filter) filter = new actionPaint(QCoreApplication::instance());
+  b->installEventFilter(filter);
+}
 
 QPushButton* button(const QString& text, const strokeIcon& icon, std::function<void()> action) {
   return button(new QPushButton, text, icon, std::move(action));
@@ -20,6 +52,7 @@ QPushButton* button(QPushButton* b, const QString& text, const strokeIcon& icon,
   }
   if (action) QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });
   b->setCursor(Qt::PointingHandCursor);
+  paintWithAction(b);
   return b;
 }
 

@@ -3,6 +3,7 @@
 
 #include "kit/icons.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -16,6 +17,12 @@ namespace kit {
 QPushButton* button(const QString& text, const strokeIcon& icon, std::function<void()> action);
 /// The same made of `b` (a subclass, say); returns `b`.
 QPushButton* button(QPushButton* b, const QString& text, const strokeIcon& icon, std::function<void()> action);
+
+/// Lets the button's released look be painted with what its action changes,
+/// in one paint: Qt repaints a button and sends it to the screen on its own
+/// before the action runs, and the window's next paint then waits for the
+/// display to finish that one. kit::button() does this for its buttons.
+void paintWithAction(QAbstractButton* b);
 
 /// What primaryButton gives: the button to change, and the widget to place.
 ///   auto [next, place] = kit::primaryButton("Next", {}, onNext);

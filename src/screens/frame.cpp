@@ -561,6 +561,7 @@ void buildWindow(Wizard& w) {
 
   w.back = new QPushButton("Back");
   w.back->setObjectName("back");
+  paintWithAction(w.back);
   QObject::connect(w.back, &QPushButton::clicked, &w, [&w] { w.onBack(); });
   primaryParts np = primaryButton("Next", strokeIcon{}, [&w] { w.onNext(); });
   w.next = np.button;

@@ -9,6 +9,7 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -671,6 +672,34 @@ TEST_F(Kit, ASwitchOfVariantRecoloursBuiltWidgets) {
   EXPECT_EQ(inkOf(lightIcon), colorFrom("#0B0B0B").rgb());
   delete c;
   delete b;
+}
+
+// A kit button's action runs while the button paints nothing, and the
+// button paints again once the action is done, with what it changed: tapped
+// with the mouse or the keyboard; a button deleted before then is let go.
+TEST_F(Kit, AButtonPaintsWithWhatItsActionChanged) {
+  QWidget holder;
+  auto* col = new QVBoxLayout(&holder);
+  std::vector<bool> painting;
+  QPointer<QPushButton> b;
+  b = button("Next", {}, [&] { painting.push_back(b->updatesEnabled()); });
+  col->addWidget(b);
+  holder.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+  QTest::mouseClick(b, Qt::LeftButton);
+  b->setFocus();
+  QTest::keyClick(b, Qt::Key_Space);
+  EXPECT_EQ(painting, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(b->updatesEnabled());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(b->updatesEnabled());
+
+  auto* gone = button("Close", {}, {});
+  col->addWidget(gone);
+  QCoreApplication::processEvents();
+  QTest::mouseClick(gone, Qt::LeftButton);
+  delete gone;  // as a page made again drops its buttons
+  QCoreApplication::processEvents();  // the button is gone, and so is its call
 }
 
 TEST_F(Kit, SystemThemeChangeReappliesFromThePlatformPalette) {
