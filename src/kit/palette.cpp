@@ -587,9 +587,9 @@ const sheetParts& currentParts() {
 }
 
 // Which part a widget carries: its kind's rules, plus those of what it
-// makes of its own (a text input's scroll bars and context menu, any
-// widget's tool tip). Windows other than the main one (dialogs, menus, tool
-// tips) are few and carry the whole sheet, for the Qt widgets inside them.
+// makes of its own (a text input's scroll bars and context menu). Windows
+// other than the main one (dialogs, menus, tool tips) are few and carry the
+// whole sheet, for the Qt widgets inside them.
 const char* const kPartName = "kitSheet";
 const char* const kOwnName = "kitOwnSheet";
 
