@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QTimer>
 #ifdef WIZARD_DBUS
 #include <QDBusConnection>
 #endif
@@ -84,16 +83,7 @@ int showWindow(const StartOptions& s, std::ostream&) {
 
   std::unique_ptr<screens::Wizard> w = screens::New(&qapp, std::move(o));
   icon.join();
-  if (!iconImage.isNull()) {
-    QIcon appIcon(QPixmap::fromImage(std::move(iconImage)));
-    // The window takes the icon as its own, and the application (for its
-    // dialogs) only once the window is shown: a window made while the
-    // application has an icon is sent that icon as it is made and its own
-    // again right after, each time the full image to the display.
-    w->window()->setWindowIcon(appIcon);
-    w->setAppIcon(appIcon);
-    QTimer::singleShot(0, &qapp, [appIcon] { QApplication::setWindowIcon(appIcon); });
-  }
+  if (!iconImage.isNull()) w->setAppIcon(QIcon(QPixmap::fromImage(std::move(iconImage))));
   w->Show();
   return 0;
 }

@@ -240,7 +240,25 @@ QWidget* Wizard::bottom() {
 
 void Wizard::setAppIcon(const QIcon& icon) {
   guiOnly();
-  if (!appTile || icon.isNull() || !appTile->parentWidget()) return;
+  if (icon.isNull()) return;
+  // A window's icon goes to the display whole, as a property of the window
+  // (a quarter of a megabyte for this one, converted first): given before
+  // the window is shown, it holds the showing up. It follows the first
+  // paint instead, before the rest that waits for it. The application takes
+  // it only once the window has its own: a window made while the application
+  // has an icon is sent that icon, and its own again right after.
+  auto give = [this, icon] {
+    if (win) win->setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
+  };
+  if (win && !win->hasPainted())
+    win->painted = [give, then = std::move(win->painted)] {
+      give();
+      if (then) then();
+    };
+  else
+    give();
+  if (!appTile || !appTile->parentWidget()) return;
   QWidget* tile = iconTile(icon, 32);
   tile->setObjectName("appTile");
   delete appTile->parentWidget()->layout()->replaceWidget(appTile, tile);

@@ -64,6 +64,7 @@ void mainWindow::resizeEvent(QResizeEvent* e) {
 
 void mainWindow::paintEvent(QPaintEvent* e) {
   QMainWindow::paintEvent(e);
+  painted_ = true;
   // Posted, so the whole window is drawn and on screen before it runs.
   if (std::function<void()> f = std::exchange(painted, nullptr))
     QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);

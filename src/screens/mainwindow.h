@@ -23,6 +23,9 @@ class mainWindow : public QMainWindow {
   /// Called once, as soon as the first paint of the window is done.
   std::function<void()> painted;
 
+  /// Whether the window has been painted at least once.
+  [[nodiscard]] bool hasPainted() const { return painted_; }
+
   /// Closes the window for real (the controller has agreed).
   void closeNow();
 
@@ -37,6 +40,7 @@ class mainWindow : public QMainWindow {
  private:
   bool allowClose_ = false;
   bool inRequest_ = false;
+  bool painted_ = false;
 };
 
 }  // namespace screens

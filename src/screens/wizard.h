@@ -200,7 +200,9 @@ class Wizard : public QObject, public core {
   QWidget* bottom();
   void showSteps(int i);
   /// Shows `icon` on the header's tile, in place of the one it was built
-  /// with (the icon is read while the window is built).
+  /// with (the icon is read while the window is built), and gives it to the
+  /// window and then the application (for their dialogs) once the window's
+  /// first paint is on screen, or at once when it has been painted already.
   void setAppIcon(const QIcon& icon);
   /// The header's look while page `i` is in front: Welcome's big title,
   /// the steps over the title, or the title alone (Building, Done).

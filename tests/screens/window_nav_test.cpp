@@ -706,6 +706,33 @@ TEST_F(window, AnIconThatComesLaterTakesTheTile) {
   EXPECT_EQ(row->layout()->indexOf(tile), 0);
 }
 
+// The window and the application take the icon only once the window's
+// first paint is done, ahead of the pages that wait for it; once painted,
+// they take a new one at once.
+TEST_F(window, TheWindowTakesItsIconAfterItsFirstPaint) {
+  const QIcon icon(QString(WIZARD_SOURCE_DIR) + "/resources/icon.png");
+  for (bool late : {false, true}) {
+    SCOPED_TRACE(late ? "late pages" : "all pages at once");
+    screens::Options o = late ? latePages() : wtest::options();
+    Wizard& z = make(o);
+    z.setAppIcon(icon);
+    EXPECT_TRUE(z.win->windowIcon().availableSizes().isEmpty()) << "not before the window is shown";
+    EXPECT_TRUE(QApplication::windowIcon().availableSizes().isEmpty());
+    z.win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+    EXPECT_TRUE(wtest::waitFor([&] { return !z.win->windowIcon().availableSizes().isEmpty(); }));
+    EXPECT_FALSE(QApplication::windowIcon().availableSizes().isEmpty());
+    if (late) {
+      EXPECT_TRUE(wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); })) << "the pages still follow";
+    }
+    QApplication::setWindowIcon(QIcon());
+    z.win->setWindowIcon(QIcon());
+    z.setAppIcon(icon);
+    EXPECT_FALSE(z.win->windowIcon().availableSizes().isEmpty()) << "painted already: at once";
+    QApplication::setWindowIcon(QIcon());
+  }
+}
+
 TEST_F(window, VersionSummary) {
   Options o = wtest::options();
   EXPECT_EQ(make(o).pinsText(), "Wizard v2026.11.3; release v1.4.0 (0123456789ab); quillon-cli v0.9.0; toolkit v2.1.0");
