@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #ifdef WIZARD_DBUS
 #include <QDBusConnection>
@@ -62,6 +63,10 @@ int showWindow(const StartOptions& s, std::ostream&) {
   std::jthread fonts([&fontConfig] {
     fontConfig.join();
     (void)QFontDatabase::families();
+    // A font measured here has the system asked for the families that
+    // stand in for the window's font where it lacks a character. Those
+    // are kept for every thread; the font itself stays with this one.
+    (void)QFontMetrics(QGuiApplication::font()).height();
   });
   // The window's icon is decoded on another, while the window is built.
   initIcon();
