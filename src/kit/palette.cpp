@@ -709,14 +709,8 @@ const QTextLayout* itemLine(const QPainter& p, const QRect& r, int flags, const 
   const QTextLayout* l = it->get();
   if (l->lineCount() != 1) return nullptr;
   const QTextLine line = l->lineAt(0);
-  const qreal w = line.naturalTextWidth();
   const QPointF at = oneLineAt(line, r, Qt::Alignment(flags));
-  qreal x = r.x();
-  if (flags & Qt::AlignRight)
-    x = r.x() + r.width() - w;
-  else if (flags & Qt::AlignHCenter)
-    x = r.x() + (r.width() - w) / 2;
-  if (!QRectF(r).contains(QRectF(x, at.y(), w, line.ascent() + line.descent()))) return nullptr;
+  if (!QRectF(r).contains(QRectF(at, QSizeF(line.naturalTextWidth(), line.ascent() + line.descent())))) return nullptr;
   return l;
 }
 

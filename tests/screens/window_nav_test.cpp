@@ -716,11 +716,11 @@ TEST_F(window, TheWindowTakesItsIconAfterItsFirstPaint) {
     screens::Options o = late ? latePages() : wtest::options();
     Wizard& z = make(o);
     z.setAppIcon(icon);
-    EXPECT_TRUE(z.win->windowIcon().availableSizes().isEmpty()) << "not before the window is shown";
+    EXPECT_FALSE(z.win->testAttribute(Qt::WA_SetWindowIcon)) << "not before the window is shown";
     EXPECT_TRUE(QApplication::windowIcon().availableSizes().isEmpty());
     z.win->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
-    EXPECT_TRUE(wtest::waitFor([&] { return !z.win->windowIcon().availableSizes().isEmpty(); }));
+    EXPECT_TRUE(wtest::waitFor([&] { return z.win->testAttribute(Qt::WA_SetWindowIcon); })) << "the window's own";
     EXPECT_FALSE(QApplication::windowIcon().availableSizes().isEmpty());
     if (late) {
       EXPECT_TRUE(wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); })) << "the pages still follow";
@@ -728,7 +728,8 @@ TEST_F(window, TheWindowTakesItsIconAfterItsFirstPaint) {
     QApplication::setWindowIcon(QIcon());
     z.win->setWindowIcon(QIcon());
     z.setAppIcon(icon);
-    EXPECT_FALSE(z.win->windowIcon().availableSizes().isEmpty()) << "painted already: at once";
+    EXPECT_TRUE(z.win->testAttribute(Qt::WA_SetWindowIcon)) << "painted already: at once";
+    EXPECT_FALSE(QApplication::windowIcon().availableSizes().isEmpty());
     QApplication::setWindowIcon(QIcon());
   }
 }
