@@ -2,6 +2,7 @@
 #include "kit/palette.h"
 
 #include "kit/icons.h"
+#include "kit/ink.h"
 #include "kit/oneline.h"
 
 #include <QAbstractButton>
@@ -682,11 +683,17 @@ void clearScrollArea(QScrollArea* a) {
   clearScrolled(a->widget());
 }
 
+// A piece of item text shaped once, and the pixels it last painted.
+struct shapedItem {
+  std::unique_ptr<QTextLayout> layout;
+  kit::ink ink;
+};
+
 // The shaped line of a piece of item text (a button's, a check box's
 // label), or null when the painter would do more with it than place one
 // plain line: several lines, tabs, mnemonics, right-to-left text, or a line
 // that does not fit and is clipped.
-const QTextLayout* itemLine(const QPainter& p, const QRect& r, int flags, const QString& text,
+shapedItem* itemLine(const QPainter& p, const QRect& r, int flags, const QString& text,
                             QPalette::ColorRole role) {
   constexpr int plain = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom |
                         Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextHideMnemonic;
@@ -697,21 +704,21 @@ const QTextLayout* itemLine(const QPainter& p, const QRect& r, int flags, const 
     if (c == QLatin1Char('&') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
         c == QChar::LineSeparator || c == QChar(0x9c))
       return nullptr;
-  static QHash<QString, std::shared_ptr<QTextLayout>> lines;
+  static QHash<QString, std::shared_ptr<shapedItem>> lines;
   const QFont& f = p.font();
   const QString key = f.key() + QLatin1Char('/') + QString::number(p.device() ? p.device()->logicalDpiY() : 0) +
                       QLatin1Char('/') + text;
   auto it = lines.constFind(key);
   if (it == lines.constEnd()) {
     if (lines.size() >= 512) lines.clear();
-    it = lines.insert(key, oneLine(text, f, Qt::LeftToRight, 0x01000000));
+    it = lines.insert(key, std::make_shared<shapedItem>(shapedItem{oneLine(text, f, Qt::LeftToRight, 0x01000000), {}}));
   }
-  const QTextLayout* l = it->get();
+  const QTextLayout* l = (*it)->layout.get();
   if (l->lineCount() != 1) return nullptr;
   const QTextLine line = l->lineAt(0);
   const QPointF at = oneLineAt(line, r, Qt::Alignment(flags));
   if (!QRectF(r).contains(QRectF(at, QSizeF(line.naturalTextWidth(), line.ascent() + line.descent())))) return nullptr;
-  return l;
+  return it->get();
 }
 
 // Fusion, with each widget's part put on it as it is polished.
@@ -723,12 +730,11 @@ public:
   void drawItemText(QPainter* p, const QRect& r, int flags, const QPalette& pal, bool enabled, const QString& text,
                     QPalette::ColorRole role) const override {
     // Disabled text is left to Fusion, which has ways of its own with it.
-    const QTextLayout* l = enabled ? itemLine(*p, r, flags, text, role) : nullptr;
-    if (!l) return QProxyStyle::drawItemText(p, r, flags, pal, enabled, text, role);
+    shapedItem* s = enabled ? itemLine(*p, r, flags, text, role) : nullptr;
+    if (!s) return QProxyStyle::drawItemText(p, r, flags, pal, enabled, text, role);
     const QPen saved = p->pen();
     p->setPen(QPen(pal.brush(role), saved.widthF()));
-    const QTextLine line = l->lineAt(0);
-    line.draw(p, oneLineAt(line, r, Qt::Alignment(flags)));
+    s->ink.draw(*p, *s->layout, 1, oneLineAt(s->layout->lineAt(0), r, Qt::Alignment(flags)));
     p->setPen(saved);
   }
   using QProxyStyle::QProxyStyle;

@@ -216,15 +216,15 @@ void wrapLabel::paintEvent(QPaintEvent* e) {
   }
   const bool clip = !QRectF(r).contains(QRectF(r.x() + xoff, r.y() + yoff, width, height));
   if (clip) p.setClipRect(r, Qt::IntersectClip);
+  std::vector<double> dx(size_t(lines), 0.0);
   for (int i = 0; i < lines; ++i) {
     const QTextLine l = laid.lineAt(i);
-    double x = 0;
     if (align & Qt::AlignRight)
-      x = r.width() - l.horizontalAdvance();
+      dx[size_t(i)] = r.width() - l.horizontalAdvance();
     else if (align & Qt::AlignHCenter)
-      x = (r.width() - l.horizontalAdvance()) / 2;
-    l.draw(&p, QPointF(r.x() + x, r.y() + yoff));
+      dx[size_t(i)] = (r.width() - l.horizontalAdvance()) / 2;
   }
+  ink_.draw(p, laid, lines, QPointF(r.x(), r.y() + yoff), dx);
 }
 
 } // namespace kit

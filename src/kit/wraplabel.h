@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTextLayout>
 
+#include "kit/ink.h"
+
 #include <array>
 #include <memory>
 
@@ -75,6 +77,7 @@ private:
   mutable std::unique_ptr<QTextLayout> layout_;  // the text shaped, broken at brokenAt_
   mutable double brokenAt_ = -1;
   mutable double fits_ = -1;  // a line width the unbroken lines fit in
+  ink ink_;                   // what the last paint drew
 };
 
 } // namespace kit

@@ -135,7 +135,7 @@ void wrapText::paintEvent(QPaintEvent*) {
   p.setPen(resolvedColor());
   const QRect r = contentsRect();
   linesAt(r.width());
-  shown_->draw(&p, r.topLeft());
+  ink_.draw(p, *shown_, shown_->lineCount(), r.topLeft());
 }
 
 void wrapText::changeEvent(QEvent* e) {

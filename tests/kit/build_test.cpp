@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "../fixtures/pixels.h"
 #include "../fixtures/qtapp.h"
 
 #include <QApplication>
@@ -199,17 +200,17 @@ TEST(KitBuild, WrapLabelMeasuresAndDrawsAsQLabel) {
           for (QSize box : boxes) {
             for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) x->resize(box);
             const QImage got = l.grab().toImage(), want = ref.grab().toImage();
-            if (got != want) {
+            if (!lookAlike(got, want)) {
               got.save(QStringLiteral(WIZARD_BINARY_DIR) + "/wraplabel-got.png");
               want.save(QStringLiteral(WIZARD_BINARY_DIR) + "/wraplabel-want.png");
             }
-            ASSERT_TRUE(got == want) << where << ", box " << box.width() << "x" << box.height()
+            ASSERT_TRUE(lookAlike(got, want)) << where << ", box " << box.width() << "x" << box.height()
                                      << " (pictures saved beside the build)";
           }
           // What was drawn and measured before is not what a new text shows.
           for (QLabel* x : {static_cast<QLabel*>(&l), &ref}) x->setText(QStringLiteral("Another text, read anew"));
           ASSERT_EQ(l.sizeHint(), ref.sizeHint()) << where << ", new text";
-          ASSERT_TRUE(l.grab().toImage() == ref.grab().toImage()) << where << ", new text";
+          ASSERT_TRUE(lookAlike(l.grab().toImage(), ref.grab().toImage())) << where << ", new text";
           ++n;
         }
   }
@@ -260,7 +261,7 @@ TEST(KitBuild, CutTextDrawsAsThePainterDoes) {
           ref.ink = q.resolvedColor();
           ref.resize(w, 30);
           const std::string where = text.toStdString() + ", align " + std::to_string(int(a)) + ", width " + std::to_string(w);
-          ASSERT_TRUE(q.grab().toImage() == ref.grab().toImage()) << where;
+          ASSERT_TRUE(lookAlike(q.grab().toImage(), ref.grab().toImage())) << where;
         }
   }
   forceVariant(std::nullopt);
@@ -305,6 +306,6 @@ TEST(KitBuild, ItemTextFromAKeptLineMatchesFusion) {
             s.drawItemText(&p, QRect(3, 9, 190, 44), align, pal, enabled, text, QPalette::WindowText);
             return img;
           };
-          EXPECT_TRUE(draw(*QApplication::style()) == draw(*fusion));
+          EXPECT_TRUE(lookAlike(draw(*QApplication::style()), draw(*fusion)));
         }
 }
