@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QTextEdit>
 
@@ -59,6 +60,11 @@ protected:
   void changeEvent(QEvent* e) override;
   // Sized to fit, it never scrolls itself: the page does.
   void wheelEvent(QWheelEvent* e) override;
+  // Nor to its cursor when first shown with a new text: that lays the
+  // text out again for nothing.
+  void showEvent(QShowEvent* e) override;
+  // Painted from an image of the text while nothing is selected.
+  bool viewportEvent(QEvent* e) override;
   // What is copied is the text, without the marks that keep words whole.
   QMimeData* createMimeDataFromSelection() const override;
 
@@ -75,6 +81,16 @@ private:
   mutable std::unique_ptr<QTextDocument> sizer_;
   mutable QHash<int, int> heights_;  ///< text height per width
   mutable int idealWidth_ = -1;      ///< the text's own width, -1 until asked
+  // A document's lines are shaped again at every paint: the text as the
+  // viewport last painted it, and what it was painted from.
+  struct painted {
+    QImage image;
+    int revision = -1;
+    QSize size;
+    QRgb ink = 0;
+    QFont font;
+  };
+  painted painted_;
 };
 
 } // namespace kit

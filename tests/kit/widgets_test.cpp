@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../fixtures/pixels.h"
 #include "../fixtures/qtapp.h"
 
 #include <QAbstractAnimation>
@@ -772,6 +773,42 @@ TEST_F(Kit, PathLabelMeasuresFollowTheTextAndTheFont) {
     for (int w : widths) EXPECT_EQ(l.heightForWidth(w), fresh.heightForWidth(w)) << "width " << w;
     EXPECT_EQ(l.sizeHint().width(), fresh.sizeHint().width());
   }
+}
+
+TEST_F(Kit, PathLabelPaintsAsItsTextEditAfterEveryChange) {
+  // Painted from a kept image of its text, a label must look as the text
+  // edit under it would paint it, after each change and with a selection.
+  QFont big = QApplication::font();
+  big.setPixelSize(24);
+  const QString path = QStringLiteral("/home/player/") + QString(50, QLatin1Char('q')) + QStringLiteral("/out");
+  struct row {
+    const char* name;
+    std::function<void(QTextEdit&)> change;
+  };
+  const row rows[] = {
+      {"the first text", [&](QTextEdit& t) { t.setPlainText(path); }},
+      {"another text", [](QTextEdit& t) { t.setPlainText(QStringLiteral("/tmp/elsewhere")); }},
+      {"a larger font", [&](QTextEdit& t) { t.setFont(big); }},
+      {"the dark variant", [](QTextEdit&) { forceVariant(variant::dark); }},
+      {"all of it selected", [](QTextEdit& t) { t.selectAll(); }},
+      {"the selection gone", [](QTextEdit& t) {
+         QTextCursor c = t.textCursor();
+         c.clearSelection();
+         t.setTextCursor(c);
+       }},
+  };
+  pathLabel l({.colorName = QStringLiteral("placeholder")});
+  QTextEdit ref;
+  dressAsText(&ref, true, QStringLiteral("placeholder"));
+  ref.setWordWrapMode(QTextOption::WrapAnywhere);
+  ref.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (QTextEdit* t : {static_cast<QTextEdit*>(&l), &ref}) t->resize(260, 140);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (QTextEdit* t : {static_cast<QTextEdit*>(&l), &ref}) r.change(*t);
+    EXPECT_TRUE(lookAlike(l.grab().toImage(), ref.grab().toImage()));
+  }
+  forceVariant(std::nullopt);
 }
 
 TEST_F(Kit, WrapTextMeasuresFollowTheTextAndTheFont) {
