@@ -48,9 +48,38 @@ bool inkable(const QPainter& p) {
 
 }  // namespace
 
-void ink::drop() {
-  image_ = QImage();
-  lines_.clear();
+void ink::drop() { kept_.clear(); }
+
+namespace {
+// How many looks an ink keeps, and about how much memory at most: a
+// header's title shows one of a road's seven pages.
+constexpr size_t kLooks = 8;
+constexpr qsizetype kBytes = 1 << 20;
+}  // namespace
+
+ink::kept ink::make(const QPainter& p, const QTextLayout& l, int count, look of, const std::vector<double>& dx) const {
+  QRectF b;
+  for (const line& ln : of.lines) b |= ln.rect;
+  // Room for what glyphs draw outside their advance: overhangs, accents
+  // above capitals, tails below the line.
+  const QFontMetricsF fm(l.font());
+  const qreal h = std::ceil(fm.height() / 2), v = std::ceil(fm.height() / 4);
+  b.adjust(-h, -v, h, v);
+  // The image's corner on a whole device pixel, the text where it falls
+  // within one on the window.
+  const qreal dpr = of.dpr;
+  const QPointF corner(std::floor(b.left() * dpr) / dpr, std::floor(b.top() * dpr) / dpr);
+  const QSize size(int(std::ceil((b.right() - corner.x()) * dpr)) + 2, int(std::ceil((b.bottom() - corner.y()) * dpr)) + 2);
+  kept k{std::move(of), QImage(size, QImage::Format_ARGB32_Premultiplied), corner};
+  k.image.setDevicePixelRatio(dpr);
+  k.image.fill(Qt::transparent);
+  QPainter ip(&k.image);
+  ip.setPen(p.pen());
+  ip.setRenderHints(p.renderHints());
+  const QPointF origin = k.of.within / dpr - corner;
+  for (int i = 0; i < count; ++i)
+    l.lineAt(i).draw(&ip, origin + QPointF(size_t(i) < dx.size() ? dx[size_t(i)] : 0.0, 0));
+  return k;
 }
 
 void ink::draw(QPainter& p, const QTextLayout& l, int count, QPointF at, const std::vector<double>& dx) {
@@ -63,53 +92,34 @@ void ink::draw(QPainter& p, const QTextLayout& l, int count, QPointF at, const s
     return;
   }
   const QTransform t = p.deviceTransform();
-  const qreal dpr = t.m11();
   const QPointF d = t.map(at);
-  const QPointF within(d.x() - std::floor(d.x()), d.y() - std::floor(d.y()));
-  std::vector<line> lines;
-  lines.reserve(size_t(count));
+  look now{l.text(), l.font(), {}, p.pen().color().rgba(),
+           QPointF(d.x() - std::floor(d.x()), d.y() - std::floor(d.y())), t.m11()};
+  now.lines.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
     const QTextLine tl = l.lineAt(i);
-    lines.push_back({tl.textStart(), tl.textLength(), tl.naturalTextRect().translated(shift(i), 0)});
+    now.lines.push_back({tl.textStart(), tl.textLength(), tl.naturalTextRect().translated(shift(i), 0)});
   }
-  const QRgb pen = p.pen().color().rgba();
-  if (image_.isNull() || lines != lines_ || pen != pen_ || dpr != dpr_ || within != within_ || l.text() != text_ ||
-      l.font() != font_) {
-    QRectF b;
-    for (const line& ln : lines) b |= ln.rect;
-    // Room for what glyphs draw outside their advance: overhangs, accents
-    // above capitals, tails below the line.
-    const QFontMetricsF fm(l.font());
-    const qreal h = std::ceil(fm.height() / 2), v = std::ceil(fm.height() / 4);
-    b.adjust(-h, -v, h, v);
-    // The image's corner on a whole device pixel, the text where it falls
-    // within one on the window.
-    const QPointF corner(std::floor(b.left() * dpr) / dpr, std::floor(b.top() * dpr) / dpr);
-    const QSize size(int(std::ceil((b.right() - corner.x()) * dpr)) + 2,
-                     int(std::ceil((b.bottom() - corner.y()) * dpr)) + 2);
-    image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    image_.setDevicePixelRatio(dpr);
-    image_.fill(Qt::transparent);
-    {
-      QPainter ip(&image_);
-      ip.setFont(p.font());
-      ip.setPen(p.pen());
-      ip.setRenderHints(p.renderHints());
-      const QPointF origin = within / dpr - corner;
-      for (int i = 0; i < count; ++i) l.lineAt(i).draw(&ip, origin + QPointF(shift(i), 0));
+  auto it = std::find_if(kept_.begin(), kept_.end(), [&](const kept& k) { return k.of == now; });
+  if (it == kept_.end()) {
+    kept_.insert(kept_.begin(), make(p, l, count, std::move(now), dx));
+    qsizetype bytes = 0;
+    for (size_t i = 0; i < kept_.size(); ++i) {
+      bytes += kept_[i].image.sizeInBytes();
+      if (i > 0 && (i >= kLooks || bytes > kBytes)) {
+        kept_.resize(i);
+        break;
+      }
     }
-    lines_ = std::move(lines);
-    pen_ = pen;
-    dpr_ = dpr;
-    within_ = within;
-    text_ = l.text();
-    font_ = l.font();
-    corner_ = corner;
+  } else if (it != kept_.begin()) {
+    std::rotate(kept_.begin(), it, it + 1);
   }
+  const kept& k = kept_.front();
   // Where the image's corner lands on the device, a whole pixel, back in
   // the painter's own coordinates.
-  const QPointF dev(std::floor(d.x()) + corner_.x() * dpr, std::floor(d.y()) + corner_.y() * dpr);
-  p.drawImage(t.inverted().map(QPointF(std::round(dev.x()), std::round(dev.y()))), image_);
+  const qreal dpr = k.of.dpr;
+  const QPointF dev(std::floor(d.x()) + k.corner.x() * dpr, std::floor(d.y()) + k.corner.y() * dpr);
+  p.drawImage(t.inverted().map(QPointF(std::round(dev.x()), std::round(dev.y()))), k.image);
 }
 
 }  // namespace kit

@@ -22,11 +22,13 @@ namespace kit {
 /// whole paragraph costs about as much as one glyph, and the pixels are the
 /// same (at most one step of one channel apart, where rounding differs).
 ///
-/// The image is made again when anything it shows changed: the layout's
-/// text, font or line breaks, the lines' places, the pen, the device's pixel
-/// ratio, or where within a device pixel the text falls. A painter that
-/// rotates, shears, fades or composites other than over is drawn through
-/// directly, as is a pen that is not one plain colour.
+/// A new image is made when anything it shows changed: the layout's text,
+/// font or line breaks, the lines' places, the pen, the device's pixel
+/// ratio, or where within a device pixel the text falls. The last few are
+/// kept, so text that goes back and forth between a few looks (a header's
+/// title from page to page, a step's mark) finds its image again. A painter
+/// that rotates, shears, fades or composites other than over is drawn
+/// through directly, as is a pen that is not one plain colour.
 ///
 ///   kit::ink ink_;  // a widget's member
 ///   ink_.draw(p, layout, layout.lineCount(), origin);
@@ -35,7 +37,7 @@ public:
   /// Draws lines [0, count) of `l` with the painter's pen, line i at
   /// `at` + (dx[i], 0) (`dx` empty: all at `at`), as QTextLine::draw would.
   void draw(QPainter& p, const QTextLayout& l, int count, QPointF at, const std::vector<double>& dx = {});
-  /// Lets the image go (a widget that will not paint for a while).
+  /// Lets the images go (a widget that will not paint for a while).
   void drop();
 
 private:
@@ -44,14 +46,22 @@ private:
     QRectF rect;  // its natural text, in the layout, moved by its dx
     bool operator==(const line&) const = default;
   };
-  QImage image_;
-  QString text_;
-  QFont font_;
-  std::vector<line> lines_;
-  QRgb pen_ = 0;
-  QPointF within_;  // where the first line's origin falls within a device pixel
-  qreal dpr_ = 0;
-  QPointF corner_;  // the image's corner, from the layout's origin, logical
+  struct look {
+    QString text;
+    QFont font;
+    std::vector<line> lines;
+    QRgb pen = 0;
+    QPointF within;  // where the first line's origin falls within a device pixel
+    qreal dpr = 0;
+    bool operator==(const look&) const = default;
+  };
+  struct kept {
+    look of;
+    QImage image;
+    QPointF corner;  // the image's corner, from the layout's origin, logical
+  };
+  kept make(const QPainter& p, const QTextLayout& l, int count, look of, const std::vector<double>& dx) const;
+  std::vector<kept> kept_;  // the most recently drawn first
 };
 
 }  // namespace kit
