@@ -97,7 +97,12 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
 
   // The hooks' defaults.
   z.async = startTask;
-  z.readyGo = startTask;
+  // Getting ready starts once the page that asked for it has painted: its
+  // first processes keep every core of a small machine busy for a moment,
+  // and the page change would wait for the window system behind them.
+  z.readyGo = [guard = QPointer<QObject>(&z)](std::function<void()> fn) {
+    afterPaints(guard, [fn = std::move(fn)]() mutable { startTask(std::move(fn)); });
+  };
   z.getReady = [cfg = z.opt.Cfg, pins = z.opt.Pins, dev = base::pathFrom(z.opt.DevGame),
                  local = z.opt.Source ? std::optional<repo::Local>(z.opt.Source->Local) : std::nullopt](
                     const fs::path& root, std::function<void(const std::string&)> line,
