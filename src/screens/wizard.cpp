@@ -96,13 +96,14 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
     z.root = hostinfo::DefaultRoot(z.opt.Cfg.game.slug);
 
   // The hooks' defaults.
-  z.async = startTask;
-  // Getting ready starts once the page that asked for it has painted: its
-  // first processes keep every core of a small machine busy for a moment,
-  // and the page change would wait for the window system behind them.
-  z.readyGo = [guard = QPointer<QObject>(&z)](std::function<void()> fn) {
+  // Work a page asks for starts once that page has painted: its first
+  // processes keep every core of a small machine busy for a moment, and the
+  // page change would wait for the window system behind them.
+  auto afterPaint = [guard = QPointer<QObject>(&z)](std::function<void()> fn) {
     afterPaints(guard, [fn = std::move(fn)]() mutable { startTask(std::move(fn)); });
   };
+  z.async = afterPaint;
+  z.readyGo = afterPaint;
   z.getReady = [cfg = z.opt.Cfg, pins = z.opt.Pins, dev = base::pathFrom(z.opt.DevGame),
                  local = z.opt.Source ? std::optional<repo::Local>(z.opt.Source->Local) : std::nullopt](
                     const fs::path& root, std::function<void(const std::string&)> line,
