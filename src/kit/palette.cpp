@@ -4,6 +4,7 @@
 #include "kit/icons.h"
 #include "kit/ink.h"
 #include "kit/oneline.h"
+#include "kit/paintcache.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -747,7 +748,10 @@ public:
     if (QWidget* vp = w->parentWidget())
       if (auto* a = qobject_cast<QScrollArea*>(vp->parentWidget()); a && a->viewport() == vp)
         return clearScrolled(w);
-    if (part p = partOf(w); p != part::none) putSheet(w, p, QString());
+    if (part p = partOf(w); p != part::none) {
+      if (p == part::button || p == part::check || p == part::input) keepPictures(w);
+      putSheet(w, p, QString());
+    }
   }
   using QProxyStyle::polish;
 };

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPainter>
 #include <QTest>
 #include <QHBoxLayout>
@@ -873,4 +875,64 @@ TEST_F(Kit, WrapTextBrokenAgainDrawsAsOneLaidOutAnew) {
       EXPECT_EQ(t.height(), fresh.height()) << "width " << w;
       EXPECT_TRUE(t.grab().toImage() == fresh.grab().toImage()) << "width " << w << ", align " << int(a);
     }
+}
+
+TEST_F(Kit, KeptPicturesShowEachLookAsTheWidgetPaintsIt) {
+  // A widget painted once in a look paints from its picture the next time;
+  // every change of look must show as a widget that never had a picture.
+  struct row {
+    const char* name;
+    std::function<void(QWidget&)> change;
+  };
+  auto button = [](QWidget& w) -> QPushButton& { return static_cast<QPushButton&>(w); };
+  auto entry = [](QWidget& w) -> QLineEdit& { return static_cast<QLineEdit&>(w); };
+  const std::vector<row> buttonRows = {
+      {"as made", [](QWidget&) {}},
+      {"another text", [&](QWidget& w) { button(w).setText(QStringLiteral("Build anyway")); }},
+      {"high importance", [](QWidget& w) { setImportance(static_cast<QPushButton*>(&w), importance::high); }},
+      {"held down", [&](QWidget& w) { button(w).setDown(true); }},
+      {"let go", [&](QWidget& w) { button(w).setDown(false); }},
+      {"disabled", [](QWidget& w) { w.setEnabled(false); }},
+      {"wider", [](QWidget& w) { w.resize(w.width() + 40, w.height()); }},
+      {"the light variant", [](QWidget&) { forceVariant(variant::light); }},
+  };
+  const std::vector<row> entryRows = {
+      {"as made", [](QWidget&) {}},
+      {"a text", [&](QWidget& w) { entry(w).setText(QStringLiteral("/home/player/games/velocitune.iso")); }},
+      {"the cursor at its start", [&](QWidget& w) { entry(w).setCursorPosition(0); }},
+      {"read-only", [&](QWidget& w) { entry(w).setReadOnly(true); }},
+      {"the dark variant", [](QWidget&) { forceVariant(variant::dark); }},
+  };
+  auto walk = [](const std::function<QWidget*()>& make, const std::vector<row>& rows) {
+    QWidget host, refHost;
+    auto* col = new QVBoxLayout(&host);
+    QWidget* w = make();
+    col->addWidget(w);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (const row& r : rows) {
+      SCOPED_TRACE(r.name);
+      r.change(*w);
+      (void)w->grab();
+      QCoreApplication::processEvents();  // the picture of this look is made
+      const QImage kept = w->grab().toImage();
+      // The same changes on a widget that has never been painted.
+      std::unique_ptr<QWidget> fresh(make());
+      fresh->setParent(&refHost);
+      for (const row& again : rows) {
+        again.change(*fresh);
+        if (again.name == r.name) break;
+      }
+      fresh->resize(w->size());
+      fresh->ensurePolished();
+      EXPECT_TRUE(lookAlike(kept, fresh->grab().toImage()));
+    }
+  };
+  walk([] { return new QPushButton(QStringLiteral("Next")); }, buttonRows);
+  forceVariant(variant::dark);
+  walk([] {
+    auto* e = new QLineEdit;
+    e->setFocusPolicy(Qt::NoFocus);  // a focused entry's cursor blinks: it paints itself
+    return e;
+  }, entryRows);
 }

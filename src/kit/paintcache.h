@@ -1,0 +1,25 @@
+// Buttons, check boxes and inputs drawn from a picture of how they last
+// looked, rather than through their style sheet at every paint.
+#pragma once
+
+class QWidget;
+
+namespace kit {
+
+/// Keeps pictures of `w` (a plain push button, check box, radio button,
+/// line edit or path entry; other widgets are left alone) in the looks it has been painted in, and paints from them
+/// when it looks that way again. A style sheet's rounded box costs a
+/// widget of this kind more than a hundred thousand instructions a paint,
+/// and a page change paints every one on the page. A picture is made off
+/// the paint, just after one in a look not yet kept, so the first paint in
+/// a look is always the widget's own.
+///
+/// A look is everything the widget's paint reads: size, screen, state
+/// (enabled, hovered, pressed, checked, focused, default), text, icon,
+/// font, palette and sheet; for a line edit also its placeholder, cursor
+/// and read-only state. A focused line edit, whose cursor blinks, or one
+/// with selected text always paints itself. Called once per widget; later
+/// calls do nothing.
+void keepPictures(QWidget* w);
+
+}  // namespace kit
