@@ -45,16 +45,28 @@ wrapLabel::state wrapLabel::now() const {
           logicalDpiY()};
 }
 
+namespace {
+// How many earlier looks a label keeps: a road's page titles.
+constexpr size_t kLooks = 7;
+}  // namespace
+
 void wrapLabel::refresh() const {
   state s = now();
-  if (known_ && s == at_) return;
-  at_ = std::move(s);
+  if (known_ && s == m_.at) return;
+  if (known_) {
+    auto it = std::find_if(before_.begin(), before_.end(), [&](const measures& b) { return b.at == s; });
+    if (it != before_.end()) {
+      std::swap(m_, *it);
+      std::rotate(before_.begin(), it, it + 1);
+      return;
+    }
+    before_.insert(before_.begin(), std::move(m_));
+    if (before_.size() > kLooks) before_.pop_back();
+  }
   known_ = true;
-  heights_.fill({-1, 0});
-  hints_ = false;
-  layout_.reset();
-  brokenAt_ = -1;
-  fits_ = -1;
+  m_ = measures{};
+  m_.at = std::move(s);
+  m_.heights.fill({-1, 0});
 }
 
 bool wrapLabel::own() const {
@@ -99,19 +111,19 @@ const QTextLayout& wrapLabel::linesAt(double lineWidth) const {
   // way takes those lines, and a narrower one breaks them again. The margin
   // covers a last glyph that reaches past its advance, which a line also
   // makes room for.
-  if (!layout_) {
-    layout_ = newLayout();
-    brokenAt_ = unbounded;
+  if (!m_.layout) {
+    m_.layout = newLayout();
+    m_.brokenAt = unbounded;
     double widest = 0;
-    for (int i = 0; i < layout_->lineCount(); ++i) widest = std::max(widest, layout_->lineAt(i).naturalTextWidth());
-    fits_ = std::ceil(widest) + QFontMetricsF(font()).height();
+    for (int i = 0; i < m_.layout->lineCount(); ++i) widest = std::max(widest, m_.layout->lineAt(i).naturalTextWidth());
+    m_.fits = std::ceil(widest) + QFontMetricsF(font()).height();
   }
-  const double at = lineWidth >= fits_ ? unbounded : lineWidth;
-  if (brokenAt_ != at) {
-    breakInto(*layout_, at, false);
-    brokenAt_ = at;
+  const double at = lineWidth >= m_.fits ? unbounded : lineWidth;
+  if (m_.brokenAt != at) {
+    breakInto(*m_.layout, at, false);
+    m_.brokenAt = at;
   }
-  return *layout_;
+  return *m_.layout;
 }
 
 QSize wrapLabel::textSize(int w) const {
@@ -149,29 +161,29 @@ QSize wrapLabel::minimumSizeHint() const {
   if (!own()) return QLabel::minimumSizeHint();
   ensurePolished();
   refresh();
-  if (!hints_) {
+  if (!m_.hints) {
     // The unbroken lines first: every width they fit in is then known.
     const int oneLine = sizeFor(QWIDGETSIZE_MAX).height();
-    hint_ = sizeFor(-1);
-    minHint_ = QSize(sizeFor(0).width(), std::min(oneLine, hint_.height()));
-    hints_ = true;
+    m_.hint = sizeFor(-1);
+    m_.minHint = QSize(sizeFor(0).width(), std::min(oneLine, m_.hint.height()));
+    m_.hints = true;
   }
-  return minHint_;
+  return m_.minHint;
 }
 
 QSize wrapLabel::sizeHint() const {
   if (!own()) return QLabel::sizeHint();
   (void)wrapLabel::minimumSizeHint();
-  return hint_;
+  return m_.hint;
 }
 
 int wrapLabel::heightForWidth(int w) const {
   refresh();
-  for (const auto& [width, height] : heights_)
+  for (const auto& [width, height] : m_.heights)
     if (width == w) return height;
   const int h = own() ? sizeFor(w).height() : QLabel::heightForWidth(w);
-  heights_[size_t(next_)] = {w, h};
-  next_ = (next_ + 1) % int(heights_.size());
+  m_.heights[size_t(m_.next)] = {w, h};
+  m_.next = (m_.next + 1) % int(m_.heights.size());
   return h;
 }
 

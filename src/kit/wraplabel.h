@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace kit {
 
@@ -68,15 +69,23 @@ private:
   std::unique_ptr<QTextLayout> newLayout() const;
   void breakInto(QTextLayout& layout, double lineWidth, bool first) const;
 
-  mutable state at_;
+  // What is known of one look of the label: its measures and its text
+  // laid out.
+  struct measures {
+    state at;
+    std::array<std::pair<int, int>, 4> heights{};  // (width, height); width -1: empty
+    int next = 0;
+    QSize hint, minHint;
+    bool hints = false;
+    std::unique_ptr<QTextLayout> layout;  // the text shaped, broken at brokenAt
+    double brokenAt = -1;
+    double fits = -1;  // a line width the unbroken lines fit in
+  };
+  mutable measures m_;
   mutable bool known_ = false;
-  mutable std::array<std::pair<int, int>, 4> heights_{};  // (width, height); width -1: empty
-  mutable int next_ = 0;
-  mutable QSize hint_, minHint_;
-  mutable bool hints_ = false;
-  mutable std::unique_ptr<QTextLayout> layout_;  // the text shaped, broken at brokenAt_
-  mutable double brokenAt_ = -1;
-  mutable double fits_ = -1;  // a line width the unbroken lines fit in
+  // The looks it had before, the latest first: a header's title goes from
+  // page to page and back, a step's label between plain and bold.
+  mutable std::vector<measures> before_;
   ink ink_;                   // what the last paint drew
 };
 

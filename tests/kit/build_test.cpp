@@ -133,6 +133,15 @@ TEST(KitBuild, WrapLabelHeightFollowsEveryChange) {
       [](QLabel* x) { x->setWordWrap(false); },
       [](QLabel* x) { x->setWordWrap(true); },
       [](QLabel* x) { x->setText("line one\nline two\nline three"); },
+      // Back to looks it had before, which it keeps: each must answer as
+      // that look, not as the one just left.
+      [](QLabel* x) { x->setText("short"); },
+      [](QLabel* x) {
+        QFont f = x->font();
+        f.setPixelSize(13);
+        x->setFont(f);
+      },
+      [](QLabel* x) { x->setText("a much longer text that has to wrap at narrow widths, twice or more"); },
   };
   int step = 0;
   for (const auto& change : changes) {
@@ -141,6 +150,8 @@ TEST(KitBuild, WrapLabelHeightFollowsEveryChange) {
     for (int round = 0; round < 2; ++round)  // the second round is answered from memory
       for (int w : {40, 120, 300, 900, 120})
         EXPECT_EQ(l.heightForWidth(w), ref.heightForWidth(w)) << "step " << step << " width " << w;
+    EXPECT_EQ(l.sizeHint(), ref.sizeHint()) << "step " << step;
+    EXPECT_EQ(l.minimumSizeHint(), ref.minimumSizeHint()) << "step " << step;
     ++step;
   }
 }
