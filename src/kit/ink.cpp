@@ -1,6 +1,8 @@
 // Laid-out text kept as the pixels it paints.
 #include "kit/ink.h"
 
+#include "kit/paintcache.h"
+
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
@@ -63,7 +65,7 @@ ink::kept ink::make(const QPainter& p, const QTextLayout& l, int count, look of,
   // Room for what glyphs draw outside their advance: overhangs, accents
   // above capitals, tails below the line.
   const QFontMetricsF fm(l.font());
-  const qreal h = std::ceil(fm.height() / 2), v = std::ceil(fm.height() / 4);
+  const qreal h = std::ceil(fm.height() / 4) + 1, v = std::ceil(fm.height() / 8) + 1;
   b.adjust(-h, -v, h, v);
   // The image's corner on a whole device pixel, the text where it falls
   // within one on the window.
@@ -86,8 +88,8 @@ void ink::draw(QPainter& p, const QTextLayout& l, int count, QPointF at, const s
   count = std::min(count, l.lineCount());
   if (count <= 0) return;
   auto shift = [&](int i) { return size_t(i) < dx.size() ? dx[size_t(i)] : 0.0; };
-  if (!inkable(p)) {
-    drop();
+  if (!inkable(p) || withoutPictures::active()) {
+    if (!withoutPictures::active()) drop();
     for (int i = 0; i < count; ++i) l.lineAt(i).draw(&p, at + QPointF(shift(i), 0));
     return;
   }

@@ -115,7 +115,7 @@ public:
       // Painted as ever this time; the picture is made once the paint is
       // done, outside it (a widget cannot draw into a picture while it
       // paints).
-      later(w);
+      if (!withoutPictures::active()) later(w);
       return false;
     }
     std::rotate(p.begin(), it, it + 1);
@@ -162,6 +162,14 @@ keeper* theKeeper() {
 }
 
 }  // namespace
+
+namespace {
+int gWithout = 0;
+}  // namespace
+
+withoutPictures::withoutPictures() { ++gWithout; }
+withoutPictures::~withoutPictures() { --gWithout; }
+bool withoutPictures::active() { return gWithout > 0; }
 
 void keepPictures(QWidget* w) {
   if (!w) return;

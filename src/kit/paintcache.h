@@ -22,4 +22,18 @@ namespace kit {
 /// calls do nothing.
 void keepPictures(QWidget* w);
 
+/// While one lives, paints make no pictures and no images of their text
+/// (kit::ink), and draw straight where they have none: a page drawn off
+/// screen only to fill what its first visit needs (shaped text, glyphs,
+/// icons) need not leave pictures of itself in memory. GUI thread only.
+class withoutPictures {
+public:
+  withoutPictures();
+  ~withoutPictures();
+  withoutPictures(const withoutPictures&) = delete;
+  withoutPictures& operator=(const withoutPictures&) = delete;
+  /// Whether one lives now.
+  static bool active();
+};
+
 }  // namespace kit

@@ -99,6 +99,8 @@ struct page {
   /// page is in front, asking nothing of the outside, so that `enter` finds
   /// them made; true when it changed any. Empty: nothing to ready.
   std::function<bool()> ahead;
+  /// Whether it was readied off screen leaving pictures (kit::keepPictures).
+  bool pictured = false;
 };
 
 /// The page numbers every route uses.

@@ -30,6 +30,7 @@
 #include "kit/buttons.h"
 #include "kit/cards.h"
 #include "kit/chip.h"
+#include "kit/paintcache.h"
 #include "kit/pill.h"
 #include "model/banner.h"
 #include "ready/update.h"
@@ -518,7 +519,12 @@ void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<std:
   while (!todo->empty()) {
     auto [next, size] = todo->front();
     todo->erase(todo->begin());
-    if (!readyOffscreen(stack, next, size, canvas.get())) continue;
+    {
+      // Pictures are made for the page the player may go to next only, as
+      // each page change readies it (Wizard::readyNextSoon).
+      kit::withoutPictures plain;
+      if (!readyOffscreen(stack, next, size, canvas.get())) continue;
+    }
     QTimer::singleShot(0, stack, [stack, todo, canvas, fonts] { readyAhead(stack, todo, canvas, fonts); });
     return;
   }

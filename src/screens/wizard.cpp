@@ -242,12 +242,13 @@ void Wizard::readyNextSoon() {
     auto at = std::find(r.begin(), r.end(), cur);
     // Before the later pages are built there is none to ready.
     if (at == r.end() || at + 1 == r.end() || static_cast<size_t>(*(at + 1)) >= pages.size()) return;
-    const page& p = pages[static_cast<size_t>(*(at + 1))];
+    page& p = pages[static_cast<size_t>(*(at + 1))];
     // Drawn again when it changed, or when it was readied at another size
-    // (the window's, or its header's, changed since).
+    // (the window's, or its header's, changed since), or before it first
+    // leaves pictures of its widgets and texts for its visit.
     const bool changed = p.ahead && p.ahead();
     const QSize size = areaFor(*(at + 1));
-    if (changed || (p.obj && p.obj->size() != size)) readyOffscreen(body, p.obj, size);
+    if (changed || (p.obj && p.obj->size() != size) || !p.pictured) p.pictured = readyOffscreen(body, p.obj, size) || p.pictured;
   });
 }
 
