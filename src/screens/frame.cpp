@@ -2,6 +2,7 @@
 // and footer (Back, Next or Cancel, credits, version), and the window they
 // sit in.
 #include "screens/frame.h"
+#include "screens/threads.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -477,7 +478,7 @@ void dropLater(QWidget* w) {
   if (!w) return;
   w->hide();
   w->setParent(nullptr);
-  w->deleteLater();
+  deleteAfterPaints(w);
 }
 
 void showPage(QStackedWidget* stack, QWidget* page) {

@@ -1,6 +1,7 @@
 // The Your game page: where the player's own copy of the game comes in,
 // how it is tested here, and the plan that says whether it is the right one.
 #include "screens/game.h"
+#include "screens/threads.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -54,7 +55,7 @@ void clearBox(QWidget* box, QWidget* keep) {
   while (QLayoutItem* it = l->takeAt(0)) {
     if (QWidget* w = it->widget()) {
       w->hide();
-      w->deleteLater();
+      deleteAfterPaints(w);
     }
     delete it;
   }

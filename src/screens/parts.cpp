@@ -1,6 +1,7 @@
 // The parts view: rows, headers, states, status lines, bars and each
 // part's log with its failure excerpt.
 #include "screens/parts.h"
+#include "screens/threads.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -296,7 +297,7 @@ void partsView::clearBox() {
     if (QWidget* w = it->widget()) {
       // Later, never now: a tap inside the old row may be what runs.
       w->hide();
-      w->deleteLater();
+      deleteAfterPaints(w);
     }
     delete it;
   }

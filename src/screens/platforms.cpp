@@ -2,6 +2,7 @@
 // player and saved; the one thing to fix first or the stopped notice; and
 // "What was checked". The notice and the accordion serve the Device page too.
 #include "screens/platforms.h"
+#include "screens/threads.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -145,7 +146,7 @@ bool platformsView::makeTargets(const std::vector<std::string>& ticks, bool take
   while (QLayoutItem* item = box->takeAt(0)) {
     if (QWidget* old = item->widget(); old && old != boxAccordion) {
       old->hide();
-      old->deleteLater();
+      deleteAfterPaints(old);
     }
     delete item;
   }
@@ -352,7 +353,7 @@ QWidget* platformsView::keptAccordion(bool* changed) {
       QLayoutItem* item = bl->takeAt(0);
       if (QWidget* old = item->widget()) {
         old->hide();
-        old->deleteLater();
+        deleteAfterPaints(old);
       }
       delete item;
     }

@@ -1,7 +1,11 @@
 // The GUI-thread test and the stop when a task breaks the thread rule.
 #include "screens/threads.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
 #include <QThread>
 #include <QtGlobal>
 
@@ -51,6 +55,18 @@ QObject* callReceiverNow() {
 }  // namespace
 
 void readyLateCalls() { guiOnly(); callReceiverNow(); }
+
+void deleteAfterPaints(QObject* o) {
+  guiOnly();
+  if (!o) return;
+  // With no window on screen no paint is waited for.
+  const QWidgetList shown = QApplication::topLevelWidgets();
+  if (std::none_of(shown.begin(), shown.end(), [](const QWidget* w) { return w->isVisible(); })) {
+    o->deleteLater();
+    return;
+  }
+  afterPaints(o, [o] { o->deleteLater(); });
+}
 
 void afterPaints(QPointer<QObject> guard, std::function<void()> fn) {
   if (QObject* r = callReceiverNow())

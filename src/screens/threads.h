@@ -35,6 +35,10 @@ inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
 void afterPaints(QPointer<QObject> guard, std::function<void()> fn);
 /// Makes what `afterPaints` posts to; GUI thread.
 void readyLateCalls();
+/// Deletes `o` (as deleteLater does) once the paints waiting now are done:
+/// deleting a card walks every widget it holds, and the page change that
+/// dropped it need not wait for that. GUI thread.
+void deleteAfterPaints(QObject* o);
 
 /// Whether the caller runs on the GUI thread (the application's thread);
 /// true while there is no application.

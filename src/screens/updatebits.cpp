@@ -1,5 +1,6 @@
 // Small widgets and words the update's pages share.
 #include "screens/updatebits.h"
+#include "screens/threads.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -100,7 +101,7 @@ void refillBox(QVBoxLayout* box, std::initializer_list<QWidget*> keep, const std
   while (QLayoutItem* it = box->takeAt(0)) {
     if (QWidget* w = it->widget(); w && !kept(w)) {
       w->hide();
-      w->deleteLater();
+      deleteAfterPaints(w);
     }
     delete it;
   }

@@ -204,6 +204,7 @@ TEST_F(building, ItIsReadiedAheadWhileReviewIsInFrontAndStartsOnlyOnEntry) {
   EXPECT_FALSE(allWaiting());
 
   EXPECT_TRUE(z.build.readyParts());
+  QCoreApplication::sendPostedEvents();  // rows dropped are deleted once the window has painted
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(first) << "the ended build's rows are made anew";
   EXPECT_TRUE(allWaiting());

@@ -97,6 +97,7 @@ class done : public window {
   void fill(Wizard& z) {
     z.done.fillDone();
     z.show(pDone);
+    QCoreApplication::sendPostedEvents();  // what a fill drops is deleted once the window has painted
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
   }
