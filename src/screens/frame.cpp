@@ -4,6 +4,8 @@
 #include "screens/frame.h"
 #include "screens/threads.h"
 
+#include <QAbstractScrollArea>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -572,6 +574,37 @@ std::shared_ptr<std::vector<QFont>> windowFonts(Wizard& w) {
 class pageStack : public QStackedWidget {
  public:
   bool hasHeightForWidth() const override { return false; }
+  // The stack's least size is its pages' largest: Qt asks every page for it
+  // at every layout of the window, and a scrolling page answers from its
+  // scroll bars' style, the same each time. Kept while every page scrolls,
+  // until a page comes or goes or the style or font changes.
+  QSize minimumSizeHint() const override {
+    if (least_.isValid()) return least_;
+    const QSize s = QStackedWidget::minimumSizeHint();
+    bool scrolling = true;
+    for (int i = 0; i < count() && scrolling; ++i) scrolling = qobject_cast<QAbstractScrollArea*>(widget(i));
+    if (scrolling) least_ = s;
+    return s;
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::ChildAdded:
+      case QEvent::ChildRemoved:
+      case QEvent::StyleChange:
+      case QEvent::FontChange:
+      case QEvent::LayoutDirectionChange:
+        least_ = QSize();
+        break;
+      default:
+        break;
+    }
+    return QStackedWidget::event(e);
+  }
+
+ private:
+  mutable QSize least_;
 };
 
 }  // namespace
