@@ -34,6 +34,7 @@ struct look {
   QSize iconSize;
   QFont font;
   int cursor = 0;
+  QRect cursorAt;  // a line edit's cursor where it is drawn: its text may be scrolled
   QMargins margins;
   bool operator==(const look&) const = default;
 };
@@ -72,6 +73,7 @@ bool lookOf(const QWidget* w, look& out) {
     out.text = e->displayText();
     out.placeholder = e->placeholderText();
     out.cursor = e->cursorPosition();
+    out.cursorAt = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     out.margins = e->textMargins();
   } else {
     return false;
