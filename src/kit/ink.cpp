@@ -13,12 +13,8 @@
 
 namespace kit {
 
-namespace {
-
-// Whether text is drawn with colour fringes (subpixel smoothing) on this
-// screen: those are made only on an opaque surface, so text drawn into a
-// clear image would lose them. Asked once, of an opaque image.
-bool fringed() {
+// Asked once, of an opaque image.
+bool fringedText() {
   static const bool f = [] {
     QImage probe(64, 24, QImage::Format_RGB32);
     probe.fill(Qt::white);
@@ -37,6 +33,8 @@ bool fringed() {
   return f;
 }
 
+namespace {
+
 // Whether the painter draws this pen's text the way an image of it would
 // be drawn back: plain colour, no turn or shear, fully opaque, over.
 bool inkable(const QPainter& p) {
@@ -45,7 +43,7 @@ bool inkable(const QPainter& p) {
   const QPen& pen = p.pen();
   return e && e->type() == QPaintEngine::Raster && t.type() <= QTransform::TxScale && t.m11() == t.m22() &&
          t.m11() > 0 && p.opacity() == 1.0 && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
-         pen.style() != Qt::NoPen && pen.brush().style() == Qt::SolidPattern && !fringed();
+         pen.style() != Qt::NoPen && pen.brush().style() == Qt::SolidPattern && !fringedText();
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ class QPainter;
 
 namespace kit {
 
+/// Whether text is drawn with colour fringes (subpixel smoothing) here.
+/// Qt makes those on an opaque surface only, so text drawn into a clear
+/// image would lose them: nothing keeps images of text then.
+bool fringedText();
+
 /// What some lines of a text layout look like in one pen, made once and
 /// drawn from then on as an image. Blending a glyph's coverage into the
 /// window costs a few thousand instructions a glyph; copying the image of a

@@ -1,6 +1,7 @@
 // Pictures of a widget's looks, made off the paint and painted from.
 #include "kit/paintcache.h"
 
+#include "kit/ink.h"
 #include "kit/pathentry.h"
 
 #include <QAbstractButton>
@@ -110,7 +111,7 @@ public:
     if (e->type() != QEvent::Paint || o == making_) return false;
     auto* w = static_cast<QWidget*>(o);
     look now;
-    if (!lookOf(w, now)) return false;
+    if (fringedText() || !lookOf(w, now)) return false;
     std::vector<picture>& p = kept_[o];
     auto it = std::find_if(p.begin(), p.end(), [&](const picture& x) { return x.of == now; });
     if (it == p.end()) {

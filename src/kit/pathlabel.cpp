@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "kit/access.h"
+#include "kit/ink.h"
 #include "kit/paintcache.h"
 #include "kit/palette.h"
 #include "kit/wraptext.h"
@@ -187,7 +188,7 @@ void pathLabel::showEvent(QShowEvent*) {}
 bool pathLabel::viewportEvent(QEvent* e) {
   // A selection, or a cursor shown with the focus, is drawn as the text
   // edit draws it; so is a viewport that was scrolled after all.
-  if (e->type() != QEvent::Paint || withoutPictures::active() || textCursor().hasSelection() || hasFocus() ||
+  if (e->type() != QEvent::Paint || withoutPictures::active() || fringedText() || textCursor().hasSelection() || hasFocus() ||
       horizontalScrollBar()->value() != 0 || verticalScrollBar()->value() != 0)
     return QTextEdit::viewportEvent(e);
   QWidget* vp = viewport();
