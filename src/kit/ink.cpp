@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kit {
 
@@ -57,7 +58,8 @@ constexpr size_t kLooks = 8;
 constexpr qsizetype kBytes = 1 << 20;
 }  // namespace
 
-ink::kept ink::make(const QPainter& p, const QTextLayout& l, int count, look of, const std::vector<double>& dx) const {
+std::optional<ink::kept> ink::make(const QPainter& p, const QTextLayout& l, int count, look of,
+                                  const std::vector<double>& dx) const {
   QRectF b;
   for (const line& ln : of.lines) b |= ln.rect;
   // Room for what glyphs draw outside their advance: overhangs, accents
@@ -70,6 +72,8 @@ ink::kept ink::make(const QPainter& p, const QTextLayout& l, int count, look of,
   const qreal dpr = of.dpr;
   const QPointF corner(std::floor(b.left() * dpr) / dpr, std::floor(b.top() * dpr) / dpr);
   const QSize size(int(std::ceil((b.right() - corner.x()) * dpr)) + 2, int(std::ceil((b.bottom() - corner.y()) * dpr)) + 2);
+  // A long text is drawn as it is rather than kept at this much memory.
+  if (qint64(size.width()) * size.height() * 4 > kBytes) return std::nullopt;
   kept k{std::move(of), QImage(size, QImage::Format_ARGB32_Premultiplied), corner};
   k.image.setDevicePixelRatio(dpr);
   k.image.fill(Qt::transparent);
@@ -102,7 +106,12 @@ void ink::draw(QPainter& p, const QTextLayout& l, int count, QPointF at, const s
   }
   auto it = std::find_if(kept_.begin(), kept_.end(), [&](const kept& k) { return k.of == now; });
   if (it == kept_.end()) {
-    kept_.insert(kept_.begin(), make(p, l, count, std::move(now), dx));
+    std::optional<kept> made = make(p, l, count, std::move(now), dx);
+    if (!made) {
+      for (int i = 0; i < count; ++i) l.lineAt(i).draw(&p, at + QPointF(shift(i), 0));
+      return;
+    }
+    kept_.insert(kept_.begin(), std::move(*made));
     qsizetype bytes = 0;
     for (size_t i = 0; i < kept_.size(); ++i) {
       bytes += kept_[i].image.sizeInBytes();

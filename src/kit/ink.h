@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -65,7 +66,9 @@ private:
     QImage image;
     QPointF corner;  // the image's corner, from the layout's origin, logical
   };
-  kept make(const QPainter& p, const QTextLayout& l, int count, look of, const std::vector<double>& dx) const;
+  // None for a text too large to keep.
+  std::optional<kept> make(const QPainter& p, const QTextLayout& l, int count, look of,
+                           const std::vector<double>& dx) const;
   std::vector<kept> kept_;  // the most recently drawn first
 };
 

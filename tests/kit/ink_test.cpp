@@ -91,6 +91,9 @@ TEST(Ink, DrawsWhatTheLinesWouldAndFollowsEachChange) {
   same->endLayout();
   ASSERT_GT(same->lineCount(), wide->lineCount());
   EXPECT_TRUE(lookAlike(drawn(*same, s, &ink), drawn(*same, s, nullptr)));
+  // A text too long to keep as an image is still drawn.
+  auto longText = paragraph(QString(3000, QLatin1Char('w')).replace(QStringLiteral("wwwww"), QStringLiteral("word ")), 380);
+  EXPECT_TRUE(lookAlike(drawn(*longText, s, &ink), drawn(*longText, s, nullptr)));
 }
 
 TEST(Ink, PaintersItCannotCopyToDrawStraight) {
