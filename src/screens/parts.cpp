@@ -104,13 +104,18 @@ QString partName(const std::string& name) {
   return n;
 }
 
-QString partIcon(const std::string& name) {
+const std::map<std::string, QString>& partIcons() {
   static const std::map<std::string, QString> icons{
       {"import", "download"}, {"enhance hud", "photo"}, {"textures", "photo"}, {"setup", "settings"},
       {"generate", "code"},   {"build", "hammer"},      {"package", "package"},
   };
-  auto it = icons.find(name);
-  return it != icons.end() ? it->second : QStringLiteral("list-check");
+  return icons;
+}
+const QString kOtherPart = QStringLiteral("list-check");
+
+QString partIcon(const std::string& name) {
+  auto it = partIcons().find(name);
+  return it != partIcons().end() ? it->second : kOtherPart;
 }
 
 QString partStateIcon(runner::PartState s) {
@@ -265,6 +270,16 @@ partsView::partsView(std::function<std::string(size_t)> copy) : copyPart(std::mo
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
+  // Each kind's icon drawn once, as a row draws it: a build's rows are made
+  // as it starts, and a kind met there first rendered its icon in the
+  // Building page's first paint.
+  static bool drawn = false;
+  if (!drawn) {
+    drawn = true;
+    std::vector<QString> names{kOtherPart};
+    for (const auto& [part, icon] : partIcons()) names.push_back(icon);
+    for (const QString& n : names) iconView(tablerIcon(n, "foreground"), inlineSize()).prepare();
+  }
 }
 
 void partsView::show(const std::vector<runner::Part>& parts, bool ended, runner::Time now) {
