@@ -2,6 +2,7 @@
 #include "kit/ink.h"
 
 #include "kit/paintcache.h"
+#include "kit/recent.h"
 
 #include <QFontMetricsF>
 #include <QPaintEngine>
@@ -104,8 +105,7 @@ void ink::draw(QPainter& p, const QTextLayout& l, int count, QPointF at, const s
     const QTextLine tl = l.lineAt(i);
     now.lines.push_back({tl.textStart(), tl.textLength(), tl.naturalTextRect().translated(shift(i), 0)});
   }
-  auto it = std::find_if(kept_.begin(), kept_.end(), [&](const kept& k) { return k.of == now; });
-  if (it == kept_.end()) {
+  if (!bringToFront(kept_, [&](const kept& k) { return k.of == now; })) {
     std::optional<kept> made = make(p, l, count, std::move(now), dx);
     if (!made) {
       for (int i = 0; i < count; ++i) l.lineAt(i).draw(&p, at + QPointF(shift(i), 0));
@@ -120,8 +120,6 @@ void ink::draw(QPainter& p, const QTextLayout& l, int count, QPointF at, const s
         break;
       }
     }
-  } else if (it != kept_.begin()) {
-    std::rotate(kept_.begin(), it, it + 1);
   }
   const kept& k = kept_.front();
   // Where the image's corner lands on the device, a whole pixel, back in

@@ -3,6 +3,7 @@
 
 #include "kit/ink.h"
 #include "kit/pathentry.h"
+#include "kit/recent.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kit {
@@ -104,7 +106,10 @@ public:
     if (kept_.count(w)) return;
     kept_[w];
     w->installEventFilter(this);
-    connect(w, &QObject::destroyed, this, [this](QObject* o) { kept_.erase(o); });
+    connect(w, &QObject::destroyed, this, [this](QObject* o) {
+      kept_.erase(o);
+      waiting_.erase(o);
+    });
   }
 
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -113,15 +118,13 @@ public:
     look now;
     if (fringedText() || !lookOf(w, now)) return false;
     std::vector<picture>& p = kept_[o];
-    auto it = std::find_if(p.begin(), p.end(), [&](const picture& x) { return x.of == now; });
-    if (it == p.end()) {
+    if (!bringToFront(p, [&](const picture& x) { return x.of == now; })) {
       // Painted as ever this time; the picture is made once the paint is
       // done, outside it (a widget cannot draw into a picture while it
       // paints).
       if (!withoutPictures::active()) later(w);
       return false;
     }
-    std::rotate(p.begin(), it, it + 1);
     QPainter painter(w);
     painter.drawImage(QPoint(0, 0), p.front().image);
     return true;
@@ -129,12 +132,11 @@ public:
 
 private:
   void later(QWidget* w) {
-    if (waiting_.contains(w)) return;
-    waiting_.push_back(w);
+    if (!waiting_.insert(w).second) return;
     QMetaObject::invokeMethod(this, [this, guard = QPointer<QWidget>(w)] {
-      waiting_.removeAll(guard.data());
-      waiting_.removeAll(nullptr);
-      if (guard) make(guard);
+      if (!guard) return;  // gone, and out of waiting_ with it
+      waiting_.erase(guard.data());
+      make(guard);
     }, Qt::QueuedConnection);
   }
 
@@ -154,7 +156,7 @@ private:
   }
 
   std::unordered_map<const QObject*, std::vector<picture>> kept_;
-  QList<QWidget*> waiting_;
+  std::unordered_set<const QObject*> waiting_;  // a picture to make after the paint
   QObject* making_ = nullptr;
 };
 
@@ -164,10 +166,9 @@ keeper* theKeeper() {
   return k;
 }
 
-}  // namespace
-
-namespace {
+// How many withoutPictures live now.
 int gWithout = 0;
+
 }  // namespace
 
 withoutPictures::withoutPictures() { ++gWithout; }

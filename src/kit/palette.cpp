@@ -694,8 +694,7 @@ struct shapedItem {
 // label), or null when the painter would do more with it than place one
 // plain line: several lines, tabs, mnemonics, right-to-left text, or a line
 // that does not fit and is clipped.
-shapedItem* itemLine(const QPainter& p, const QRect& r, int flags, const QString& text,
-                            QPalette::ColorRole role) {
+shapedItem* itemLine(const QPainter& p, const QRect& r, int flags, const QString& text, QPalette::ColorRole role) {
   constexpr int plain = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom |
                         Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextHideMnemonic;
   if (text.isEmpty() || role == QPalette::NoRole || (flags & ~plain) || p.layoutDirection() == Qt::RightToLeft ||

@@ -6,8 +6,8 @@
 #include <QFontDatabase>
 #include <QMimeData>
 #include <QPainter>
-#include <QScrollBar>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QWheelEvent>

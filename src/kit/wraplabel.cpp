@@ -1,6 +1,8 @@
 // The label that shapes its text once and remembers its measures.
 #include "kit/wraplabel.h"
 
+#include "kit/recent.h"
+
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -54,10 +56,8 @@ void wrapLabel::refresh() const {
   state s = now();
   if (known_ && s == m_.at) return;
   if (known_) {
-    auto it = std::find_if(before_.begin(), before_.end(), [&](const measures& b) { return b.at == s; });
-    if (it != before_.end()) {
-      std::swap(m_, *it);
-      std::rotate(before_.begin(), it, it + 1);
+    if (bringToFront(before_, [&](const measures& b) { return b.at == s; })) {
+      std::swap(m_, before_.front());
       return;
     }
     before_.insert(before_.begin(), std::move(m_));

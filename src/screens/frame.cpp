@@ -2,10 +2,8 @@
 // and footer (Back, Next or Cancel, credits, version), and the window they
 // sit in.
 #include "screens/frame.h"
-#include "screens/threads.h"
 
 #include <QAbstractScrollArea>
-
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -49,6 +47,7 @@
 #include "kit/tip.h"
 #include "screens/dialogs.h"
 #include "ready/targets.h"
+#include "screens/threads.h"
 #include "screens/wizard.h"
 
 namespace screens {

@@ -1,7 +1,6 @@
 // The Your game page: where the player's own copy of the game comes in,
 // how it is tested here, and the plan that says whether it is the right one.
 #include "screens/game.h"
-#include "screens/threads.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -33,6 +32,7 @@
 #include "screens/dialogs.h"
 #include "screens/frame.h"
 #include "screens/states.h"
+#include "screens/threads.h"
 #include "screens/work.h"
 
 namespace screens {

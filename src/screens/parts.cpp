@@ -1,7 +1,6 @@
 // The parts view: rows, headers, states, status lines, bars and each
 // part's log with its failure excerpt.
 #include "screens/parts.h"
-#include "screens/threads.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,6 +31,7 @@
 #include "kit/thinbar.h"
 #include "report/failure.h"
 #include "report/parts.h"
+#include "screens/threads.h"
 
 namespace screens {
 

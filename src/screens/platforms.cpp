@@ -2,7 +2,6 @@
 // player and saved; the one thing to fix first or the stopped notice; and
 // "What was checked". The notice and the accordion serve the Device page too.
 #include "screens/platforms.h"
-#include "screens/threads.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,6 +32,7 @@
 #include "model/state.h"
 #include "ready/host.h"
 #include "screens/checks.h"
+#include "screens/threads.h"
 
 namespace screens {
 

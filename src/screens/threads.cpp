@@ -3,11 +3,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
 #include <QWidget>
+#include <QtGlobal>
 
 #include <algorithm>
-#include <QThread>
-#include <QtGlobal>
 
 #include <mutex>
 

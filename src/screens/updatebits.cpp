@@ -1,6 +1,5 @@
 // Small widgets and words the update's pages share.
 #include "screens/updatebits.h"
-#include "screens/threads.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -20,6 +19,7 @@
 #include "kit/text.h"
 #include "screens/dialogs.h"
 #include "screens/mainwindow.h"
+#include "screens/threads.h"
 #include "screens/wizard.h"
 #include "screens/work.h"
 

@@ -248,7 +248,8 @@ void Wizard::readyNextSoon() {
     // leaves pictures of its widgets and texts for its visit.
     const bool changed = p.ahead && p.ahead();
     const QSize size = areaFor(*(at + 1));
-    if (changed || (p.obj && p.obj->size() != size) || !p.pictured) p.pictured = readyOffscreen(body, p.obj, size) || p.pictured;
+    if ((changed || (p.obj && p.obj->size() != size) || !p.pictured) && readyOffscreen(body, p.obj, size))
+      p.pictured = true;
   });
 }
 
