@@ -491,8 +491,11 @@ bool reviewView::readySummary() {
     summaryTech->SetText(tech);
     made = true;
   }
-  if (planShown != askingLines()) {
-    setPlanLines(askingLines());
+  // Without getting ready's answers there is no plan to ask: entering
+  // shows at once what no plan shows.
+  const std::vector<ready::planLine> lines = w.env ? askingLines() : linesFor({std::nullopt});
+  if (planShown != lines) {
+    setPlanLines(lines);
     made = true;
   }
   return made;
@@ -553,18 +556,13 @@ void reviewView::askPlan() {
 
 void reviewView::showPlan(std::optional<runner::Plan> p) { showPlans({std::move(p)}); }
 
-void reviewView::showPlans(ready::planList list) {
-  guiOnly();
-  if (list.empty()) list.emplace_back();
-  w.plans = std::move(list);
-  w.plan = w.plans.front();
-  const runner::Plan* first = w.plan ? &*w.plan : nullptr;
-
+std::vector<ready::planLine> reviewView::linesFor(const ready::planList& plans) const {
+  const runner::Plan* first = !plans.empty() && plans.front() ? &*plans.front() : nullptr;
   std::optional<runner::PlanBase> base;
   if (w.st->Update()) base = updateBase(w);
   ready::planScene s;
   s.targets = w.st->Builds();
-  s.plans = w.plans;
+  s.plans = plans;
   s.update = w.st->Update();
   s.changesBase = base ? &*base : nullptr;
   s.names = shortNames();
@@ -573,7 +571,15 @@ void reviewView::showPlans(ready::planList list) {
       return same(base::pathFrom(a), base::pathFrom(b));
     };
   s.texSummary = ready::texSummaryText(*w.st, first);
-  setPlanLines(ready::planLines(s));
+  return ready::planLines(s);
+}
+
+void reviewView::showPlans(ready::planList list) {
+  guiOnly();
+  if (list.empty()) list.emplace_back();
+  w.plans = std::move(list);
+  w.plan = w.plans.front();
+  setPlanLines(linesFor(w.plans));
   showTech();
   w.refreshNav();
 }

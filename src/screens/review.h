@@ -69,6 +69,8 @@ class reviewView {
   /// Keeps the plans (at least one entry) and shows their lines and the
   /// technical text.
   void showPlans(ready::planList list);
+  /// The plan's lines for these answers, as the page shows them.
+  [[nodiscard]] std::vector<ready::planLine> linesFor(const ready::planList& plans) const;
   void showPlan(std::optional<runner::Plan> p);
   /// Start over: the plans forgotten, an answer still under way dropped.
   void reset();
