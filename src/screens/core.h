@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -101,6 +102,11 @@ struct page {
   std::function<bool()> ahead;
   /// Whether it was readied off screen leaving pictures (kit::keepPictures).
   bool pictured = false;
+  /// A picture of the whole page as it was readied off screen while hidden,
+  /// for the first frame of its next showing (kit::stillCover): made for the
+  /// pages a click in front can lead to, let go when the page is shown or
+  /// reset.
+  QImage still;
 };
 
 /// The page numbers every route uses.

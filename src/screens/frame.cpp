@@ -31,6 +31,7 @@
 #include "kit/buttons.h"
 #include "kit/cards.h"
 #include "kit/chip.h"
+#include "kit/cover.h"
 #include "kit/paintcache.h"
 #include "kit/pill.h"
 #include "model/banner.h"
@@ -431,6 +432,7 @@ void Wizard::helpChrome() {
   guiOnly();
   hideTip(*this);
   holdOnly(helpView, helpV.helpBody);
+  pageArea->hide();
   body->hide();
   helpView->show();
   navRow->hide();
@@ -449,6 +451,7 @@ void Wizard::pageChrome() {
   helpNav->hide();
   navRow->show();
   body->show();
+  pageArea->show();
   help->setEnabled(true);
   render(cur);
 }
@@ -501,7 +504,17 @@ bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* ca
   page->setGeometry(QRect(QPoint(0, 0), size));
   QImage own;
   if (!canvas) canvas = &own;
-  if (canvas->size() != size) *canvas = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  // Opaque and at the window's pixel ratio, as the window's own drawing
+  // is, so a picture kept of the page matches what the window draws.
+  const qreal dpr = stack->devicePixelRatioF();
+  const QSize px = (QSizeF(size) * dpr).toSize();
+  if (canvas->size() != px || canvas->devicePixelRatio() != dpr || canvas->format() != QImage::Format_RGB32) {
+    *canvas = QImage(px, QImage::Format_RGB32);
+    canvas->setDevicePixelRatio(dpr);
+  }
+  // The pages are clear: what shows through them is the window's own
+  // background.
+  canvas->fill(stack->window()->palette().color(QPalette::Window));
   page->render(canvas);
   // The icons the page shows only in some states, or on rows not yet seen.
   prepareIcons(page);
@@ -606,6 +619,45 @@ class pageStack : public QStackedWidget {
   mutable QSize least_;
 };
 
+// Holds the page stack at its own size: the stack is its child, sized to
+// it, rather than an item of the window's layout. A page shown or hidden
+// lays out its stack, and a stack laid out asks its parent's layout to lay
+// out again, unless its size is fixed: in the window's layout every page
+// change laid the whole window out anew. The holder stands in the layout in
+// the stack's place and asks for what the stack would.
+class pageHolder : public QWidget {
+ public:
+  explicit pageHolder(QStackedWidget* stack) : stack_(stack) {
+    stack->setParent(this);
+    setSizePolicy(stack->sizePolicy());
+    stack->installEventFilter(this);
+  }
+  QSize sizeHint() const override { return stack_->sizeHint(); }
+  QSize minimumSizeHint() const override { return stack_->minimumSizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { stack_->setFixedSize(size()); }
+  // A page come or gone, or a new style or font, can change the least size
+  // of the stack, which its fixed size keeps from the window's layout.
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == stack_) switch (e->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::LayoutDirectionChange:
+          updateGeometry();
+          break;
+        default:
+          break;
+      }
+    return QWidget::eventFilter(o, e);
+  }
+
+ private:
+  QStackedWidget* stack_;
+};
+
 }  // namespace
 
 void buildWindow(Wizard& w) {
@@ -613,6 +665,7 @@ void buildWindow(Wizard& w) {
   w.win->setWindowTitle(QString::fromStdString(w.opt.Cfg.game.name + " build wizard"));
 
   w.body = new pageStack;
+  w.cover = new kit::stillCover(w.body);
   w.helpView = new QStackedWidget;
   w.helpView->hide();
 
@@ -661,9 +714,11 @@ void buildWindow(Wizard& w) {
   auto* areaStack = new QVBoxLayout(area);
   areaStack->setContentsMargins(22, 14, 22, 10);
   areaStack->setSpacing(0);
-  areaStack->addWidget(w.body, 1);
+  auto* holder = new pageHolder(w.body);
+  holder->setMinimumWidth(720 - 44);
+  w.pageArea = holder;
+  areaStack->addWidget(holder, 1);
   areaStack->addWidget(w.helpView, 1);
-  w.body->setMinimumWidth(720 - 44);
 
   auto* frame = new QWidget;
   auto* col = new QVBoxLayout(frame);
@@ -680,6 +735,12 @@ void buildWindow(Wizard& w) {
   w.win->setCentralWidget(content);
   w.win->resize(780, 640);
   if (!w.opt.LatePages) w.laterChrome();
+
+  // A new theme draws every page anew: their pictures show the old one.
+  QObject::connect(kit::themeNotifier::instance(), &kit::themeNotifier::changed, &w, [&w] {
+    for (page& p : w.pages) p.still = QImage();
+    w.readyNextSoon();
+  });
 
   w.win->resized = [&w](QSize s) {
     hideTip(w);

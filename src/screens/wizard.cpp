@@ -19,6 +19,8 @@
 #include "screens/frame.h"
 #include "base/files.h"
 #include "screens/dialogs.h"
+#include "kit/cover.h"
+#include "kit/ink.h"
 #include "kit/logpane.h"
 #include "kit/palette.h"
 #include "screens/mainwindow.h"
@@ -227,6 +229,7 @@ void Wizard::show(int i) {
   render(i);
   if (pages[i].enter) pages[i].enter();
   refreshNav();
+  coverWith(i);
 }
 
 void Wizard::readyNextSoon() {
@@ -241,16 +244,48 @@ void Wizard::readyNextSoon() {
     std::vector<int> r = order();
     auto at = std::find(r.begin(), r.end(), cur);
     // Before the later pages are built there is none to ready.
-    if (at == r.end() || at + 1 == r.end() || static_cast<size_t>(*(at + 1)) >= pages.size()) return;
-    page& p = pages[static_cast<size_t>(*(at + 1))];
-    // Drawn again when it changed, or when it was readied at another size
-    // (the window's, or its header's, changed since), or before it first
-    // leaves pictures of its widgets and texts for its visit.
-    const bool changed = p.ahead && p.ahead();
-    const QSize size = areaFor(*(at + 1));
-    if ((changed || (p.obj && p.obj->size() != size) || !p.pictured) && readyOffscreen(body, p.obj, size))
-      p.pictured = true;
+    if (at == r.end() || static_cast<size_t>(r.back()) >= pages.size()) return;
+    // Pictures of whole pages for their first frame are made only where
+    // text has no colour fringes: those are drawn on the window alone.
+    const bool still = !kit::fringedText();
+    if (at + 1 != r.end()) {
+      page& p = pages[static_cast<size_t>(*(at + 1))];
+      // Drawn again when it changed, or when it was readied at another size
+      // (the window's, or its header's, changed since), or before it first
+      // leaves pictures of its widgets and texts for its visit; and each
+      // time for its picture, which must show it as it stands now.
+      const bool changed = p.ahead && p.ahead();
+      const QSize size = areaFor(*(at + 1));
+      if (still || changed || (p.obj && p.obj->size() != size) || !p.pictured)
+        if (readyOffscreen(body, p.obj, size, still ? &p.still : nullptr)) p.pictured = true;
+    }
+    // The page Back leads to, as it stands once hidden.
+    if (const int b = backFrom(cur); still && b >= 0 && b != cur)
+      readyOffscreen(body, pages[static_cast<size_t>(b)].obj, areaFor(b), &pages[static_cast<size_t>(b)].still);
   });
+}
+
+int Wizard::backFrom(int i) const {
+  if (i == pDone) return pWelcome;
+  const std::vector<int> r = order();
+  auto at = std::find(r.begin(), r.end(), i);
+  return at == r.end() || at == r.begin() ? -1 : *(at - 1);
+}
+
+void Wizard::coverWith(int i) {
+  guiOnly();
+  QImage picture = std::move(pages[size_t(i)].still);
+  pages[size_t(i)].still = QImage();
+  // Building and Done are made as a build starts and ends, after any
+  // picture of them could be.
+  if (!cover || picture.isNull() || i == pBuild || i == pDone || helpOpen || !win || !win->isVisible() ||
+      body->currentWidget() != pages[size_t(i)].obj)
+    return;
+  // The header's new look sizes the page area first: the layouts' requests
+  // that would run before the paint run now, so the picture is matched
+  // against the size the page is drawn at.
+  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (cover->cover(std::move(picture))) afterPaints(cover, [c = cover] { c->drop(); });
 }
 
 void Wizard::move(int step) {
@@ -343,6 +378,8 @@ void Wizard::startOver() {
   build.reset();
 
   welcome.reset();
+  // Every page may have changed under its picture.
+  for (page& p : pages) p.still = QImage();
   show(pWelcome);
 }
 

@@ -77,6 +77,7 @@ namespace kit {
 class chip;
 class quietText;
 class stepper;
+class stillCover;
 class thinBar;
 class tipLayer;
 }  // namespace kit
@@ -112,7 +113,11 @@ class Wizard : public QObject, public core {
   mainWindow* win = nullptr;
   std::vector<page> pages;
   QStackedWidget* body = nullptr;
+  QWidget* pageArea = nullptr;  ///< holds `body` at its own size
   QStackedWidget* helpView = nullptr;
+  /// Lies over the page area for the first frame of a page change, showing
+  /// the picture of the page made while it was hidden (`page::still`).
+  kit::stillCover* cover = nullptr;
   kit::tipLayer* tips = nullptr;
   bool closing = false;
 
@@ -190,6 +195,12 @@ class Wizard : public QObject, public core {
   /// waiting now has been drawn: many calls in one turn ready it once.
   void readyNextSoon() override;
   bool nextPending = false;
+  /// Where Back leads from page `i` on the road: the page before it, or
+  /// Welcome from Done (start over); -1 from Welcome.
+  [[nodiscard]] int backFrom(int i) const;
+  /// Puts the cover over page `i`, just shown, with its picture, if it has
+  /// one of the page area's size, until the frame is on screen.
+  void coverWith(int i);
   void onBack();
   void onNext();
   void toFresh() override;

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -13,6 +14,8 @@
 
 #include "base/files.h"
 #include "kit/chip.h"
+#include "kit/cover.h"
+#include "kit/ink.h"
 #include "kit/choice.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
@@ -21,6 +24,7 @@
 #include "kit/quiet.h"
 #include "report/build.h"
 #include "window_fixture.h"
+#include "../fixtures/pixels.h"
 
 using namespace kit;  // the window is built from the kit's widgets
 
@@ -330,6 +334,55 @@ TEST_F(window, PagesAreReadiedAtTheSizeTheyAreShownAt) {
   QTest::qWait(50);
   EXPECT_EQ(z.body->size(), readied);
   EXPECT_EQ(next->size(), readied);
+}
+
+// A page change's first frame is the picture of the page made while it was
+// hidden, and the page's own widgets then draw the same pixels on the
+// window: forward and back along both roads, and start over.
+TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
+  if (kit::fringedText()) GTEST_SKIP() << "no pictures of pages where text has colour fringes";
+  for (const char* path : {"fresh", "update"}) {
+    SCOPED_TRACE(path);
+    Wizard& z = make(latePages());
+    // What the pages ask stays unanswered: an answer landing changes a
+    // page after its first frame, as it would after any.
+    z.async = [](std::function<void()>) {};
+    z.readyGo = [](std::function<void()>) {};
+    z.doctor = runner::Doctor{};
+    ASSERT_TRUE(shownWithEveryPage(z));
+    z.welcome.setPath(path);
+    auto onScreen = [&] {
+      const QPoint at = z.body->mapTo(z.win, QPoint(0, 0));
+      return z.win->screen()->grabWindow(z.win->winId(), at.x(), at.y(), z.body->width(), z.body->height()).toImage();
+    };
+    // Changes by `step` along the road; false when the road ends there.
+    auto change = [&](int step) {
+      const std::vector<int> r = z.order();
+      const long at = std::find(r.begin(), r.end(), z.cur) - r.begin() + step;
+      if (at < 0 || at >= long(r.size()) || r[size_t(at)] == pBuild) return false;
+      const int to = r[size_t(at)];
+      SCOPED_TRACE(to);
+      EXPECT_TRUE(wtest::waitFor([&] { return !z.pages[size_t(to)].still.isNull(); })) << "a picture of the page";
+      const QImage still = z.pages[size_t(to)].still;
+      z.move(step);
+      EXPECT_EQ(z.cur, to);
+      EXPECT_TRUE(z.cover->covering()) << "the first frame is the picture";
+      EXPECT_TRUE(z.pages[size_t(to)].still.isNull()) << "a page shown lets go of its picture";
+      EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering(); })) << "the cover drops after the frame";
+      QTest::qWait(20);
+      EXPECT_TRUE(lookAlike(onScreen(), still)) << "the page draws what its picture showed";
+      return true;
+    };
+    while (change(+1)) {
+    }
+    while (change(-1)) {
+    }
+    // Start over may change any page under its picture: none is used.
+    z.show(pDone);
+    ASSERT_TRUE(wtest::waitFor([&] { return !z.pages[pWelcome].still.isNull(); }));
+    z.startOver();
+    EXPECT_FALSE(z.cover->covering());
+  }
 }
 
 TEST_F(window, AnUnreadableSettingsFileGivesEmptySettings) {

@@ -1,0 +1,62 @@
+#include "kit/cover.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace kit {
+
+stillCover::stillCover(QWidget* parent) : QWidget(parent) {
+  // Opaque: Qt leaves out every sibling beneath it when it paints.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  hide();
+  parent->installEventFilter(this);
+}
+
+bool stillCover::fits(const QImage& picture) const {
+  const QWidget* p = parentWidget();
+  const qreal dpr = p->devicePixelRatioF();
+  return !picture.isNull() && picture.devicePixelRatio() == dpr && picture.size() == p->size() * dpr;
+}
+
+bool stillCover::cover(QImage picture) {
+  if (!fits(picture)) {
+    drop();
+    return false;
+  }
+  picture_ = std::move(picture);
+  setGeometry(parentWidget()->rect());
+  raise();
+  show();
+  update();
+  return true;
+}
+
+void stillCover::drop() {
+  hide();
+  picture_ = QImage();
+}
+
+void stillCover::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  const QRect r = e->rect();
+  const qreal dpr = picture_.devicePixelRatio();
+  p.drawImage(r, picture_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+}
+
+bool stillCover::eventFilter(QObject* o, QEvent* e) {
+  // A parent laid out at another size than the picture's shows its own
+  // widgets; at the same size the cover follows it.
+  if (o == parentWidget() && e->type() == QEvent::Resize && !picture_.isNull()) {
+    if (fits(picture_))
+      setGeometry(parentWidget()->rect());
+    else
+      drop();
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+}  // namespace kit

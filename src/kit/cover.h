@@ -1,0 +1,41 @@
+// A still picture of a page laid over the page itself for its first frame.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace kit {
+
+/// Covers its parent's whole area with a picture of what lies beneath it,
+/// opaque, so that while it is up Qt draws none of the widgets under it: a
+/// page just shown paints as one copy of a picture made before the click,
+/// rather than widget by widget, and its own widgets draw the same pixels
+/// once the cover is dropped. It takes no input (the page beneath gets the
+/// pointer) and no focus. It drops itself when its parent takes a size the
+/// picture was not made at.
+///
+///   auto* c = new kit::stillCover(stack);
+///   c->cover(std::move(picture));   // shown, above every sibling
+///   ... once the frame is on screen: c->drop();
+class stillCover : public QWidget {
+ public:
+  explicit stillCover(QWidget* parent);
+
+  /// Shows `picture` over the parent; false (and nothing shown) when the
+  /// picture is not the parent's size at its pixel ratio.
+  bool cover(QImage picture);
+  /// Hides the cover and lets go of its picture.
+  void drop();
+  /// Whether it covers its parent now.
+  [[nodiscard]] bool covering() const { return !picture_.isNull() && !isHidden(); }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  [[nodiscard]] bool fits(const QImage& picture) const;
+  QImage picture_;
+};
+
+}  // namespace kit
