@@ -21,7 +21,9 @@ QLabel* para(const QString& text) {
 }
 
 QLabel* bold(const QString& text) {
-  auto* l = new QLabel(text);
+  // A wrap label, which keeps its measures: a page's layout asks a bold
+  // heading that wraps for its height at each width again and again.
+  auto* l = new wrapLabel(text);
   l->setTextFormat(Qt::PlainText);
   QFont f = l->font();
   f.setBold(true);

@@ -485,7 +485,23 @@ void dropLater(QWidget* w) {
   deleteAfterPaints(w);
 }
 
-void showPage(QStackedWidget* stack, QWidget* page) {
+layoutHold::layoutHold(QWidget* from) {
+  for (QWidget* w = from; w; w = w->parentWidget()) {
+    if (QLayout* l = w->layout(); l && l->isEnabled()) {
+      l->setEnabled(false);
+      held_.emplace_back(l);
+    }
+    if (w->isWindow()) break;
+  }
+}
+
+layoutHold::~layoutHold() {
+  // What was asked of them meanwhile waits as their layout requests.
+  for (const QPointer<QLayout>& l : held_)
+    if (l) l->setEnabled(true);
+}
+
+void showPage(QStackedWidget* stack, QWidget* page, QSize size) {
   if (!stack || !page || stack->currentWidget() == page) return;
   // The stack's own switch turns its updates off and on again around it,
   // and each turn walks every widget of every page, shown or not. Nothing
@@ -493,7 +509,16 @@ void showPage(QStackedWidget* stack, QWidget* page) {
   // set around it, so the switch finds updates off and leaves them be.
   const bool off = stack->testAttribute(Qt::WA_UpdatesDisabled);
   stack->setAttribute(Qt::WA_UpdatesDisabled, true);
+  // A page shown lays its stack out at once, at the stack's size then: for
+  // a page whose header is another height, the old page's, so the page was
+  // laid out again at that size and once more when the header's new size
+  // reached the stack. It takes its own size first, as it was readied at.
+  QLayout* l = stack->layout();
+  const bool on = l && l->isEnabled();
+  if (l) l->setEnabled(false);
   stack->setCurrentWidget(page);
+  if (l) l->setEnabled(on);
+  if (size.isValid() && stack->size() != size) stack->setFixedSize(size);
   stack->setAttribute(Qt::WA_UpdatesDisabled, off);
   stack->update();  // what the switch's own turn back on would have asked
 }

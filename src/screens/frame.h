@@ -4,7 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <QLayout>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include "kit/text.h"
@@ -38,8 +42,24 @@ void setTitle(Wizard& w, const std::string& text, bool big);
 /// or no size yet.
 bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas = nullptr);
 /// Puts `page` of `stack` in front, as QStackedWidget::setCurrentWidget
-/// does, without turning updates off and on around it.
-void showPage(QStackedWidget* stack, QWidget* page);
+/// does, without turning updates off and on around it; with `size`, the
+/// stack (the fixed-size child of its holder) takes that size first.
+void showPage(QStackedWidget* stack, QWidget* page, QSize size = {});
+/// Keeps the layouts of `from` and of every widget it lies in, up to its
+/// window, from laying out while it lives. Showing a widget lays out each
+/// of them at once, so each of several changes would lay out the whole
+/// window anew; held, the changes only ask for a layout, done once after.
+class layoutHold {
+ public:
+  explicit layoutHold(QWidget* from);
+  ~layoutHold();
+  layoutHold(const layoutHold&) = delete;
+  layoutHold& operator=(const layoutHold&) = delete;
+
+ private:
+  std::vector<QPointer<QLayout>> held_;
+};
+
 /// Takes a widget out of the window and deletes it once control is back in
 /// the event loop: the widget, or one inside it, may be the sender of the
 /// signal that is running now (a part replaced by a click inside it).

@@ -211,11 +211,15 @@ void Wizard::render(int i) {
   // The page first, then the header: a header of another height resizes
   // the page area, and with it only the page in front, which then was
   // readied at that size already.
-  if (pages[i].obj) showPage(body, pages[i].obj);
-  setTitle(*this, pages[i].title, i == pWelcome);
-  showSteps(i);
-  showHeadSub();
-  showChip();
+  if (pages[i].obj) showPage(body, pages[i].obj, areaFor(i));
+  {
+    // The header's changes are laid out once, together.
+    layoutHold hold(title ? title->parentWidget() : nullptr);
+    setTitle(*this, pages[i].title, i == pWelcome);
+    showSteps(i);
+    showHeadSub();
+    showChip();
+  }
   hideTip(*this);
   refreshNav();
   if (helpOpen) helpChrome();
@@ -223,6 +227,7 @@ void Wizard::render(int i) {
 
 void Wizard::show(int i) {
   guiOnly();
+  askPaintFirst();
   if (i != pWelcome) laterPages();
   if (i < 0 || i >= static_cast<int>(pages.size())) return;
   if (i != cur && pages[cur].leave) pages[cur].leave();
@@ -354,7 +359,17 @@ void Wizard::toFresh() {
   show(st->Dump.empty() ? pGame : pOptions);
 }
 
+void Wizard::askPaintFirst() {
+  // The window's paint waits as a low-priority event posted when a first
+  // widget is marked for drawing, and work put after the paints
+  // (afterPaints) waits as one too: asked for now, the page area's paint
+  // comes before any such work that leaving or resetting a page asks for,
+  // rather than after it. The page area is drawn anew in any case.
+  if (win && win->isVisible() && body) body->update();
+}
+
 void Wizard::startOver() {
+  askPaintFirst();
   *st = model::State::New(cfg, hostTarget());
   if (!opt.PatchFrom.empty()) {
     st->PatchFrom = opt.PatchFrom;

@@ -201,6 +201,8 @@ class Wizard : public QObject, public core {
   /// Puts the cover over page `i`, just shown, with its picture, if it has
   /// one of the page area's size, until the frame is on screen.
   void coverWith(int i);
+  /// Asks for the page area's paint before a page change's other work.
+  void askPaintFirst();
   void onBack();
   void onNext();
   void toFresh() override;
