@@ -5,6 +5,7 @@
 
 #include <QGridLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -33,13 +34,27 @@ public:
 
 protected:
   void paintEvent(QPaintEvent*) override {
+    // Scaled once for its size and pixel ratio: the tile is drawn again
+    // whenever the header around it moves, and scaling the icon's picture
+    // each time was most of such a paint.
+    const qreal dpr = devicePixelRatioF();
+    if (drawn_.isNull() || drawnAt_ != size() || drawn_.devicePixelRatio() != dpr) {
+      drawn_ = QPixmap(size() * dpr);
+      drawn_.setDevicePixelRatio(dpr);
+      drawn_.fill(Qt::transparent);
+      QPainter d(&drawn_);
+      icon_.paint(&d, rect());
+      drawnAt_ = size();
+    }
     QPainter p(this);
-    icon_.paint(&p, rect());
+    p.drawPixmap(0, 0, drawn_);
   }
 
 private:
   QIcon icon_;
   int side_;
+  QPixmap drawn_;
+  QSize drawnAt_;
 };
 
 // The "wizTile" tile of radius 7 around `v`, the whole exactly size by size.

@@ -230,10 +230,15 @@ void Wizard::show(int i) {
   askPaintFirst();
   if (i != pWelcome) laterPages();
   if (i < 0 || i >= static_cast<int>(pages.size())) return;
-  if (i != cur && pages[cur].leave) pages[cur].leave();
-  render(i);
-  if (pages[i].enter) pages[i].enter();
-  refreshNav();
+  {
+    // What leaving, the header and entering change is laid out once, as
+    // the paint nears, rather than the whole window at each widget shown.
+    layoutHold hold(title ? title->parentWidget() : nullptr);
+    if (i != cur && pages[cur].leave) pages[cur].leave();
+    render(i);
+    if (pages[i].enter) pages[i].enter();
+    refreshNav();
+  }
   coverWith(i);
 }
 
@@ -328,8 +333,12 @@ void Wizard::onBack() {
 void Wizard::onNext() {
   switch (cur) {
     case pWelcome:
-      welcome.leaveWelcome();
-      if (nextStartsChecks()) checks.runChecks();
+      {
+        // The chip that getting ready shows is laid out with the page change.
+        layoutHold hold(title ? title->parentWidget() : nullptr);
+        welcome.leaveWelcome();
+        if (nextStartsChecks()) checks.runChecks();
+      }
       move(+1);
       return;
     case pGame:
