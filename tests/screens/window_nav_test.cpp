@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include "base/files.h"
 #include "kit/chip.h"
 #include "kit/cover.h"
+#include "kit/icons.h"
 #include "kit/ink.h"
 #include "kit/choice.h"
 #include "kit/palette.h"
@@ -341,19 +343,30 @@ TEST_F(window, PagesAreReadiedAtTheSizeTheyAreShownAt) {
 // window: forward and back along both roads, and start over.
 TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
   if (kit::fringedText()) GTEST_SKIP() << "no pictures of pages where text has colour fringes";
-  for (const char* path : {"fresh", "update"}) {
-    SCOPED_TRACE(path);
+  // Ready, or getting ready as Welcome is left, which changes what the
+  // next page shows in the same click.
+  for (const auto& [path, ready] : {std::pair{"fresh", true}, {"update", true}, {"fresh", false}, {"update", false}}) {
+    SCOPED_TRACE(std::string(path) + (ready ? ", ready" : ", getting ready"));
     Wizard& z = make(latePages());
     // What the pages ask stays unanswered: an answer landing changes a
     // page after its first frame, as it would after any.
     z.async = [](std::function<void()>) {};
     z.readyGo = [](std::function<void()>) {};
-    z.doctor = runner::Doctor{};
+    if (ready) z.doctor = runner::Doctor{};
     ASSERT_TRUE(shownWithEveryPage(z));
     z.welcome.setPath(path);
     auto onScreen = [&] {
       const QPoint at = z.body->mapTo(z.win, QPoint(0, 0));
       return z.win->screen()->grabWindow(z.win->winId(), at.x(), at.y(), z.body->width(), z.body->height()).toImage();
+    };
+    // A spinner turns between the picture and the page's own paint: where
+    // one shows, both are blanked.
+    auto still = [&](QImage i) {
+      i = i.convertToFormat(QImage::Format_RGB32);
+      QPainter p(&i);
+      for (const kit::spinner* s : z.body->currentWidget()->findChildren<kit::spinner*>())
+        if (s->isVisible()) p.fillRect(QRect(s->mapTo(z.body, QPoint(0, 0)), s->size()), Qt::black);
+      return i;
     };
     // Changes by `step` along the road; false when the road ends there.
     auto change = [&](int step) {
@@ -363,14 +376,18 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
       const int to = r[size_t(at)];
       SCOPED_TRACE(to);
       EXPECT_TRUE(wtest::waitFor([&] { return !z.pages[size_t(to)].still.isNull(); })) << "a picture of the page";
-      const QImage still = z.pages[size_t(to)].still;
-      z.move(step);
+      const QImage picture = z.pages[size_t(to)].still;
+      // Leaving Welcome by its button, which may start getting ready.
+      if (step > 0 && z.cur == pWelcome)
+        z.onNext();
+      else
+        z.move(step);
       EXPECT_EQ(z.cur, to);
       EXPECT_TRUE(z.cover->covering()) << "the first frame is the picture";
       EXPECT_TRUE(z.pages[size_t(to)].still.isNull()) << "a page shown lets go of its picture";
       EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering(); })) << "the cover drops after the frame";
       QTest::qWait(20);
-      EXPECT_TRUE(lookAlike(onScreen(), still)) << "the page draws what its picture showed";
+      EXPECT_TRUE(lookAlike(still(onScreen()), still(picture))) << "the page draws what its picture showed";
       return true;
     };
     while (change(+1)) {
