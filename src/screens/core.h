@@ -102,10 +102,10 @@ struct page {
   std::function<bool()> ahead;
   /// Whether it was readied off screen leaving pictures (kit::keepPictures).
   bool pictured = false;
-  /// A picture of the whole page as it was readied off screen while hidden,
-  /// for the first frame of its next showing (kit::stillCover): made for the
-  /// pages a click in front can lead to, let go when the page is shown or
-  /// reset.
+  /// A picture of the whole page drawn off screen while hidden, for the
+  /// first frame of its next showing (kit::stillCover): made while Next or
+  /// Back is held down for the page the click leads to, let go when the
+  /// page is shown, the button is let go, or the pages are reset.
   QImage still;
 };
 

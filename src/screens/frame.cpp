@@ -501,7 +501,7 @@ layoutHold::~layoutHold() {
     if (l) l->setEnabled(true);
 }
 
-void showPage(QStackedWidget* stack, QWidget* page, QSize size) {
+void showPage(QStackedWidget* stack, QWidget* page) {
   if (!stack || !page || stack->currentWidget() == page) return;
   // The stack's own switch turns its updates off and on again around it,
   // and each turn walks every widget of every page, shown or not. Nothing
@@ -512,13 +512,13 @@ void showPage(QStackedWidget* stack, QWidget* page, QSize size) {
   // A page shown lays its stack out at once, at the stack's size then: for
   // a page whose header is another height, the old page's, so the page was
   // laid out again at that size and once more when the header's new size
-  // reached the stack. It takes its own size first, as it was readied at.
+  // reached the stack. It keeps the size it was readied at until the stack
+  // lays out with the header's change.
   QLayout* l = stack->layout();
   const bool on = l && l->isEnabled();
   if (l) l->setEnabled(false);
   stack->setCurrentWidget(page);
   if (l) l->setEnabled(on);
-  if (size.isValid() && stack->size() != size) stack->setFixedSize(size);
   stack->setAttribute(Qt::WA_UpdatesDisabled, off);
   stack->update();  // what the switch's own turn back on would have asked
 }
@@ -683,6 +683,23 @@ class pageHolder : public QWidget {
   QStackedWidget* stack_;
 };
 
+// Calls `fn` when a button is let go in any way: released over it or off
+// it (which a button does not signal), by the mouse or the keyboard.
+class releaseWatch : public QObject {
+ public:
+  releaseWatch(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+  void fire() { fn_(); }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease) fn_();
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> fn_;
+};
+
 }  // namespace
 
 void buildWindow(Wizard& w) {
@@ -700,6 +717,14 @@ void buildWindow(Wizard& w) {
   QObject::connect(w.back, &QPushButton::clicked, &w, [&w] { w.onBack(); });
   primaryParts np = primaryButton("Next", strokeIcon{}, [&w] { w.onNext(); });
   w.next = np.button;
+  // While the button is held the page its click leads to is drawn, for
+  // that page's first frame; let go, what the click did not use goes.
+  auto* letGo = new releaseWatch(&w, [&w] { afterPaints(&w, [&w] { w.dropPictures(); }); });
+  for (auto [b, step] : {std::pair{w.back, -1}, {w.next, 1}}) {
+    QObject::connect(b, &QPushButton::pressed, &w, [&w, step = step] { w.pictureAhead(step); });
+    QObject::connect(b, &QPushButton::released, letGo, &releaseWatch::fire);
+    b->installEventFilter(letGo);
+  }
   w.next->setObjectName("next");
   w.nextObj = np.obj;
   // The tip layer lives on the window's content, an ancestor of every tip
@@ -760,12 +785,6 @@ void buildWindow(Wizard& w) {
   w.win->setCentralWidget(content);
   w.win->resize(780, 640);
   if (!w.opt.LatePages) w.laterChrome();
-
-  // A new theme draws every page anew: their pictures show the old one.
-  QObject::connect(kit::themeNotifier::instance(), &kit::themeNotifier::changed, &w, [&w] {
-    for (page& p : w.pages) p.still = QImage();
-    w.readyNextSoon();
-  });
 
   w.win->resized = [&w](QSize s) {
     hideTip(w);

@@ -42,9 +42,9 @@ void setTitle(Wizard& w, const std::string& text, bool big);
 /// or no size yet.
 bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas = nullptr);
 /// Puts `page` of `stack` in front, as QStackedWidget::setCurrentWidget
-/// does, without turning updates off and on around it; with `size`, the
-/// stack (the fixed-size child of its holder) takes that size first.
-void showPage(QStackedWidget* stack, QWidget* page, QSize size = {});
+/// does, without turning updates off and on around it, nor laying the new
+/// page out at once.
+void showPage(QStackedWidget* stack, QWidget* page);
 /// Keeps the layouts of `from` and of every widget it lies in, up to its
 /// window, from laying out while it lives. Showing a widget lays out each
 /// of them at once, so each of several changes would lay out the whole

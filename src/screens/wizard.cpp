@@ -211,7 +211,7 @@ void Wizard::render(int i) {
   // The page first, then the header: a header of another height resizes
   // the page area, and with it only the page in front, which then was
   // readied at that size already.
-  if (pages[i].obj) showPage(body, pages[i].obj, areaFor(i));
+  if (pages[i].obj) showPage(body, pages[i].obj);
   {
     // The header's changes are laid out once, together.
     layoutHold hold(title ? title->parentWidget() : nullptr);
@@ -239,6 +239,12 @@ void Wizard::show(int i) {
     if (pages[i].enter) pages[i].enter();
     refreshNav();
   }
+  // The layouts' requests that would run before the paint run now, each
+  // asking its parent's in turn up to the window: the page area has its
+  // size for the frame (and for the cover's picture) before any work put
+  // after the paints looks at it.
+  if (win && win->isVisible())
+    for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   coverWith(i);
 }
 
@@ -255,24 +261,45 @@ void Wizard::readyNextSoon() {
     auto at = std::find(r.begin(), r.end(), cur);
     // Before the later pages are built there is none to ready.
     if (at == r.end() || static_cast<size_t>(r.back()) >= pages.size()) return;
-    // Pictures of whole pages for their first frame are made only where
-    // text has no colour fringes: those are drawn on the window alone.
-    const bool still = !kit::fringedText();
-    if (at + 1 != r.end()) {
-      page& p = pages[static_cast<size_t>(*(at + 1))];
-      // Drawn again when it changed, or when it was readied at another size
-      // (the window's, or its header's, changed since), or before it first
-      // leaves pictures of its widgets and texts for its visit; and each
-      // time for its picture, which must show it as it stands now.
-      const bool changed = p.ahead && p.ahead();
-      const QSize size = areaFor(*(at + 1));
-      if (still || changed || (p.obj && p.obj->size() != size) || !p.pictured)
-        if (readyOffscreen(body, p.obj, size, still ? &p.still : nullptr)) p.pictured = true;
-    }
-    // The page Back leads to, as it stands once hidden.
-    if (const int b = backFrom(cur); still && b >= 0 && b != cur)
-      readyOffscreen(body, pages[static_cast<size_t>(b)].obj, areaFor(b), &pages[static_cast<size_t>(b)].still);
+    if (at + 1 == r.end()) return;
+    page& p = pages[static_cast<size_t>(*(at + 1))];
+    // Drawn again when it changed, or when it was readied at another size
+    // (the window's, or its header's, changed since), or before it first
+    // leaves pictures of its widgets and texts for its visit.
+    const bool changed = p.ahead && p.ahead();
+    const QSize size = areaFor(*(at + 1));
+    if ((changed || (p.obj && p.obj->size() != size) || !p.pictured) && readyOffscreen(body, p.obj, size))
+      p.pictured = true;
   });
+}
+
+int Wizard::nextFrom(int i) const {
+  const std::vector<int> r = order();
+  auto at = std::find(r.begin(), r.end(), i);
+  return at == r.end() || at + 1 == r.end() ? -1 : *(at + 1);
+}
+
+void Wizard::pictureAhead(int step) {
+  guiOnly();
+  // Pictures of whole pages are made only where text has no colour
+  // fringes: those are drawn on the window alone.
+  if (kit::fringedText() || building || helpOpen || !win || !win->isVisible()) return;
+  // After the press has painted; the click comes with the release.
+  afterPaints(this, [this, step, from = cur] {
+    QPushButton* b = step > 0 ? next : back;
+    if (cur != from || building || helpOpen || !b || !b->isDown()) return;
+    // Start over resets every page first, so Welcome cannot be drawn as
+    // it will show; Building and Done are made as a build starts and ends.
+    const int to = step > 0 ? nextFrom(cur) : cur == pDone ? -1 : backFrom(cur);
+    if (to < 0 || to == cur || to == pBuild || to == pDone || size_t(to) >= pages.size()) return;
+    page& p = pages[size_t(to)];
+    if (step > 0 && p.ahead) p.ahead();
+    if (readyOffscreen(body, p.obj, areaFor(to), &p.still)) p.pictured = true;
+  });
+}
+
+void Wizard::dropPictures() {
+  for (page& p : pages) p.still = QImage();
 }
 
 int Wizard::backFrom(int i) const {
@@ -286,15 +313,12 @@ void Wizard::coverWith(int i) {
   guiOnly();
   QImage picture = std::move(pages[size_t(i)].still);
   pages[size_t(i)].still = QImage();
-  // Building and Done are made as a build starts and ends, after any
-  // picture of them could be.
   if (!cover || picture.isNull() || i == pBuild || i == pDone || helpOpen || !win || !win->isVisible() ||
       body->currentWidget() != pages[size_t(i)].obj)
     return;
-  // The header's new look sizes the page area first: the layouts' requests
-  // that would run before the paint run now, so the picture is matched
-  // against the size the page is drawn at.
-  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // Focus that moved into the page (it was on the page left) draws there,
+  // which the picture, made while the page was hidden, does not show.
+  if (QWidget* f = win->focusWidget(); f && pages[size_t(i)].obj->isAncestorOf(f)) return;
   if (cover->cover(std::move(picture))) afterPaints(cover, [c = cover] { c->drop(); });
 }
 
@@ -403,7 +427,7 @@ void Wizard::startOver() {
 
   welcome.reset();
   // Every page may have changed under its picture.
-  for (page& p : pages) p.still = QImage();
+  dropPictures();
   show(pWelcome);
 }
 

@@ -198,6 +198,14 @@ class Wizard : public QObject, public core {
   /// Where Back leads from page `i` on the road: the page before it, or
   /// Welcome from Done (start over); -1 from Welcome.
   [[nodiscard]] int backFrom(int i) const;
+  /// The page after `i` on the road, or -1.
+  [[nodiscard]] int nextFrom(int i) const;
+  /// On a press of Next (`step` 1) or Back (-1): once the press has
+  /// painted, and while the button is still down, draws the page the click
+  /// will lead to off screen into its `page::still`.
+  void pictureAhead(int step);
+  /// Lets go of every page's picture.
+  void dropPictures();
   /// Puts the cover over page `i`, just shown, with its picture, if it has
   /// one of the page area's size, until the frame is on screen.
   void coverWith(int i);

@@ -375,30 +375,59 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
       if (at < 0 || at >= long(r.size()) || r[size_t(at)] == pBuild) return false;
       const int to = r[size_t(at)];
       SCOPED_TRACE(to);
+      // Held down (Next on a page not yet answered is off, so the press is
+      // the button's own state), then the click's change.
+      QPushButton* b = step > 0 ? z.next : z.back;
+      // Welcome is left by its button held down and let go, from the
+      // keyboard: the click that may start getting ready.
+      const bool byKey = step > 0 && z.cur == pWelcome;
+      // Focus on the button, as a click leaves it (or out of the pages).
+      (b->isEnabled() ? static_cast<QWidget*>(b) : z.win)->setFocus();
+      if (byKey) {
+        QTest::keyPress(b, Qt::Key_Space);
+      } else {
+        b->setDown(true);
+        z.pictureAhead(step);
+      }
       EXPECT_TRUE(wtest::waitFor([&] { return !z.pages[size_t(to)].still.isNull(); })) << "a picture of the page";
       const QImage picture = z.pages[size_t(to)].still;
-      // Leaving Welcome by its button, which may start getting ready.
-      if (step > 0 && z.cur == pWelcome)
-        z.onNext();
+      if (byKey)
+        QTest::keyRelease(b, Qt::Key_Space);
       else
         z.move(step);
       EXPECT_EQ(z.cur, to);
+      // Next turned off on the new page sends the focus into it, which its
+      // picture does not show: the page draws itself.
+      if (QWidget* f = z.win->focusWidget(); f && z.pages[size_t(to)].obj->isAncestorOf(f)) {
+        EXPECT_FALSE(z.cover->covering()) << "focus in the page";
+        b->setDown(false);
+        QTest::qWait(50);  // the frame and its layout
+        return true;
+      }
       EXPECT_TRUE(z.cover->covering()) << "the first frame is the picture";
       EXPECT_TRUE(z.pages[size_t(to)].still.isNull()) << "a page shown lets go of its picture";
       EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering(); })) << "the cover drops after the frame";
+      if (byKey)
+        EXPECT_TRUE(std::all_of(z.pages.begin(), z.pages.end(), [](const page& p) { return p.still.isNull(); }))
+            << "let go, the button keeps no picture";
       QTest::qWait(20);
       EXPECT_TRUE(lookAlike(still(onScreen()), still(picture))) << "the page draws what its picture showed";
+      b->setDown(false);
       return true;
     };
     while (change(+1)) {
     }
     while (change(-1)) {
     }
-    // Start over may change any page under its picture: none is used.
+    // Start over changes Welcome before it shows: no picture is drawn.
     z.show(pDone);
-    ASSERT_TRUE(wtest::waitFor([&] { return !z.pages[pWelcome].still.isNull(); }));
+    z.back->setDown(true);
+    z.pictureAhead(-1);
+    QTest::qWait(50);
+    EXPECT_TRUE(z.pages[pWelcome].still.isNull());
     z.startOver();
     EXPECT_FALSE(z.cover->covering());
+    z.back->setDown(false);
   }
 }
 
