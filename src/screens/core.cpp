@@ -55,7 +55,14 @@ std::string core::outClash() const {
   std::filesystem::path data;
   auto it = opt.Cfg.data.find(std::string(hostTarget()));
   if (it != opt.Cfg.data.end()) data = hostinfo::ExpandData(it->second);
-  return hostinfo::OutClash(out, root, data, base::pathFrom(st->Dump));
+  const std::filesystem::path game = base::pathFrom(st->Dump);
+  // A game path clashes only while it is a folder, which the disk says.
+  const bool gameDir = !game.empty() && hostinfo::IsDir(game);
+  clashMemo& m = clash_;
+  if (m.known && m.out == out && m.root == root && m.data == data && m.dump == st->Dump && m.gameDir == gameDir)
+    return m.answer;
+  m = {out, root, data, st->Dump, gameDir, hostinfo::OutClash(out, root, data, game), true};
+  return m.answer;
 }
 
 void core::openFolder(const std::filesystem::path& p) {

@@ -166,6 +166,17 @@ class core {
   /// folder or the game path: "data", "src", "dump" or empty (the Welcome
   /// page warns of it, the Review page too).
   [[nodiscard]] std::string outClash() const;
+  /// The last answer of outClash with what it was worked out from: it is
+  /// asked at every page change and its path rules cost more than the
+  /// change itself.
+  struct clashMemo {
+    std::filesystem::path out, root, data;
+    std::string dump;
+    bool gameDir = false;
+    std::string answer;
+    bool known = false;
+  };
+  mutable clashMemo clash_;
 
   // ---- log (any thread) ----
   std::shared_ptr<base::appLog> log;
