@@ -389,9 +389,7 @@ void Wizard::learnAreaSizes() {
   auto lay = [&](int look) {
     stepRow->setVisible(look == lookSteps);
     titleFont(*this, look == lookBig);
-    // The layouts' requests, each of which asks its parent's in turn, up to
-    // the window: a few rounds reach it.
-    for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settleLayouts();
     return body->height();
   };
   const int now = headerLook(cur);
@@ -483,6 +481,12 @@ void dropLater(QWidget* w) {
   w->hide();
   w->setParent(nullptr);
   deleteAfterPaints(w);
+}
+
+void settleLayouts() {
+  // Each layout's request asks its parent's in turn, up to the window: a
+  // few rounds reach it.
+  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 layoutHold::layoutHold(QWidget* from) {

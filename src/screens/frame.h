@@ -60,6 +60,10 @@ class layoutHold {
   std::vector<QPointer<QLayout>> held_;
 };
 
+/// Runs the layouts' requests waiting now, and those they ask of the
+/// layouts around them, up to the window, as the paint would first.
+void settleLayouts();
+
 /// Takes a widget out of the window and deletes it once control is back in
 /// the event loop: the widget, or one inside it, may be the sender of the
 /// signal that is running now (a part replaced by a click inside it).

@@ -214,7 +214,7 @@ void Wizard::render(int i) {
   if (pages[i].obj) showPage(body, pages[i].obj);
   {
     // The header's changes are laid out once, together.
-    layoutHold hold(title ? title->parentWidget() : nullptr);
+    layoutHold hold = holdHeader();
     setTitle(*this, pages[i].title, i == pWelcome);
     showSteps(i);
     showHeadSub();
@@ -233,18 +233,16 @@ void Wizard::show(int i) {
   {
     // What leaving, the header and entering change is laid out once, as
     // the paint nears, rather than the whole window at each widget shown.
-    layoutHold hold(title ? title->parentWidget() : nullptr);
+    layoutHold hold = holdHeader();
     if (i != cur && pages[cur].leave) pages[cur].leave();
     render(i);
     if (pages[i].enter) pages[i].enter();
     refreshNav();
   }
-  // The layouts' requests that would run before the paint run now, each
-  // asking its parent's in turn up to the window: the page area has its
-  // size for the frame (and for the cover's picture) before any work put
-  // after the paints looks at it.
-  if (win && win->isVisible())
-    for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // The layouts run now rather than just before the paint: the page area
+  // has its size for the frame (and for the cover's picture) before any
+  // work put after the paints looks at it.
+  if (win && win->isVisible()) settleLayouts();
   coverWith(i);
 }
 
@@ -260,8 +258,7 @@ void Wizard::readyNextSoon() {
     std::vector<int> r = order();
     auto at = std::find(r.begin(), r.end(), cur);
     // Before the later pages are built there is none to ready.
-    if (at == r.end() || static_cast<size_t>(r.back()) >= pages.size()) return;
-    if (at + 1 == r.end()) return;
+    if (at == r.end() || at + 1 == r.end() || static_cast<size_t>(*(at + 1)) >= pages.size()) return;
     page& p = pages[static_cast<size_t>(*(at + 1))];
     // Drawn again when it changed, or when it was readied at another size
     // (the window's, or its header's, changed since), or before it first
@@ -273,11 +270,15 @@ void Wizard::readyNextSoon() {
   });
 }
 
-int Wizard::nextFrom(int i) const {
+int Wizard::along(int i, int step) const {
   const std::vector<int> r = order();
   auto at = std::find(r.begin(), r.end(), i);
-  return at == r.end() || at + 1 == r.end() ? -1 : *(at + 1);
+  if (at == r.end()) return -1;
+  const long pos = (at - r.begin()) + step;
+  return pos < 0 || pos >= static_cast<long>(r.size()) ? -1 : r[static_cast<size_t>(pos)];
 }
+
+layoutHold Wizard::holdHeader() const { return layoutHold(title ? title->parentWidget() : nullptr); }
 
 void Wizard::pictureAhead(int step) {
   guiOnly();
@@ -288,10 +289,10 @@ void Wizard::pictureAhead(int step) {
   afterPaints(this, [this, step, from = cur] {
     QPushButton* b = step > 0 ? next : back;
     if (cur != from || building || helpOpen || !b || !b->isDown()) return;
-    // Start over resets every page first, so Welcome cannot be drawn as
-    // it will show; Building and Done are made as a build starts and ends.
-    const int to = step > 0 ? nextFrom(cur) : cur == pDone ? -1 : backFrom(cur);
-    if (to < 0 || to == cur || to == pBuild || to == pDone || size_t(to) >= pages.size()) return;
+    // Back on Done is start over, which resets every page before Welcome
+    // shows; Building and Done are made as a build starts and ends.
+    const int to = cur == pDone ? -1 : along(cur, step);
+    if (to < 0 || to == pBuild || to == pDone || size_t(to) >= pages.size()) return;
     page& p = pages[size_t(to)];
     if (step > 0 && p.ahead) p.ahead();
     if (readyOffscreen(body, p.obj, areaFor(to), &p.still)) p.pictured = true;
@@ -302,18 +303,11 @@ void Wizard::dropPictures() {
   for (page& p : pages) p.still = QImage();
 }
 
-int Wizard::backFrom(int i) const {
-  if (i == pDone) return pWelcome;
-  const std::vector<int> r = order();
-  auto at = std::find(r.begin(), r.end(), i);
-  return at == r.end() || at == r.begin() ? -1 : *(at - 1);
-}
-
 void Wizard::coverWith(int i) {
   guiOnly();
   QImage picture = std::move(pages[size_t(i)].still);
   pages[size_t(i)].still = QImage();
-  if (!cover || picture.isNull() || i == pBuild || i == pDone || helpOpen || !win || !win->isVisible() ||
+  if (!cover || picture.isNull() || helpOpen || !win || !win->isVisible() ||
       body->currentWidget() != pages[size_t(i)].obj)
     return;
   // Focus that moved into the page (it was on the page left) draws there,
@@ -323,12 +317,7 @@ void Wizard::coverWith(int i) {
 }
 
 void Wizard::move(int step) {
-  std::vector<int> r = order();
-  auto at = std::find(r.begin(), r.end(), cur);
-  if (at == r.end()) return;
-  long pos = (at - r.begin()) + step;
-  if (pos < 0 || pos >= static_cast<long>(r.size())) return;
-  show(r[static_cast<size_t>(pos)]);
+  if (const int to = along(cur, step); to >= 0) show(to);
 }
 
 void Wizard::refreshNav() {
@@ -359,7 +348,7 @@ void Wizard::onNext() {
     case pWelcome:
       {
         // The chip that getting ready shows is laid out with the page change.
-        layoutHold hold(title ? title->parentWidget() : nullptr);
+        layoutHold hold = holdHeader();
         welcome.leaveWelcome();
         if (nextStartsChecks()) checks.runChecks();
       }

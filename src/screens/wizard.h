@@ -85,6 +85,7 @@ class tipLayer;
 namespace screens {
 
 
+class layoutHold;
 class mainWindow;
 
 /// The Next button's label for a page: its own, else "Start" on page 0
@@ -195,11 +196,11 @@ class Wizard : public QObject, public core {
   /// waiting now has been drawn: many calls in one turn ready it once.
   void readyNextSoon() override;
   bool nextPending = false;
-  /// Where Back leads from page `i` on the road: the page before it, or
-  /// Welcome from Done (start over); -1 from Welcome.
-  [[nodiscard]] int backFrom(int i) const;
-  /// The page after `i` on the road, or -1.
-  [[nodiscard]] int nextFrom(int i) const;
+  /// The page `step` pages from `i` along the road, or -1 past its ends
+  /// or when `i` is not on it.
+  [[nodiscard]] int along(int i, int step) const;
+  /// Holds the header's layouts and those up to the window (layoutHold).
+  [[nodiscard]] layoutHold holdHeader() const;
   /// On a press of Next (`step` 1) or Back (-1): once the press has
   /// painted, and while the button is still down, draws the page the click
   /// will lead to off screen into its `page::still`.

@@ -431,6 +431,22 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
   }
 }
 
+TEST_F(window, APictureDrawnWhileNextIsHeldGoesWhenItIsLetGoOffTheButton) {
+  if (kit::fringedText()) GTEST_SKIP() << "no pictures of pages where text has colour fringes";
+  Wizard& z = make(latePages());
+  z.doctor = runner::Doctor{};
+  ASSERT_TRUE(shownWithEveryPage(z));
+  z.welcome.setPath("fresh");
+  const int after = z.along(z.cur, +1);
+  ASSERT_GE(after, 0);
+  QTest::mousePress(z.next, Qt::LeftButton);
+  EXPECT_TRUE(wtest::waitFor([&] { return !z.pages[size_t(after)].still.isNull(); })) << "drawn while held";
+  // Let go off the button: no click, and no signal from the button either.
+  QTest::mouseRelease(z.next, Qt::LeftButton, {}, QPoint(-5, -5));
+  EXPECT_TRUE(wtest::waitFor([&] { return z.pages[size_t(after)].still.isNull(); })) << "let go, it goes";
+  EXPECT_EQ(z.cur, int(pWelcome));
+}
+
 TEST_F(window, AnUnreadableSettingsFileGivesEmptySettings) {
   // settings.json as a folder: reading it fails, and so does every write.
   fs::create_directories(settingsFile());
