@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace kit {
 
@@ -22,13 +23,19 @@ bool stillCover::fits(const QImage& picture) const {
   return !picture.isNull() && picture.devicePixelRatio() == dpr && picture.size() == p->size() * dpr;
 }
 
-bool stillCover::cover(QImage picture) {
+bool stillCover::cover(QImage picture, QRect hole) {
   if (!fits(picture)) {
     drop();
     return false;
   }
   picture_ = std::move(picture);
   setGeometry(parentWidget()->rect());
+  // Masked, the cover is opaque only where it shows: the widgets in the
+  // hole are drawn as usual, and nothing else beneath it.
+  if (hole.isEmpty())
+    clearMask();
+  else
+    setMask(QRegion(rect()).subtracted(QRegion(hole)));
   raise();
   show();
   update();
@@ -37,6 +44,7 @@ bool stillCover::cover(QImage picture) {
 
 void stillCover::drop() {
   hide();
+  clearMask();
   picture_ = QImage();
 }
 
@@ -45,6 +53,13 @@ void stillCover::paintEvent(QPaintEvent* e) {
   const QRect r = e->rect();
   const qreal dpr = picture_.devicePixelRatio();
   p.drawImage(r, picture_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+}
+
+bool drawsFocus(const QWidget* w) {
+  // A scroll area draws only its frame; what it holds draws itself, and
+  // none of that has the focus.
+  if (const auto* a = qobject_cast<const QScrollArea*>(w)) return a->frameShape() != QFrame::NoFrame;
+  return true;
 }
 
 bool stillCover::eventFilter(QObject* o, QEvent* e) {

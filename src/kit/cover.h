@@ -12,7 +12,9 @@ namespace kit {
 /// rather than widget by widget, and its own widgets draw the same pixels
 /// once the cover is dropped. It takes no input (the page beneath gets the
 /// pointer) and no focus. It drops itself when its parent takes a size the
-/// picture was not made at.
+/// picture was not made at. A hole may be left in it, where a widget of the
+/// page draws itself: the one focus moved into, whose look the picture,
+/// made while the page was hidden, cannot show.
 ///
 ///   auto* c = new kit::stillCover(stack);
 ///   c->cover(std::move(picture));   // shown, above every sibling
@@ -21,9 +23,10 @@ class stillCover : public QWidget {
  public:
   explicit stillCover(QWidget* parent);
 
-  /// Shows `picture` over the parent; false (and nothing shown) when the
-  /// picture is not the parent's size at its pixel ratio.
-  bool cover(QImage picture);
+  /// Shows `picture` over the parent, but for `hole` (in the parent's
+  /// coordinates); false (and nothing shown) when the picture is not the
+  /// parent's size at its pixel ratio.
+  bool cover(QImage picture, QRect hole = {});
   /// Hides the cover and lets go of its picture.
   void drop();
   /// Whether it covers its parent now.
@@ -37,5 +40,10 @@ class stillCover : public QWidget {
   [[nodiscard]] bool fits(const QImage& picture) const;
   QImage picture_;
 };
+
+/// Whether `w` draws itself otherwise while it has focus: a widget of
+/// the kinds that show focus does, a scroll area without a frame (what
+/// focus lands on when the button that had it turns off) does not.
+[[nodiscard]] bool drawsFocus(const QWidget* w);
 
 }  // namespace kit

@@ -290,9 +290,11 @@ void Wizard::pictureAhead(int step) {
     QPushButton* b = step > 0 ? next : back;
     if (cur != from || building || helpOpen || !b || !b->isDown()) return;
     // Back on Done is start over, which resets every page before Welcome
-    // shows; Building and Done are made as a build starts and ends.
+    // shows; Done is made as a build ends. Building starts its build on
+    // entry, which shows on it only once the build reports, after its
+    // first frame (but for its bar's pulse, which starts moving then).
     const int to = cur == pDone ? -1 : along(cur, step);
-    if (to < 0 || to == pBuild || to == pDone || size_t(to) >= pages.size()) return;
+    if (to < 0 || to == pDone || size_t(to) >= pages.size()) return;
     page& p = pages[size_t(to)];
     if (step > 0 && p.ahead) p.ahead();
     if (readyOffscreen(body, p.obj, areaFor(to), &p.still)) p.pictured = true;
@@ -310,10 +312,13 @@ void Wizard::coverWith(int i) {
   if (!cover || picture.isNull() || helpOpen || !win || !win->isVisible() ||
       body->currentWidget() != pages[size_t(i)].obj)
     return;
-  // Focus that moved into the page (it was on the page left) draws there,
-  // which the picture, made while the page was hidden, does not show.
-  if (QWidget* f = win->focusWidget(); f && pages[size_t(i)].obj->isAncestorOf(f)) return;
-  if (cover->cover(std::move(picture))) afterPaints(cover, [c = cover] { c->drop(); });
+  // Focus that moved into the page (Next, focused, turned off on it) draws
+  // there, which the picture, made while the page was hidden, does not
+  // show: that widget draws itself, through a hole in the cover.
+  QRect hole;
+  if (QWidget* f = win->focusWidget(); f && pages[size_t(i)].obj->isAncestorOf(f) && kit::drawsFocus(f))
+    hole = QRect(f->mapTo(body, QPoint(0, 0)), f->size());
+  if (cover->cover(std::move(picture), hole)) afterPaints(cover, [c = cover] { c->drop(); });
 }
 
 void Wizard::move(int step) {

@@ -1,5 +1,6 @@
 // Kit widgets: panels, pills, bars, stepper, choice cards, segmented control,
 // outline button, notices and tips.
+#include "kit/cover.h"
 #include "kit/kit.h"
 #include "kit/wraptext.h"
 
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QPainter>
 #include <QTest>
 #include <QHBoxLayout>
@@ -935,4 +938,42 @@ TEST_F(Kit, KeptPicturesShowEachLookAsTheWidgetPaintsIt) {
     e->setFocusPolicy(Qt::NoFocus);  // a focused entry's cursor blinks: it paints itself
     return e;
   }, entryRows);
+}
+
+TEST_F(Kit, ACoverShowsItsPictureButWhereAFocusedWidgetDrawsItself) {
+  QWidget host;
+  host.resize(240, 120);
+  auto* entry = new QLineEdit(&host);
+  entry->setGeometry(20, 20, 160, 30);
+  auto* cover = new stillCover(&host);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  entry->setFocus();
+  QImage picture(host.size() * host.devicePixelRatioF(), QImage::Format_RGB32);
+  picture.setDevicePixelRatio(host.devicePixelRatioF());
+  picture.fill(Qt::magenta);
+  auto onScreen = [&] {
+    QTest::qWait(20);
+    return host.screen()->grabWindow(host.winId()).toImage();
+  };
+  ASSERT_TRUE(cover->cover(picture, entry->geometry()));
+  const QImage shown = onScreen();
+  const QPoint inHole = entry->geometry().center(), outside(200, 100);
+  EXPECT_NE(shown.pixel(inHole), QColor(Qt::magenta).rgb()) << "the focused entry draws itself";
+  EXPECT_EQ(shown.pixel(outside), QColor(Qt::magenta).rgb()) << "the picture elsewhere";
+  // Used again without a hole, it covers all.
+  cover->drop();
+  ASSERT_TRUE(cover->cover(picture));
+  EXPECT_EQ(onScreen().pixel(inHole), QColor(Qt::magenta).rgb());
+  cover->drop();
+  EXPECT_NE(onScreen().pixel(outside), QColor(Qt::magenta).rgb()) << "dropped, the host shows";
+  EXPECT_FALSE(cover->cover(picture.scaled(10, 10))) << "a picture of another size is not shown";
+
+  // Where focus draws: a frameless scroll area (what a page lands focus
+  // on) shows nothing of it.
+  QScrollArea bare, framed;
+  bare.setFrameShape(QFrame::NoFrame);
+  EXPECT_FALSE(drawsFocus(&bare));
+  EXPECT_TRUE(drawsFocus(&framed));
+  EXPECT_TRUE(drawsFocus(entry));
 }

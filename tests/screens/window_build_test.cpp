@@ -4,6 +4,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QScreen>
 
 #include <atomic>
 #include <condition_variable>
@@ -11,6 +14,8 @@
 #include <thread>
 
 #include "../runner/fixture.h"
+#include "kit/cover.h"
+#include "kit/ink.h"
 #include "kit/logpane.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
@@ -20,6 +25,7 @@
 #include "screens/parts.h"
 #include "fake_steps.h"
 #include "window_fixture.h"
+#include "../fixtures/pixels.h"
 
 using namespace kit;  // the window is built from the kit's widgets
 
@@ -209,6 +215,45 @@ TEST_F(building, ItIsReadiedAheadWhileReviewIsInFrontAndStartsOnlyOnEntry) {
   EXPECT_FALSE(first) << "the ended build's rows are made anew";
   EXPECT_TRUE(allWaiting());
   EXPECT_EQ(started(), 1u);
+}
+
+TEST_F(building, ItsFirstFrameIsThePictureDrawnWhileBuildWasHeld) {
+  if (kit::fringedText()) GTEST_SKIP() << "no pictures of pages where text has colour fringes";
+  // Built as the program builds it: the header's heights are learnt once
+  // it is on screen, so Building's picture has its page's size.
+  screens::Options o = wtest::options();
+  o.LatePages = true;
+  Wizard& z = make(o);
+  steps->readyToBuild(z, home / "velocitune.iso", {"windows", "steamos"});
+  fakeAfter after;  // no redraw from the build: the page as it starts
+  z.partsAfter = after.hook();
+  z.win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
+  ASSERT_TRUE(wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); }));
+  z.show(pReview);
+  ASSERT_TRUE(wtest::waitFor([&] { return !z.build.buildParts->rows.empty(); }));
+  z.next->setFocus();
+  z.next->setDown(true);
+  z.pictureAhead(+1);
+  ASSERT_TRUE(wtest::waitFor([&] { return !z.pages[pBuild].still.isNull(); })) << "drawn while held";
+  const QImage picture = z.pages[pBuild].still;
+  z.move(+1);
+  ASSERT_TRUE(z.building);
+  EXPECT_TRUE(z.cover->covering()) << "the first frame is the picture";
+  EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering(); })) << "the cover drops after the frame";
+  QTest::qWait(20);
+  // The bar's pulse moves from the start on: blanked in both.
+  auto still = [&](QImage i) {
+    i = i.convertToFormat(QImage::Format_RGB32);
+    QPainter p(&i);
+    p.fillRect(QRect(z.build.bar->mapTo(z.body, QPoint(0, 0)), z.build.bar->size()), Qt::black);
+    return i;
+  };
+  const QPoint at = z.body->mapTo(z.win, QPoint(0, 0));
+  const QImage shown =
+      z.win->screen()->grabWindow(z.win->winId(), at.x(), at.y(), z.body->width(), z.body->height()).toImage();
+  EXPECT_TRUE(lookAlike(still(shown), still(picture))) << "the page draws what its picture showed";
+  z.next->setDown(false);
 }
 
 TEST_F(building, CopyTakesEveryKeptLineOfAPart) {

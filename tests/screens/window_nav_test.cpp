@@ -359,15 +359,20 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
       const QPoint at = z.body->mapTo(z.win, QPoint(0, 0));
       return z.win->screen()->grabWindow(z.win->winId(), at.x(), at.y(), z.body->width(), z.body->height()).toImage();
     };
-    // A spinner turns between the picture and the page's own paint: where
-    // one shows, both are blanked.
+    // A spinner turns between the picture and the page's own paint, and
+    // the widget focus moved into draws itself: where they show, both are
+    // blanked.
     auto still = [&](QImage i) {
       i = i.convertToFormat(QImage::Format_RGB32);
       QPainter p(&i);
+      auto blank = [&](const QWidget* w) { p.fillRect(QRect(w->mapTo(z.body, QPoint(0, 0)), w->size()), Qt::black); };
       for (const kit::spinner* s : z.body->currentWidget()->findChildren<kit::spinner*>())
-        if (s->isVisible()) p.fillRect(QRect(s->mapTo(z.body, QPoint(0, 0)), s->size()), Qt::black);
+        if (s->isVisible()) blank(s);
+      if (QWidget* f = z.win->focusWidget(); f && z.body->currentWidget()->isAncestorOf(f) && kit::drawsFocus(f))
+        blank(f);
       return i;
     };
+    int focusIn = 0;
     // Changes by `step` along the road; false when the road ends there.
     auto change = [&](int step) {
       const std::vector<int> r = z.order();
@@ -397,12 +402,14 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
         z.move(step);
       EXPECT_EQ(z.cur, to);
       // Next turned off on the new page sends the focus into it, which its
-      // picture does not show: the page draws itself.
-      if (QWidget* f = z.win->focusWidget(); f && z.pages[size_t(to)].obj->isAncestorOf(f)) {
-        EXPECT_FALSE(z.cover->covering()) << "focus in the page";
-        b->setDown(false);
-        QTest::qWait(50);  // the frame and its layout
-        return true;
+      // picture does not show: that widget draws itself, in a hole.
+      if (QWidget* f = z.win->focusWidget(); f && z.pages[size_t(to)].obj->isAncestorOf(f)) ++focusIn;
+      if (QWidget* f = z.win->focusWidget(); f && z.pages[size_t(to)].obj->isAncestorOf(f) && kit::drawsFocus(f)) {
+        const QRect at(f->mapTo(z.body, QPoint(0, 0)), f->size());
+        EXPECT_FALSE(z.cover->mask().contains(at.center())) << "a hole where focus is";
+        EXPECT_TRUE(z.cover->mask().contains(QPoint(at.center().x(), at.bottom() + 1)) ||
+                    at.bottom() + 1 >= z.body->height())
+            << "covered around it";
       }
       EXPECT_TRUE(z.cover->covering()) << "the first frame is the picture";
       EXPECT_TRUE(z.pages[size_t(to)].still.isNull()) << "a page shown lets go of its picture";
@@ -419,6 +426,8 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
     }
     while (change(-1)) {
     }
+    // Your game, not yet answered, turns Next off as it shows.
+    if (std::string(path) == "fresh") EXPECT_GT(focusIn, 0) << "focus moved into a page on the way";
     // Start over changes Welcome before it shows: no picture is drawn.
     z.show(pDone);
     z.back->setDown(true);
