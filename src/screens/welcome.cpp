@@ -296,10 +296,12 @@ QWidget* welcomeView::pathChoice() {
   return box;
 }
 
-void welcomeView::syncPath() {
+void welcomeView::syncPath() { showPathAs(w.st->Path); }
+
+void welcomeView::showPathAs(const std::string& path) {
   guiOnly();
-  for (auto& [key, card] : pathTiles) card->setOn(key == w.st->Path);
-  if (pathHelp) pathHelp->SetText(qs(pathHelpText(w.st->Path)));
+  for (auto& [key, card] : pathTiles) card->setOn(key == path);
+  if (pathHelp) pathHelp->SetText(qs(pathHelpText(path)));
 }
 
 void welcomeView::setPath(const std::string& path) {

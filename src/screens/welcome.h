@@ -61,6 +61,9 @@ class welcomeView : public QObject {
   QWidget* pathChoice();
   /// The cards and the help line follow the state's path.
   void syncPath();
+  /// The cards and the help line show `path` chosen, whatever the state's
+  /// is: for a picture of the page as Start over leaves it.
+  void showPathAs(const std::string& path);
   /// Chooses "fresh" or "update": saved when it changes, the cards follow.
   void setPath(const std::string& path);
   /// Shows or hides the output folder's clash warning (opening the fold

@@ -289,16 +289,39 @@ void Wizard::pictureAhead(int step) {
   afterPaints(this, [this, step, from = cur] {
     QPushButton* b = step > 0 ? next : back;
     if (cur != from || building || helpOpen || !b || !b->isDown()) return;
-    // Back on Done is start over, which resets every page before Welcome
-    // shows; Done is made as a build ends. Building starts its build on
-    // entry, which shows on it only once the build reports, after its
-    // first frame (but for its bar's pulse, which starts moving then).
-    const int to = cur == pDone ? -1 : along(cur, step);
+    if (cur == pDone) {
+      if (step < 0) pictureStartOver();
+      return;
+    }
+    // Done is made as a build ends. Building starts its build on entry,
+    // which shows on it only once the build reports, after its first frame
+    // (but for its bar's pulse, which starts moving then).
+    const int to = along(cur, step);
     if (to < 0 || to == pDone || size_t(to) >= pages.size()) return;
     page& p = pages[size_t(to)];
     if (step > 0 && p.ahead) p.ahead();
     if (readyOffscreen(body, p.obj, areaFor(to), &p.still)) p.pictured = true;
   });
+}
+
+model::State Wizard::freshState() const {
+  model::State s = model::State::New(cfg, hostTarget());
+  if (!opt.PatchFrom.empty()) {
+    s.PatchFrom = opt.PatchFrom;
+    s.Path = "update";
+  }
+  return s;
+}
+
+void Wizard::pictureStartOver() {
+  // Of what Welcome shows, start over changes the path cards alone: they
+  // are set as it leaves them for the picture and put back. A clash of
+  // the output folder may change with the game it forgets: no picture then.
+  QWidget* obj = pages[pWelcome].obj;
+  if (!obj || !outClash().empty()) return;
+  welcome.showPathAs(freshState().Path);
+  readyOffscreen(body, obj, areaFor(pWelcome), &pages[pWelcome].still);
+  welcome.syncPath();
 }
 
 void Wizard::dropPictures() {
@@ -397,11 +420,7 @@ void Wizard::askPaintFirst() {
 
 void Wizard::startOver() {
   askPaintFirst();
-  *st = model::State::New(cfg, hostTarget());
-  if (!opt.PatchFrom.empty()) {
-    st->PatchFrom = opt.PatchFrom;
-    st->Path = "update";
-  }
+  *st = freshState();
   settings.path.clear();
   settings.jobs = 0;
   settings.targets.clear();
@@ -420,8 +439,11 @@ void Wizard::startOver() {
   build.reset();
 
   welcome.reset();
-  // Every page may have changed under its picture.
+  // Every page may have changed under its picture, but for Welcome's,
+  // made for what start over leaves.
+  QImage welcomeStill = std::move(pages[pWelcome].still);
   dropPictures();
+  pages[pWelcome].still = std::move(welcomeStill);
   show(pWelcome);
 }
 

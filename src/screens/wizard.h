@@ -205,6 +205,10 @@ class Wizard : public QObject, public core {
   /// painted, and while the button is still down, draws the page the click
   /// will lead to off screen into its `page::still`.
   void pictureAhead(int step);
+  /// Draws Welcome as start over will show it into its `page::still`.
+  void pictureStartOver();
+  /// The state start over begins anew with.
+  [[nodiscard]] model::State freshState() const;
   /// Lets go of every page's picture.
   void dropPictures();
   /// Puts the cover over page `i`, just shown, with its picture, if it has

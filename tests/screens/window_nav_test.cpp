@@ -428,14 +428,20 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
     }
     // Your game, not yet answered, turns Next off as it shows.
     if (std::string(path) == "fresh") EXPECT_GT(focusIn, 0) << "focus moved into a page on the way";
-    // Start over changes Welcome before it shows: no picture is drawn.
+    // Start over: Welcome is drawn as it leaves it, the path cleared.
     z.show(pDone);
+    QTest::qWait(20);
+    z.back->setFocus();
     z.back->setDown(true);
     z.pictureAhead(-1);
-    QTest::qWait(50);
-    EXPECT_TRUE(z.pages[pWelcome].still.isNull());
+    ASSERT_TRUE(wtest::waitFor([&] { return !z.pages[pWelcome].still.isNull(); }));
+    const QImage welcome = z.pages[pWelcome].still;
+    EXPECT_EQ(z.st->Path, path) << "drawing it changes nothing";
     z.startOver();
-    EXPECT_FALSE(z.cover->covering());
+    EXPECT_TRUE(z.cover->covering());
+    EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering(); }));
+    QTest::qWait(20);
+    EXPECT_TRUE(lookAlike(still(onScreen()), still(welcome))) << "Welcome draws what its picture showed";
     z.back->setDown(false);
   }
 }
