@@ -95,8 +95,10 @@ struct picture {
   QImage image;
 };
 
-// A widget's last few looks: hovered and not, pressed, disabled.
-constexpr size_t kLooks = 4;
+// A widget's last looks. A footer button alone goes through a dozen in a
+// walk along the pages: each text with the pointer over it or not, held
+// down, focused, turned off; a few pictures of its size cost little.
+constexpr size_t kLooks = 16;
 
 class keeper : public QObject {
 public:

@@ -34,6 +34,7 @@ void stepper::set(const QStringList& newLabels, int current) {
   if (remade) {
     for (quietText* q : labels_) {
       grid_->removeWidget(q);
+      q->hide();  // gone from the row at once, not at its deletion
       q->deleteLater();
     }
     labels_.clear();
@@ -44,6 +45,7 @@ void stepper::set(const QStringList& newLabels, int current) {
       q->setElide(true);
       q->setToolTip(newLabels[i]);
       grid_->addWidget(q, 0, i);
+      q->show();  // at once, rather than queued as a widget added to a row on screen is
       grid_->setColumnStretch(i, 1);
       labels_.append(q);
     }

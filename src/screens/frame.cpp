@@ -170,6 +170,8 @@ QWidget* Wizard::header() {
   title->setObjectName("pageTitle");
   lowerCol->addWidget(title);
   col->addWidget(lower);
+  head = top;
+  headCover = new kit::stillCover(top);
   return top;
 }
 
@@ -318,9 +320,11 @@ void Wizard::showSteps(int i) {
   stepRow->show();
 }
 
-void Wizard::showHeadSub() {
+void Wizard::showHeadSub() { showHeadSub(cur); }
+
+void Wizard::showHeadSub(int i) {
   const char* text = "Build wizard";
-  if (cur != pWelcome) {
+  if (i != pWelcome) {
     if (st->Path == "update")
       text = "Play \u00b7 Update build";
     else if (!st->Path.empty())
@@ -350,6 +354,60 @@ void Wizard::showChip() {
     return;
   }
   chipW->set(pill::neutral, "");
+}
+
+void Wizard::headerAs(int i) {
+  setTitle(*this, pages[size_t(i)].title, i == pWelcome);
+  showSteps(i);
+  showHeadSub(i);
+  showChip();
+}
+
+QString Wizard::headerKey() const {
+  QStringList k{title->text(), QString::number(title->font().pixelSize()), headSub->Text()};
+  if (stepRow && !stepRow->isHidden()) k << step->Text() << steps->names.join('|') << QString::number(steps->cur);
+  if (chipW && !chipW->isHidden()) k << QString::number(int(chipW->kind)) << chipW->Text();
+  return k.join('\n');
+}
+
+void Wizard::pictureHeader(int i, bool checkingThen) {
+  guiOnly();
+  headStill = QImage();
+  if (!head || !headCover || !stepRow || !win || !win->isVisible()) return;
+  // The header is set as page `i` will show it and laid out at the height
+  // that gives, alone: what holds it keeps its layout, so nothing else
+  // moves. Drawn, it is put back as it was, all in this turn of the event
+  // loop, so none of it is seen.
+  std::vector<QPointer<QLayout>> around;  // from the window's inwards
+  for (QWidget* w = head->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+    if (w->layout()) around.insert(around.begin(), w->layout());
+  {
+  const layoutHold hold(head->parentWidget());
+  const QSize was = head->size();
+  const bool checkingNow = checking;
+  checking = checkingThen;
+  headerAs(i);
+  checking = checkingNow;
+  settleLayouts();
+  const int h = head->hasHeightForWidth() ? head->heightForWidth(was.width()) : head->sizeHint().height();
+  head->resize(was.width(), std::max(h, head->minimumSizeHint().height()));
+  settleLayouts();
+  const qreal dpr = head->devicePixelRatioF();
+  QImage picture((QSizeF(head->size()) * dpr).toSize(), QImage::Format_RGB32);
+  picture.setDevicePixelRatio(dpr);
+  picture.fill(win->palette().color(QPalette::Window));
+  head->render(&picture);
+  headKey = headerKey();
+  headStill = std::move(picture);
+  headerAs(cur);
+  head->resize(was);
+  settleLayouts();
+  }
+  // What they were asked while held was dropped, and a layout asked once
+  // asks no more until it has laid out: each lays out again at the sizes
+  // it keeps, and asks anew for the click's changes.
+  for (const QPointer<QLayout>& l : around)
+    if (l) l->activate();
 }
 
 namespace {

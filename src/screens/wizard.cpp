@@ -299,8 +299,11 @@ void Wizard::pictureAhead(int step) {
     const int to = along(cur, step);
     if (to < 0 || to == pDone || size_t(to) >= pages.size()) return;
     page& p = pages[size_t(to)];
+    // Leaving Welcome by Next starts getting ready, which the chip shows.
+    const bool checksThen = checking || (step > 0 && nextStartsChecks());
     if (step > 0 && p.ahead) p.ahead();
     if (readyOffscreen(body, p.obj, areaFor(to), &p.still)) p.pictured = true;
+    pictureHeader(to, checksThen);
   });
 }
 
@@ -322,14 +325,21 @@ void Wizard::pictureStartOver() {
   welcome.showPathAs(freshState().Path);
   readyOffscreen(body, obj, areaFor(pWelcome), &pages[pWelcome].still);
   welcome.syncPath();
+  pictureHeader(pWelcome, checking);
 }
 
 void Wizard::dropPictures() {
   for (page& p : pages) p.still = QImage();
+  headStill = QImage();
 }
 
 void Wizard::coverWith(int i) {
   guiOnly();
+  // The header's picture, while it shows what the header now does.
+  if (QImage picture = std::exchange(headStill, QImage()); !picture.isNull() && headCover && !helpOpen &&
+                                                          win && win->isVisible() && headerKey() == headKey &&
+                                                          headCover->cover(std::move(picture)))
+    afterPaints(headCover, [c = headCover] { c->drop(); });
   QImage picture = std::move(pages[size_t(i)].still);
   pages[size_t(i)].still = QImage();
   if (!cover || picture.isNull() || helpOpen || !win || !win->isVisible() ||
@@ -441,9 +451,10 @@ void Wizard::startOver() {
   welcome.reset();
   // Every page may have changed under its picture, but for Welcome's,
   // made for what start over leaves.
-  QImage welcomeStill = std::move(pages[pWelcome].still);
+  QImage welcomeStill = std::move(pages[pWelcome].still), headerStill = std::move(headStill);
   dropPictures();
   pages[pWelcome].still = std::move(welcomeStill);
+  headStill = std::move(headerStill);
   show(pWelcome);
 }
 

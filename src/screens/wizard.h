@@ -247,6 +247,20 @@ class Wizard : public QObject, public core {
   /// shown at, else the one the header's look for it gives.
   [[nodiscard]] QSize areaFor(int i) const;
   void showHeadSub();
+  /// The header's sub line as page `i` shows it.
+  void showHeadSub(int i);
+  /// The header's title, steps, sub line and chip as page `i` shows them.
+  void headerAs(int i);
+  /// What the header shows now, to tell whether its picture still holds.
+  [[nodiscard]] QString headerKey() const;
+  /// Draws the header as page `i` will show it (getting ready running then
+  /// or not, as `checkingThen`) into `headStill`, and puts it back.
+  void pictureHeader(int i, bool checkingThen);
+  QWidget* head = nullptr;  ///< the header, above the page area
+  /// Lies over the header for the first frame of a page change.
+  kit::stillCover* headCover = nullptr;
+  QImage headStill;  ///< the header's picture for the page change held down
+  QString headKey;   ///< what the header showed in it
   void showChip() override;
   [[nodiscard]] size_t wantedTargets() const;
   /// The one thing to fix first, or none.

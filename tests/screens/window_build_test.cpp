@@ -15,6 +15,7 @@
 
 #include "../runner/fixture.h"
 #include "kit/cover.h"
+#include "kit/icons.h"
 #include "kit/ink.h"
 #include "kit/logpane.h"
 #include "kit/pathlabel.h"
@@ -236,11 +237,13 @@ TEST_F(building, ItsFirstFrameIsThePictureDrawnWhileBuildWasHeld) {
   z.next->setDown(true);
   z.pictureAhead(+1);
   ASSERT_TRUE(wtest::waitFor([&] { return !z.pages[pBuild].still.isNull(); })) << "drawn while held";
-  const QImage picture = z.pages[pBuild].still;
+  const QImage picture = z.pages[pBuild].still, head = z.headStill;
   z.move(+1);
   ASSERT_TRUE(z.building);
   EXPECT_TRUE(z.cover->covering()) << "the first frame is the picture";
-  EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering(); })) << "the cover drops after the frame";
+  EXPECT_TRUE(z.headCover->covering()) << "and the header's, its title alone";
+  EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering() && !z.headCover->covering(); }))
+      << "the covers drop after the frame";
   QTest::qWait(20);
   // The bar's pulse moves from the start on: blanked in both.
   auto still = [&](QImage i) {
@@ -253,6 +256,18 @@ TEST_F(building, ItsFirstFrameIsThePictureDrawnWhileBuildWasHeld) {
   const QImage shown =
       z.win->screen()->grabWindow(z.win->winId(), at.x(), at.y(), z.body->width(), z.body->height()).toImage();
   EXPECT_TRUE(lookAlike(still(shown), still(picture))) << "the page draws what its picture showed";
+  // The header's chip may turn a spinner: blanked in both.
+  auto headStill = [&](QImage i) {
+    i = i.convertToFormat(QImage::Format_RGB32);
+    QPainter p(&i);
+    for (const kit::spinner* s : z.head->findChildren<kit::spinner*>())
+      if (s->isVisible()) p.fillRect(QRect(s->mapTo(z.head, QPoint(0, 0)), s->size()), Qt::black);
+    return i;
+  };
+  const QPoint top = z.head->mapTo(z.win, QPoint(0, 0));
+  const QImage headShown =
+      z.win->screen()->grabWindow(z.win->winId(), top.x(), top.y(), z.head->width(), z.head->height()).toImage();
+  EXPECT_TRUE(lookAlike(headStill(headShown), headStill(head))) << "so does the header";
   z.next->setDown(false);
 }
 

@@ -372,6 +372,18 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
         blank(f);
       return i;
     };
+    // The header, likewise, with its chip's spinner blanked.
+    auto headOnScreen = [&] {
+      const QPoint at = z.head->mapTo(z.win, QPoint(0, 0));
+      return z.win->screen()->grabWindow(z.win->winId(), at.x(), at.y(), z.head->width(), z.head->height()).toImage();
+    };
+    auto headStill = [&](QImage i) {
+      i = i.convertToFormat(QImage::Format_RGB32);
+      QPainter p(&i);
+      for (const kit::spinner* s : z.head->findChildren<kit::spinner*>())
+        if (s->isVisible()) p.fillRect(QRect(s->mapTo(z.head, QPoint(0, 0)), s->size()), Qt::black);
+      return i;
+    };
     int focusIn = 0;
     // Changes by `step` along the road; false when the road ends there.
     auto change = [&](int step) {
@@ -395,7 +407,8 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
         z.pictureAhead(step);
       }
       EXPECT_TRUE(wtest::waitFor([&] { return !z.pages[size_t(to)].still.isNull(); })) << "a picture of the page";
-      const QImage picture = z.pages[size_t(to)].still;
+      const QImage picture = z.pages[size_t(to)].still, head = z.headStill;
+      EXPECT_FALSE(head.isNull()) << "a picture of the header as the page shows it";
       if (byKey)
         QTest::keyRelease(b, Qt::Key_Space);
       else
@@ -412,13 +425,16 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
             << "covered around it";
       }
       EXPECT_TRUE(z.cover->covering()) << "the first frame is the picture";
+      EXPECT_TRUE(z.headCover->covering()) << "and the header's";
       EXPECT_TRUE(z.pages[size_t(to)].still.isNull()) << "a page shown lets go of its picture";
-      EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering(); })) << "the cover drops after the frame";
+      EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering() && !z.headCover->covering(); }))
+          << "the covers drop after the frame";
       if (byKey)
         EXPECT_TRUE(std::all_of(z.pages.begin(), z.pages.end(), [](const page& p) { return p.still.isNull(); }))
             << "let go, the button keeps no picture";
       QTest::qWait(20);
       EXPECT_TRUE(lookAlike(still(onScreen()), still(picture))) << "the page draws what its picture showed";
+      EXPECT_TRUE(lookAlike(headStill(headOnScreen()), headStill(head))) << "so does the header";
       b->setDown(false);
       return true;
     };
@@ -435,13 +451,15 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
     z.back->setDown(true);
     z.pictureAhead(-1);
     ASSERT_TRUE(wtest::waitFor([&] { return !z.pages[pWelcome].still.isNull(); }));
-    const QImage welcome = z.pages[pWelcome].still;
+    const QImage welcome = z.pages[pWelcome].still, head = z.headStill;
     EXPECT_EQ(z.st->Path, path) << "drawing it changes nothing";
     z.startOver();
     EXPECT_TRUE(z.cover->covering());
-    EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering(); }));
+    EXPECT_TRUE(z.headCover->covering());
+    EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering() && !z.headCover->covering(); }));
     QTest::qWait(20);
     EXPECT_TRUE(lookAlike(still(onScreen()), still(welcome))) << "Welcome draws what its picture showed";
+    EXPECT_TRUE(lookAlike(headStill(headOnScreen()), headStill(head))) << "so does the header";
     z.back->setDown(false);
   }
 }
