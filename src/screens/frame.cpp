@@ -4,6 +4,7 @@
 #include "screens/frame.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -373,7 +374,9 @@ QString Wizard::headerKey() const {
 void Wizard::pictureHeader(int i, bool checkingThen) {
   guiOnly();
   headStill = QImage();
-  if (!head || !headCover || !stepRow || !win || !win->isVisible()) return;
+  // Set for another page and back, the header's texts would be told to an
+  // accessibility client listening, as changes.
+  if (!head || !headCover || !stepRow || !win || !win->isVisible() || QAccessible::isActive()) return;
   // The header is set as page `i` will show it and laid out at the height
   // that gives, alone: what holds it keeps its layout, so nothing else
   // moves. Drawn, it is put back as it was, all in this turn of the event

@@ -3,6 +3,7 @@
 #include "screens/wizard.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -321,7 +322,7 @@ void Wizard::pictureStartOver() {
   // are set as it leaves them for the picture and put back. A clash of
   // the output folder may change with the game it forgets: no picture then.
   QWidget* obj = pages[pWelcome].obj;
-  if (!obj || !outClash().empty()) return;
+  if (!obj || !outClash().empty() || QAccessible::isActive()) return;
   welcome.showPathAs(freshState().Path);
   readyOffscreen(body, obj, areaFor(pWelcome), &pages[pWelcome].still);
   welcome.syncPath();
