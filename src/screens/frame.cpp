@@ -591,6 +591,12 @@ void showPage(QStackedWidget* stack, QWidget* page) {
 bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas) {
   if (!stack || !page || page == stack->currentWidget() || page->parentWidget() != stack) return false;
   if (size.isEmpty()) return false;
+  // A widget shown for its first time has its parents' layouts worked out
+  // again as it shows, which a page's first visit would pay for in its
+  // click: the widgets that will show with the page are shown now, as a
+  // visit leaves them.
+  for (QWidget* c : page->findChildren<QWidget*>())
+    if (!c->isWindow() && !c->isHidden() && !c->testAttribute(Qt::WA_WState_ExplicitShowHide)) c->show();
   page->setGeometry(QRect(QPoint(0, 0), size));
   QImage own;
   if (!canvas) canvas = &own;
