@@ -13,7 +13,11 @@ stillCover::stillCover(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
-  hide();
+  // Never hidden, only of no size while it covers nothing: each widget
+  // shown in a click under the pointer has Qt ask the window system where
+  // the pointer is, and waits for the answer.
+  setGeometry(QRect());
+  show();
   parent->installEventFilter(this);
 }
 
@@ -37,13 +41,12 @@ bool stillCover::cover(QImage picture, QRect hole) {
   else
     setMask(QRegion(rect()).subtracted(QRegion(hole)));
   raise();
-  show();
   update();
   return true;
 }
 
 void stillCover::drop() {
-  hide();
+  setGeometry(QRect());
   clearMask();
   picture_ = QImage();
 }

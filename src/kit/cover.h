@@ -27,10 +27,10 @@ class stillCover : public QWidget {
   /// coordinates); false (and nothing shown) when the picture is not the
   /// parent's size at its pixel ratio.
   bool cover(QImage picture, QRect hole = {});
-  /// Hides the cover and lets go of its picture.
+  /// Takes the cover away and lets go of its picture.
   void drop();
   /// Whether it covers its parent now.
-  [[nodiscard]] bool covering() const { return !picture_.isNull() && !isHidden(); }
+  [[nodiscard]] bool covering() const { return !picture_.isNull(); }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
