@@ -132,6 +132,10 @@ public:
     return true;
   }
 
+  void makeIfKept(QWidget* w) {
+    if (kept_.count(w) && !fringedText() && !withoutPictures::active()) make(w);
+  }
+
 private:
   void later(QWidget* w) {
     if (!waiting_.insert(w).second) return;
@@ -186,6 +190,10 @@ void keepPictures(QWidget* w) {
       m != &QRadioButton::staticMetaObject && m != &QLineEdit::staticMetaObject && m != &pathEntry::staticMetaObject)
     return;
   if (keeper* k = theKeeper()) k->add(w);
+}
+
+void keepLookNow(QWidget* w) {
+  if (keeper* k = theKeeper(); k && w) k->makeIfKept(w);
 }
 
 }  // namespace kit

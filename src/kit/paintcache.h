@@ -22,6 +22,11 @@ namespace kit {
 /// calls do nothing.
 void keepPictures(QWidget* w);
 
+/// Makes the picture of `w`'s look now, if it keeps pictures and has none
+/// of that look: its first paint in that look then draws from it, as a
+/// later one does. Nothing while a withoutPictures lives.
+void keepLookNow(QWidget* w);
+
 /// While one lives, paints make no pictures and no images of their text
 /// (kit::ink), and draw straight where they have none: a page drawn off
 /// screen only to fill what its first visit needs (shaped text, glyphs,

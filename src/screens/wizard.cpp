@@ -23,6 +23,7 @@
 #include "kit/cover.h"
 #include "kit/ink.h"
 #include "kit/logpane.h"
+#include "kit/paintcache.h"
 #include "kit/palette.h"
 #include "screens/mainwindow.h"
 #include "screens/updatebits.h"
@@ -305,7 +306,33 @@ void Wizard::pictureAhead(int step) {
     if (step > 0 && p.ahead) p.ahead();
     if (readyOffscreen(body, p.obj, areaFor(to), &p.still)) p.pictured = true;
     pictureHeader(to, checksThen);
+    footerLooksFor(to);
   });
+}
+
+void Wizard::footerLooksFor(int i) {
+  guiOnly();
+  // The footer draws itself in a page change's first frame, and a button's
+  // first paint in a look it has not had yet goes through the style, ten
+  // times what a kept look costs. Each button is set as page `i` will have
+  // it, its picture made and set back, all in this turn: where its text
+  // stays (another text is another size, which only the layout knows), and
+  // never turning one on or off that is held down (turned off, it would let
+  // go, and the click with it) or has focus (focus would move).
+  if (!next || !back || building || size_t(i) >= pages.size() || i == pBuild || QAccessible::isActive()) return;
+  const page& p = pages[size_t(i)];
+  auto lookAs = [](QPushButton* b, const QString& text, bool on) {
+    const bool held = b->isDown() || b->window()->focusWidget() == b;
+    if (b->text() != text || (held && b->isEnabled() != on)) return;
+    const bool wasOn = b->isEnabled(), wasDown = b->isDown();
+    b->setEnabled(on);
+    b->setDown(false);  // let go, as after the click
+    kit::keepLookNow(b);
+    b->setDown(wasDown);
+    b->setEnabled(wasOn);
+  };
+  lookAs(next, QString::fromStdString(nextLabel(i, p)), !p.ready || p.ready());
+  lookAs(back, i == pDone ? "Start over" : "Back", i != pWelcome);
 }
 
 model::State Wizard::freshState() const {

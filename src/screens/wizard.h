@@ -207,6 +207,9 @@ class Wizard : public QObject, public core {
   void pictureAhead(int step);
   /// Draws Welcome as start over will show it into its `page::still`.
   void pictureStartOver();
+  /// Makes the pictures (kit::keepLookNow) of the looks Next and Back will
+  /// have with page `i` in front, where their texts stay.
+  void footerLooksFor(int i);
   /// The state start over begins anew with.
   [[nodiscard]] model::State freshState() const;
   /// Lets go of every page's picture.

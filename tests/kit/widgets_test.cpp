@@ -2,6 +2,7 @@
 // outline button, notices and tips.
 #include "kit/cover.h"
 #include "kit/kit.h"
+#include "kit/paintcache.h"
 #include "kit/wraptext.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -938,6 +941,52 @@ TEST_F(Kit, KeptPicturesShowEachLookAsTheWidgetPaintsIt) {
     e->setFocusPolicy(Qt::NoFocus);  // a focused entry's cursor blinks: it paints itself
     return e;
   }, entryRows);
+}
+
+TEST_F(Kit, ALookMadeAheadIsWhatItsFirstPaintDrawsFrom) {
+  if (fringedText()) GTEST_SKIP() << "no pictures where text has colour fringes";
+  // A style that counts the buttons it draws.
+  struct counting : QProxyStyle {
+    using QProxyStyle::QProxyStyle;
+    mutable int drawn = 0;
+    void drawControl(ControlElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+      if (e == CE_PushButton) ++drawn;
+      QProxyStyle::drawControl(e, o, p, w);
+    }
+  };
+  auto* style = new counting(QStyleFactory::create(QStringLiteral("Fusion")));
+  QWidget host;
+  auto* col = new QVBoxLayout(&host);
+  auto* b = new QPushButton(QStringLiteral("Back"));
+  b->setStyle(style);
+  keepPictures(b);
+  col->addWidget(b);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  QCoreApplication::processEvents();
+
+  b->setEnabled(false);
+  keepLookNow(b);
+  int before = style->drawn;
+  const QImage ahead = b->grab().toImage();
+  EXPECT_EQ(style->drawn, before) << "drawn from the picture made ahead";
+  QPushButton fresh(QStringLiteral("Back"));
+  fresh.setStyle(style);
+  fresh.setEnabled(false);
+  fresh.resize(b->size());
+  EXPECT_TRUE(lookAlike(ahead, fresh.grab().toImage())) << "which is the look itself";
+
+  b->setDown(true);
+  {
+    withoutPictures none;
+    keepLookNow(b);
+  }
+  before = style->drawn;
+  (void)b->grab();
+  EXPECT_GT(style->drawn, before) << "none made while pictures are off";
+  b->setStyle(nullptr);
+  fresh.setStyle(nullptr);
+  delete style;
 }
 
 TEST_F(Kit, ACoverShowsItsPictureButWhereAFocusedWidgetDrawsItself) {
