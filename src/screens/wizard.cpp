@@ -244,7 +244,21 @@ void Wizard::show(int i) {
   // The layouts run now rather than just before the paint: the page area
   // has its size for the frame (and for the cover's picture) before any
   // work put after the paints looks at it.
-  if (win && win->isVisible()) settleLayouts();
+  if (win && win->isVisible()) {
+    // The page keeps the size it was readied at while the page area takes
+    // its size for it: the stack, laid out first, would fit the page to
+    // the area's old size, and then again to its new one, where the header
+    // changes height.
+    QLayout* l = body->layout();
+    const bool on = l && l->isEnabled();
+    if (l) l->setEnabled(false);
+    settleLayouts();
+    if (l) {
+      l->setEnabled(on);
+      l->invalidate();
+      l->activate();
+    }
+  }
   coverWith(i);
 }
 
