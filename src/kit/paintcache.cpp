@@ -137,29 +137,13 @@ public:
   }
 
 private:
-  // Made once the window has painted: posted at the paint's own low
-  // priority, behind the paint a click asked for, not before it.
-  struct laterEvent : QEvent {
-    static QEvent::Type kind() {
-      static const auto t = QEvent::Type(QEvent::registerEventType());
-      return t;
-    }
-    explicit laterEvent(QWidget* w) : QEvent(kind()), widget(w) {}
-    QPointer<QWidget> widget;
-  };
-
-  bool event(QEvent* e) override {
-    if (e->type() != laterEvent::kind()) return QObject::event(e);
-    QPointer<QWidget> w = static_cast<laterEvent*>(e)->widget;
-    if (!w) return true;  // gone, and out of waiting_ with it
-    waiting_.erase(w.data());
-    make(w);
-    return true;
-  }
-
   void later(QWidget* w) {
     if (!waiting_.insert(w).second) return;
-    QCoreApplication::postEvent(this, new laterEvent(w), Qt::LowEventPriority);
+    QMetaObject::invokeMethod(this, [this, guard = QPointer<QWidget>(w)] {
+      if (!guard) return;  // gone, and out of waiting_ with it
+      waiting_.erase(guard.data());
+      make(guard);
+    }, Qt::QueuedConnection);
   }
 
   void make(QWidget* w) {
