@@ -64,6 +64,10 @@ std::string nextLabel(int i, const page& p) {
   return i == pWelcome ? "Start" : "Next";
 }
 
+bool nextOn(const page& p) { return !p.ready || p.ready(); }
+
+QString backLabel(int i) { return i == pDone ? QStringLiteral("Start over") : QStringLiteral("Back"); }
+
 Wizard::~Wizard() {
   // A check run's task may still write lines: the log pane goes with the window.
   if (checks.sink) checks.sink->close();
@@ -345,8 +349,8 @@ void Wizard::footerLooksFor(int i) {
     b->setDown(wasDown);
     b->setEnabled(wasOn);
   };
-  lookAs(next, QString::fromStdString(nextLabel(i, p)), !p.ready || p.ready());
-  lookAs(back, i == pDone ? "Start over" : "Back", i != pWelcome);
+  lookAs(next, QString::fromStdString(nextLabel(i, p)), nextOn(p));
+  lookAs(back, backLabel(i), i != pWelcome);
 }
 
 model::State Wizard::freshState() const {
@@ -405,11 +409,11 @@ void Wizard::refreshNav() {
   if (!next || pages.empty()) return;
   const page& p = pages[cur];
   next->setText(QString::fromStdString(nextLabel(cur, p)));
-  next->setEnabled(!p.ready || p.ready());
+  next->setEnabled(nextOn(p));
   nextObj->setVisible(!building);
   cancelBtn->setVisible(building);
   cancelBtn->setEnabled(building);
-  back->setText(cur == pDone ? "Start over" : "Back");
+  back->setText(backLabel(cur));
   back->setEnabled(cur != pWelcome && !building);
   if (checks.retry) checks.retry->setEnabled(!checking);
   // What changed on this page may change what the next one shows.

@@ -91,6 +91,10 @@ class mainWindow;
 /// The Next button's label for a page: its own, else "Start" on page 0
 /// and "Next" elsewhere.
 [[nodiscard]] std::string nextLabel(int i, const page& p);
+/// Whether Next is on with page `p` in front: while its answers stand.
+[[nodiscard]] bool nextOn(const page& p);
+/// The Back button's label on page `i`: "Start over" on Done.
+[[nodiscard]] QString backLabel(int i);
 
 /// The step labels of the step indicator (pages without one have no step).
 [[nodiscard]] std::string stepLabel(int i);

@@ -245,28 +245,12 @@ TEST_F(building, ItsFirstFrameIsThePictureDrawnWhileBuildWasHeld) {
   EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering() && !z.headCover->covering(); }))
       << "the covers drop after the frame";
   QTest::qWait(20);
-  // The bar's pulse moves from the start on: blanked in both.
-  auto still = [&](QImage i) {
-    i = i.convertToFormat(QImage::Format_RGB32);
-    QPainter p(&i);
-    p.fillRect(QRect(z.build.bar->mapTo(z.body, QPoint(0, 0)), z.build.bar->size()), Qt::black);
-    return i;
-  };
-  const QPoint at = z.body->mapTo(z.win, QPoint(0, 0));
-  const QImage shown =
-      z.win->screen()->grabWindow(z.win->winId(), at.x(), at.y(), z.body->width(), z.body->height()).toImage();
-  EXPECT_TRUE(lookAlike(still(shown), still(picture))) << "the page draws what its picture showed";
-  // The header's chip may turn a spinner: blanked in both.
-  auto headStill = [&](QImage i) {
-    i = i.convertToFormat(QImage::Format_RGB32);
-    QPainter p(&i);
-    for (const kit::spinner* s : z.head->findChildren<kit::spinner*>())
-      if (s->isVisible()) p.fillRect(QRect(s->mapTo(z.head, QPoint(0, 0)), s->size()), Qt::black);
-    return i;
-  };
-  const QPoint top = z.head->mapTo(z.win, QPoint(0, 0));
-  const QImage headShown =
-      z.win->screen()->grabWindow(z.win->winId(), top.x(), top.y(), z.head->width(), z.head->height()).toImage();
+  // The bar's pulse moves from the start on, and the header's chip may turn
+  // a spinner: blanked in both.
+  auto still = [&](const QImage& i) { return wtest::blanked(i, z.body, {z.build.bar}); };
+  EXPECT_TRUE(lookAlike(still(wtest::shownOf(z.body)), still(picture))) << "the page draws what its picture showed";
+  auto headStill = [&](const QImage& i) { return wtest::blanked(i, z.head, wtest::turning(z.head)); };
+  const QImage headShown = wtest::shownOf(z.head);
   EXPECT_TRUE(lookAlike(headStill(headShown), headStill(head))) << "so does the header";
   z.next->setDown(false);
 }

@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "hostinfo/hostinfo.h"
+#include "kit/icons.h"
 #include "screens/mainwindow.h"
 #include "screens/wizard.h"
 
@@ -209,5 +212,29 @@ struct eventCount : QObject {
     return false;
   }
 };
+
+/// What the window shows where `w` stands, at `w`'s size.
+inline QImage shownOf(const QWidget* w) {
+  const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+  return w->window()->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+/// `i`, an image of `area`, with each of `parts` (widgets within it) filled
+/// black: what moves or draws itself between two images of it.
+inline QImage blanked(QImage i, const QWidget* area, const std::vector<const QWidget*>& parts) {
+  i = i.convertToFormat(QImage::Format_RGB32);
+  QPainter p(&i);
+  for (const QWidget* w : parts)
+    if (w) p.fillRect(QRect(w->mapTo(area, QPoint(0, 0)), w->size()), Qt::black);
+  return i;
+}
+
+/// The spinners showing within `in`: they turn between two images.
+inline std::vector<const QWidget*> turning(const QWidget* in) {
+  std::vector<const QWidget*> r;
+  for (const kit::spinner* s : in->findChildren<kit::spinner*>())
+    if (s->isVisible()) r.push_back(s);
+  return r;
+}
 
 }  // namespace wtest

@@ -355,35 +355,18 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
     if (ready) z.doctor = runner::Doctor{};
     ASSERT_TRUE(shownWithEveryPage(z));
     z.welcome.setPath(path);
-    auto onScreen = [&] {
-      const QPoint at = z.body->mapTo(z.win, QPoint(0, 0));
-      return z.win->screen()->grabWindow(z.win->winId(), at.x(), at.y(), z.body->width(), z.body->height()).toImage();
-    };
     // A spinner turns between the picture and the page's own paint, and
     // the widget focus moved into draws itself: where they show, both are
-    // blanked.
-    auto still = [&](QImage i) {
-      i = i.convertToFormat(QImage::Format_RGB32);
-      QPainter p(&i);
-      auto blank = [&](const QWidget* w) { p.fillRect(QRect(w->mapTo(z.body, QPoint(0, 0)), w->size()), Qt::black); };
-      for (const kit::spinner* s : z.body->currentWidget()->findChildren<kit::spinner*>())
-        if (s->isVisible()) blank(s);
+    // blanked; in the header, its chip's spinner.
+    auto still = [&](const QImage& i) {
+      std::vector<const QWidget*> parts = wtest::turning(z.body->currentWidget());
       if (QWidget* f = z.win->focusWidget(); f && z.body->currentWidget()->isAncestorOf(f) && kit::drawsFocus(f))
-        blank(f);
-      return i;
+        parts.push_back(f);
+      return wtest::blanked(i, z.body, parts);
     };
-    // The header, likewise, with its chip's spinner blanked.
-    auto headOnScreen = [&] {
-      const QPoint at = z.head->mapTo(z.win, QPoint(0, 0));
-      return z.win->screen()->grabWindow(z.win->winId(), at.x(), at.y(), z.head->width(), z.head->height()).toImage();
-    };
-    auto headStill = [&](QImage i) {
-      i = i.convertToFormat(QImage::Format_RGB32);
-      QPainter p(&i);
-      for (const kit::spinner* s : z.head->findChildren<kit::spinner*>())
-        if (s->isVisible()) p.fillRect(QRect(s->mapTo(z.head, QPoint(0, 0)), s->size()), Qt::black);
-      return i;
-    };
+    auto onScreen = [&] { return wtest::shownOf(z.body); };
+    auto headStill = [&](const QImage& i) { return wtest::blanked(i, z.head, wtest::turning(z.head)); };
+    auto headOnScreen = [&] { return wtest::shownOf(z.head); };
     int focusIn = 0;
     // Changes by `step` along the road; false when the road ends there.
     auto change = [&](int step) {
@@ -429,9 +412,10 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
       EXPECT_TRUE(z.pages[size_t(to)].still.isNull()) << "a page shown lets go of its picture";
       EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering() && !z.headCover->covering(); }))
           << "the covers drop after the frame";
-      if (byKey)
+      if (byKey) {
         EXPECT_TRUE(std::all_of(z.pages.begin(), z.pages.end(), [](const page& p) { return p.still.isNull(); }))
             << "let go, the button keeps no picture";
+      }
       QTest::qWait(20);
       EXPECT_TRUE(lookAlike(still(onScreen()), still(picture))) << "the page draws what its picture showed";
       EXPECT_TRUE(lookAlike(headStill(headOnScreen()), headStill(head))) << "so does the header";
@@ -443,7 +427,9 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
     while (change(-1)) {
     }
     // Your game, not yet answered, turns Next off as it shows.
-    if (std::string(path) == "fresh") EXPECT_GT(focusIn, 0) << "focus moved into a page on the way";
+    if (std::string(path) == "fresh") {
+      EXPECT_GT(focusIn, 0) << "focus moved into a page on the way";
+    }
     // Start over: Welcome is drawn as it leaves it, the path cleared.
     z.show(pDone);
     QTest::qWait(20);
@@ -461,6 +447,44 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
     EXPECT_TRUE(lookAlike(still(onScreen()), still(welcome))) << "Welcome draws what its picture showed";
     EXPECT_TRUE(lookAlike(headStill(headOnScreen()), headStill(head))) << "so does the header";
     z.back->setDown(false);
+  }
+}
+
+// Where the header changes height (leaving Welcome, start over), the page
+// shown keeps the size it was readied at while the page area takes its
+// own: laid out first at the area's old size, it would be laid out twice
+// in the click, and its picture would not fit in between.
+TEST_F(window, APageShownWhereTheHeaderChangesHeightIsNotResized) {
+  Wizard& z = make(latePages());
+  z.async = [](std::function<void()>) {};
+  z.readyGo = [](std::function<void()>) {};
+  z.doctor = runner::Doctor{};
+  ASSERT_TRUE(shownWithEveryPage(z));
+  z.welcome.setPath("fresh");
+  struct resizes : QObject {
+    int seen = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Resize) ++seen;
+      return false;
+    }
+  };
+  for (const auto& [from, to] : {std::pair{pWelcome, pGame}, {pDone, pWelcome}}) {
+    SCOPED_TRACE(to);
+    z.show(from);
+    QTest::qWait(20);
+    QWidget* page = z.pages[size_t(to)].obj;
+    ASSERT_TRUE(screens::readyOffscreen(z.body, page, z.areaFor(to)));
+    const int before = z.body->height();
+    resizes r;
+    page->installEventFilter(&r);
+    if (to == pWelcome)
+      z.startOver();
+    else
+      z.move(+1);
+    page->removeEventFilter(&r);
+    EXPECT_NE(z.body->height(), before) << "the header changed height";
+    EXPECT_EQ(page->size(), z.body->size());
+    EXPECT_EQ(r.seen, 0) << "shown at the size it was readied at";
   }
 }
 
