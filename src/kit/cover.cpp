@@ -21,34 +21,39 @@ stillCover::stillCover(QWidget* parent) : QWidget(parent) {
   parent->installEventFilter(this);
 }
 
-bool stillCover::fits(const QImage& picture) const {
-  const QWidget* p = parentWidget();
-  const qreal dpr = p->devicePixelRatioF();
-  return !picture.isNull() && picture.devicePixelRatio() == dpr && picture.size() == p->size() * dpr;
+bool stillCover::fits(const QImage& picture, QRect where) const {
+  const qreal dpr = parentWidget()->devicePixelRatioF();
+  return !picture.isNull() && picture.devicePixelRatio() == dpr && picture.size() == where.size() * dpr;
 }
 
-bool stillCover::cover(QImage picture, QRect hole) {
-  if (!fits(picture)) {
+bool stillCover::cover(QImage picture, QRect hole, QRect where) {
+  where_ = where;
+  if (!fits(picture, area())) {
     drop();
     return false;
   }
   picture_ = std::move(picture);
-  setGeometry(parentWidget()->rect());
+  setGeometry(area());
+  leaveHole(hole);
+  raise();
+  update();
+  return true;
+}
+
+void stillCover::leaveHole(QRect hole) {
   // Masked, the cover is opaque only where it shows: the widgets in the
   // hole are drawn as usual, and nothing else beneath it.
   if (hole.isEmpty())
     clearMask();
   else
-    setMask(QRegion(rect()).subtracted(QRegion(hole)));
-  raise();
-  update();
-  return true;
+    setMask(QRegion(rect()).subtracted(QRegion(hole.translated(-pos()))));
 }
 
 void stillCover::drop() {
   setGeometry(QRect());
   clearMask();
   picture_ = QImage();
+  where_ = QRect();
 }
 
 void stillCover::paintEvent(QPaintEvent* e) {
@@ -69,7 +74,7 @@ bool stillCover::eventFilter(QObject* o, QEvent* e) {
   // A parent laid out at another size than the picture's shows its own
   // widgets; at the same size the cover follows it.
   if (o == parentWidget() && e->type() == QEvent::Resize && !picture_.isNull()) {
-    if (fits(picture_))
+    if (where_.isNull() && fits(picture_, area()))
       setGeometry(parentWidget()->rect());
     else
       drop();

@@ -23,10 +23,13 @@ class stillCover : public QWidget {
  public:
   explicit stillCover(QWidget* parent);
 
-  /// Shows `picture` over the parent, but for `hole` (in the parent's
-  /// coordinates); false (and nothing shown) when the picture is not the
-  /// parent's size at its pixel ratio.
-  bool cover(QImage picture, QRect hole = {});
+  /// Shows `picture` over the parent, or over its part `where`, but for
+  /// `hole` (both in the parent's coordinates); false (and nothing shown)
+  /// when the picture is not that size at the parent's pixel ratio. Over a
+  /// part, any new size of the parent drops it.
+  bool cover(QImage picture, QRect hole = {}, QRect where = {});
+  /// Leaves `hole` (in the parent's coordinates) uncovered from now on.
+  void leaveHole(QRect hole);
   /// Takes the cover away and lets go of its picture.
   void drop();
   /// Whether it covers its parent now.
@@ -37,8 +40,10 @@ class stillCover : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  [[nodiscard]] bool fits(const QImage& picture) const;
+  [[nodiscard]] bool fits(const QImage& picture, QRect where) const;
+  [[nodiscard]] QRect area() const { return where_.isNull() ? parentWidget()->rect() : where_; }
   QImage picture_;
+  QRect where_;  ///< the part covered; null: the whole parent
 };
 
 /// Whether `w` draws itself otherwise while it has focus: a widget of

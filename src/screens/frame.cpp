@@ -178,6 +178,7 @@ QWidget* Wizard::header() {
 
 QWidget* Wizard::bottom() {
   auto* w = new QWidget;
+  foot = w;
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
@@ -848,6 +849,8 @@ void buildWindow(Wizard& w) {
   col->addWidget(w.header());
   col->addWidget(area, 1);
   col->addWidget(w.bottom());
+  w.frameW = frame;
+  w.frameCover = new kit::stillCover(frame);
 
   // The frame fills the content; the tip bubble is raised above it.
   auto* layers = new QVBoxLayout(content);

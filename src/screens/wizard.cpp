@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -235,7 +236,10 @@ void Wizard::show(int i) {
   guiOnly();
   askPaintFirst();
   if (i != pWelcome) laterPages();
-  if (i < 0 || i >= static_cast<int>(pages.size())) return;
+  if (i < 0 || i >= static_cast<int>(pages.size())) {
+    if (frameCover) frameCover->drop();
+    return;
+  }
   {
     // What leaving, the header and entering change is laid out once, as
     // the paint nears, rather than the whole window at each widget shown.
@@ -264,6 +268,7 @@ void Wizard::show(int i) {
     }
   }
   coverWith(i);
+  keepEarlyFrame(i);
 }
 
 void Wizard::readyNextSoon() {
@@ -324,6 +329,7 @@ void Wizard::pictureAhead(int step) {
     if (step > 0 && p.ahead) p.ahead();
     if (readyOffscreen(body, p.obj, areaFor(to), &p.still)) p.pictured = true;
     pictureHeader(to, checksThen);
+    composeFrame(to);
     footerLooksFor(to);
   });
 }
@@ -372,11 +378,62 @@ void Wizard::pictureStartOver() {
   readyOffscreen(body, obj, areaFor(pWelcome), &pages[pWelcome].still);
   welcome.syncPath();
   pictureHeader(pWelcome, checking);
+  composeFrame(pWelcome);
 }
 
 void Wizard::dropPictures() {
   for (page& p : pages) p.still = QImage();
   headStill = QImage();
+  frameStill = QImage();
+  frameFor = -1;
+}
+
+void Wizard::composeFrame(int i) {
+  guiOnly();
+  frameStill = QImage();
+  frameFor = -1;
+  const QImage& page = pages[size_t(i)].still;
+  if (!frameCover || !frameW || !foot || page.isNull() || headStill.isNull()) return;
+  const qreal dpr = frameW->devicePixelRatioF();
+  if (page.devicePixelRatio() != dpr || headStill.devicePixelRatio() != dpr) return;
+  // The header keeps its top, the page area its bottom: the header's new
+  // height moves the area's top alone.
+  const QRect headThen(head->mapTo(frameW, QPoint(0, 0)), (QSizeF(headStill.size()) / dpr).toSize());
+  const QSize pageSize = (QSizeF(page.size()) / dpr).toSize();
+  const QPoint bodyAt = body->mapTo(frameW, QPoint(0, 0));
+  const QRect bodyThen(QPoint(bodyAt.x(), bodyAt.y() + body->height() - pageSize.height()), pageSize);
+  if (headThen.bottom() >= bodyThen.top() || bodyThen.bottom() >= foot->y()) return;
+  QImage f((QSizeF(frameW->width(), foot->y()) * dpr).toSize(), QImage::Format_RGB32);
+  f.setDevicePixelRatio(dpr);
+  f.fill(win->palette().color(QPalette::Window));
+  QPainter p(&f);
+  p.drawImage(headThen.topLeft(), headStill);
+  p.drawImage(bodyThen.topLeft(), page);
+  p.end();
+  frameStill = std::move(f);
+  frameFor = i;
+  frameHead = headThen;
+  frameBody = bodyThen;
+}
+
+void Wizard::earlyFrame(int i) {
+  guiOnly();
+  if (frameFor != i || frameStill.isNull()) return;
+  QImage f = std::exchange(frameStill, QImage());
+  frameFor = -1;
+  if (!frameCover || helpOpen || !win || !win->isVisible()) return;
+  // Painted and sent to the screen now: what the rest of the click changes
+  // (pages hidden and shown, layouts, leaving and entering) lies under it.
+  if (frameCover->cover(std::move(f), {}, QRect(0, 0, frameW->width(), foot->y()))) {
+    frameShown = i;
+    frameCover->repaint();
+  }
+}
+
+QRect Wizard::focusHole(int i, const QWidget* in) const {
+  QWidget* f = win ? win->focusWidget() : nullptr;
+  if (!f || !pages[size_t(i)].obj || !pages[size_t(i)].obj->isAncestorOf(f) || !kit::drawsFocus(f)) return {};
+  return {f->mapTo(in, QPoint(0, 0)), f->size()};
 }
 
 void Wizard::coverWith(int i) {
@@ -394,14 +451,30 @@ void Wizard::coverWith(int i) {
   // Focus that moved into the page (Next, focused, turned off on it) draws
   // there, which the picture, made while the page was hidden, does not
   // show: that widget draws itself, through a hole in the cover.
-  QRect hole;
-  if (QWidget* f = win->focusWidget(); f && pages[size_t(i)].obj->isAncestorOf(f) && kit::drawsFocus(f))
-    hole = QRect(f->mapTo(body, QPoint(0, 0)), f->size());
-  if (cover->cover(std::move(picture), hole)) afterPaints(cover, [c = cover] { c->drop(); });
+  if (cover->cover(std::move(picture), focusHole(i, body))) afterPaints(cover, [c = cover] { c->drop(); });
+}
+
+void Wizard::keepEarlyFrame(int i) {
+  if (!frameCover || !frameCover->covering()) return;
+  // It stays while the covers beneath show what it does, in the places it
+  // shows them, and goes with them; else what is beneath shows at once.
+  const bool holds = frameShown == i && cover->covering() && headCover->covering() &&
+                     QRect(body->mapTo(frameW, QPoint(0, 0)), body->size()) == frameBody &&
+                     QRect(head->mapTo(frameW, QPoint(0, 0)), head->size()) == frameHead;
+  frameShown = -1;
+  if (!holds) {
+    frameCover->drop();
+    return;
+  }
+  frameCover->leaveHole(focusHole(i, frameW));
+  afterPaints(frameCover, [c = frameCover] { c->drop(); });
 }
 
 void Wizard::move(int step) {
-  if (const int to = along(cur, step); to >= 0) show(to);
+  if (const int to = along(cur, step); to >= 0) {
+    earlyFrame(to);
+    show(to);
+  }
 }
 
 void Wizard::refreshNav() {
@@ -430,6 +503,7 @@ void Wizard::onBack() {
 void Wizard::onNext() {
   switch (cur) {
     case pWelcome:
+      earlyFrame(along(cur, +1));
       {
         // The chip that getting ready shows is laid out with the page change.
         layoutHold hold = holdHeader();
@@ -475,6 +549,7 @@ void Wizard::askPaintFirst() {
 }
 
 void Wizard::startOver() {
+  earlyFrame(pWelcome);
   askPaintFirst();
   *st = freshState();
   settings.path.clear();

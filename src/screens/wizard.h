@@ -221,6 +221,10 @@ class Wizard : public QObject, public core {
   /// Puts the cover over page `i`, just shown, with its picture, if it has
   /// one of the page area's size, until the frame is on screen.
   void coverWith(int i);
+  /// Keeps `frameCover`, put up for page `i` by `earlyFrame`, until the
+  /// frame is on screen where what lies beneath shows the same, with the
+  /// focus's hole; else drops it now.
+  void keepEarlyFrame(int i);
   /// Asks for the page area's paint before a page change's other work.
   void askPaintFirst();
   void onBack();
@@ -268,6 +272,24 @@ class Wizard : public QObject, public core {
   kit::stillCover* headCover = nullptr;
   QImage headStill;  ///< the header's picture for the page change held down
   QString headKey;   ///< what the header showed in it
+  /// Lies over the header and the page area together for the very first
+  /// frame of a page change, drawn before the rest of the click's work.
+  kit::stillCover* frameCover = nullptr;
+  QWidget* frameW = nullptr;  ///< holds the header, the page area and the footer
+  QWidget* foot = nullptr;    ///< the footer, below the page area
+  /// The header's and the page's pictures where page `frameFor` shows
+  /// them, for `frameCover`; the header's and the page area's places then.
+  QImage frameStill;
+  int frameFor = -1;
+  QRect frameHead, frameBody;
+  int frameShown = -1;  ///< the page `frameCover` shows
+  /// Puts `headStill` and page `i`'s picture together into `frameStill`.
+  void composeFrame(int i);
+  /// Shows `frameStill`, if made for page `i`, on the screen at once.
+  void earlyFrame(int i);
+  /// Where focus that moved into page `i` draws itself, in `in`'s
+  /// coordinates: none unless it is there and draws focus.
+  [[nodiscard]] QRect focusHole(int i, const QWidget* in) const;
   void showChip() override;
   [[nodiscard]] size_t wantedTargets() const;
   /// The one thing to fix first, or none.

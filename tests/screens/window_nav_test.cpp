@@ -367,6 +367,15 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
     auto onScreen = [&] { return wtest::shownOf(z.body); };
     auto headStill = [&](const QImage& i) { return wtest::blanked(i, z.head, wtest::turning(z.head)); };
     auto headOnScreen = [&] { return wtest::shownOf(z.head); };
+    // The very first frame: the header and the page together, above the
+    // footer, with what turns in either and the focus's widget blanked.
+    auto frameStill = [&](const QImage& i) {
+      std::vector<const QWidget*> parts = wtest::turning(z.frameW);
+      if (QWidget* f = z.win->focusWidget(); f && z.body->currentWidget()->isAncestorOf(f) && kit::drawsFocus(f))
+        parts.push_back(f);
+      return wtest::blanked(i, z.frameW, parts);
+    };
+    auto frameOnScreen = [&] { return wtest::shownOf(z.frameW).copy(0, 0, z.frameW->width(), z.foot->y()); };
     int focusIn = 0;
     // Changes by `step` along the road; false when the road ends there.
     auto change = [&](int step) {
@@ -390,8 +399,9 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
         z.pictureAhead(step);
       }
       EXPECT_TRUE(wtest::waitFor([&] { return !z.pages[size_t(to)].still.isNull(); })) << "a picture of the page";
-      const QImage picture = z.pages[size_t(to)].still, head = z.headStill;
+      const QImage picture = z.pages[size_t(to)].still, head = z.headStill, frame = z.frameStill;
       EXPECT_FALSE(head.isNull()) << "a picture of the header as the page shows it";
+      EXPECT_FALSE(frame.isNull()) << "and of both in their places";
       if (byKey)
         QTest::keyRelease(b, Qt::Key_Space);
       else
@@ -409,8 +419,14 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
       }
       EXPECT_TRUE(z.cover->covering()) << "the first frame is the picture";
       EXPECT_TRUE(z.headCover->covering()) << "and the header's";
+      EXPECT_TRUE(z.frameCover->covering()) << "drawn first, both at once";
+      if (QWidget* f = z.win->focusWidget(); f && z.pages[size_t(to)].obj->isAncestorOf(f) && kit::drawsFocus(f)) {
+        const QRect at(f->mapTo(z.frameW, QPoint(0, 0)), f->size());
+        EXPECT_FALSE(z.frameCover->mask().translated(z.frameCover->pos()).contains(at.center())) << "with the hole";
+      }
       EXPECT_TRUE(z.pages[size_t(to)].still.isNull()) << "a page shown lets go of its picture";
-      EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering() && !z.headCover->covering(); }))
+      EXPECT_TRUE(wtest::waitFor(
+          [&] { return !z.cover->covering() && !z.headCover->covering() && !z.frameCover->covering(); }))
           << "the covers drop after the frame";
       if (byKey) {
         EXPECT_TRUE(std::all_of(z.pages.begin(), z.pages.end(), [](const page& p) { return p.still.isNull(); }))
@@ -419,6 +435,7 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
       QTest::qWait(20);
       EXPECT_TRUE(lookAlike(still(onScreen()), still(picture))) << "the page draws what its picture showed";
       EXPECT_TRUE(lookAlike(headStill(headOnScreen()), headStill(head))) << "so does the header";
+      EXPECT_TRUE(lookAlike(frameStill(frameOnScreen()), frameStill(frame))) << "and both in their places";
       b->setDown(false);
       return true;
     };
@@ -437,15 +454,18 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
     z.back->setDown(true);
     z.pictureAhead(-1);
     ASSERT_TRUE(wtest::waitFor([&] { return !z.pages[pWelcome].still.isNull(); }));
-    const QImage welcome = z.pages[pWelcome].still, head = z.headStill;
+    const QImage welcome = z.pages[pWelcome].still, head = z.headStill, frame = z.frameStill;
     EXPECT_EQ(z.st->Path, path) << "drawing it changes nothing";
     z.startOver();
     EXPECT_TRUE(z.cover->covering());
     EXPECT_TRUE(z.headCover->covering());
-    EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering() && !z.headCover->covering(); }));
+    EXPECT_TRUE(z.frameCover->covering());
+    EXPECT_TRUE(wtest::waitFor(
+        [&] { return !z.cover->covering() && !z.headCover->covering() && !z.frameCover->covering(); }));
     QTest::qWait(20);
     EXPECT_TRUE(lookAlike(still(onScreen()), still(welcome))) << "Welcome draws what its picture showed";
     EXPECT_TRUE(lookAlike(headStill(headOnScreen()), headStill(head))) << "so does the header";
+    EXPECT_TRUE(lookAlike(frameStill(frameOnScreen()), frameStill(frame))) << "and both in their places";
     z.back->setDown(false);
   }
 }
@@ -485,6 +505,36 @@ TEST_F(window, APageShownWhereTheHeaderChangesHeightIsNotResized) {
     EXPECT_NE(z.body->height(), before) << "the header changed height";
     EXPECT_EQ(page->size(), z.body->size());
     EXPECT_EQ(r.seen, 0) << "shown at the size it was readied at";
+  }
+}
+
+// The first frame, painted before the click's other work, stays only where
+// the page and the header then lie where it showed them.
+TEST_F(window, AFirstFrameThatForesawAnotherPlaceGoesInTheClick) {
+  if (kit::fringedText()) GTEST_SKIP() << "no pictures of pages where text has colour fringes";
+  Wizard& z = make(latePages());
+  z.async = [](std::function<void()>) {};
+  z.readyGo = [](std::function<void()>) {};
+  z.doctor = runner::Doctor{};
+  ASSERT_TRUE(shownWithEveryPage(z));
+  z.welcome.setPath("fresh");
+  z.show(pGame);
+  QTest::qWait(20);
+  for (const bool foreseenRight : {true, false}) {
+    SCOPED_TRACE(foreseenRight);
+    const int from = z.cur, to = z.along(from, +1);
+    z.next->setDown(true);
+    z.pictureAhead(+1);
+    ASSERT_TRUE(wtest::waitFor([&] { return !z.frameStill.isNull(); }));
+    if (!foreseenRight) z.frameBody.translate(0, 1);
+    z.move(+1);
+    EXPECT_EQ(z.cur, to);
+    EXPECT_EQ(z.frameCover->covering(), foreseenRight);
+    EXPECT_TRUE(z.cover->covering()) << "the page's own picture holds all the same";
+    z.next->setDown(false);
+    ASSERT_TRUE(wtest::waitFor([&] { return !z.frameCover->covering() && !z.cover->covering(); }));
+    z.show(from);
+    QTest::qWait(20);
   }
 }
 
