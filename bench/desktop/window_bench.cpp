@@ -90,7 +90,9 @@ const fs::path& wizardProgram() {
 // the walk (words split at blanks), e.g. a profiler whose instruction
 // counts do not vary with the machine's load:
 //   WIZARD_BENCH_WRAP="valgrind --tool=callgrind --dump-before=QWidgetWindow::handleMouseEvent*"
-// and WIZARD_BENCH_RUNS the number of runs of each road (5 unless set).
+// and WIZARD_BENCH_RUNS the number of runs of each road (9 unless set:
+// one page change varies by a few milliseconds from run to run on a busy
+// machine, and a median of fewer swings with it).
 // WIZARD_BENCH_PEER_WRAP does the same for the peer of the walk, whose
 // counts are what the wizard's are read against.
 std::vector<std::string> wrapped(std::vector<std::string> argv, const char* var = "WIZARD_BENCH_WRAP") {
@@ -124,7 +126,7 @@ Clock::duration stillFor(Clock::duration d) {
 
 int walkRuns() {
   const char* n = std::getenv("WIZARD_BENCH_RUNS");
-  return n && std::atoi(n) > 0 ? std::atoi(n) : 5;
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 9;
 }
 
 const fs::path& peerProgram() {
