@@ -385,7 +385,6 @@ void Wizard::dropPictures() {
   for (page& p : pages) p.still = QImage();
   headStill = QImage();
   frameStill = QImage();
-  frameFor = -1;
 }
 
 void Wizard::composeFrame(int i) {
@@ -403,7 +402,7 @@ void Wizard::composeFrame(int i) {
   const QPoint bodyAt = body->mapTo(frameW, QPoint(0, 0));
   const QRect bodyThen(QPoint(bodyAt.x(), bodyAt.y() + body->height() - pageSize.height()), pageSize);
   if (headThen.bottom() >= bodyThen.top() || bodyThen.bottom() >= foot->y()) return;
-  QImage f((QSizeF(frameW->width(), foot->y()) * dpr).toSize(), QImage::Format_RGB32);
+  QImage f((QSizeF(frameArea().size()) * dpr).toSize(), QImage::Format_RGB32);
   f.setDevicePixelRatio(dpr);
   f.fill(win->palette().color(QPalette::Window));
   QPainter p(&f);
@@ -420,15 +419,13 @@ void Wizard::earlyFrame(int i) {
   guiOnly();
   if (frameFor != i || frameStill.isNull()) return;
   QImage f = std::exchange(frameStill, QImage());
-  frameFor = -1;
   if (!frameCover || helpOpen || !win || !win->isVisible()) return;
   // Painted and sent to the screen now: what the rest of the click changes
   // (pages hidden and shown, layouts, leaving and entering) lies under it.
-  if (frameCover->cover(std::move(f), {}, QRect(0, 0, frameW->width(), foot->y()))) {
-    frameShown = i;
-    frameCover->repaint();
-  }
+  if (frameCover->cover(std::move(f), {}, frameArea())) frameCover->repaint();
 }
+
+QRect Wizard::frameArea() const { return {0, 0, frameW->width(), foot->y()}; }
 
 QRect Wizard::focusHole(int i, const QWidget* in) const {
   QWidget* f = win ? win->focusWidget() : nullptr;
@@ -458,10 +455,9 @@ void Wizard::keepEarlyFrame(int i) {
   if (!frameCover || !frameCover->covering()) return;
   // It stays while the covers beneath show what it does, in the places it
   // shows them, and goes with them; else what is beneath shows at once.
-  const bool holds = frameShown == i && cover->covering() && headCover->covering() &&
+  const bool holds = frameFor == i && cover->covering() && headCover->covering() &&
                      QRect(body->mapTo(frameW, QPoint(0, 0)), body->size()) == frameBody &&
                      QRect(head->mapTo(frameW, QPoint(0, 0)), head->size()) == frameHead;
-  frameShown = -1;
   if (!holds) {
     frameCover->drop();
     return;

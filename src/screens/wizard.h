@@ -278,11 +278,13 @@ class Wizard : public QObject, public core {
   QWidget* frameW = nullptr;  ///< holds the header, the page area and the footer
   QWidget* foot = nullptr;    ///< the footer, below the page area
   /// The header's and the page's pictures where page `frameFor` shows
-  /// them, for `frameCover`; the header's and the page area's places then.
+  /// them, for `frameCover` (null once shown); the header's and the page
+  /// area's places then.
   QImage frameStill;
   int frameFor = -1;
   QRect frameHead, frameBody;
-  int frameShown = -1;  ///< the page `frameCover` shows
+  /// What `frameCover` covers: the header and the page area, above the footer.
+  [[nodiscard]] QRect frameArea() const;
   /// Puts `headStill` and page `i`'s picture together into `frameStill`.
   void composeFrame(int i);
   /// Shows `frameStill`, if made for page `i`, on the screen at once.

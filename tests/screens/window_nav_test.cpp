@@ -53,6 +53,18 @@ bool shownWithEveryPage(Wizard& z) {
          wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); });
 }
 
+// Every page built on road `path`, ready (or getting ready), with what the
+// pages ask left unanswered: an answer landing changes a page after its
+// first frame, as it would after any.
+bool walkable(Wizard& z, const char* path, bool ready = true) {
+  z.async = [](std::function<void()>) {};
+  z.readyGo = [](std::function<void()>) {};
+  if (ready) z.doctor = runner::Doctor{};
+  if (!shownWithEveryPage(z)) return false;
+  z.welcome.setPath(path);
+  return true;
+}
+
 TEST_F(window, RoutesStepsAndLabelsFollowThePath) {
   struct row {
     const char* path;
@@ -348,13 +360,7 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
   for (const auto& [path, ready] : {std::pair{"fresh", true}, {"update", true}, {"fresh", false}, {"update", false}}) {
     SCOPED_TRACE(std::string(path) + (ready ? ", ready" : ", getting ready"));
     Wizard& z = make(latePages());
-    // What the pages ask stays unanswered: an answer landing changes a
-    // page after its first frame, as it would after any.
-    z.async = [](std::function<void()>) {};
-    z.readyGo = [](std::function<void()>) {};
-    if (ready) z.doctor = runner::Doctor{};
-    ASSERT_TRUE(shownWithEveryPage(z));
-    z.welcome.setPath(path);
+    ASSERT_TRUE(walkable(z, path, ready));
     // A spinner turns between the picture and the page's own paint, and
     // the widget focus moved into draws itself: where they show, both are
     // blanked; in the header, its chip's spinner.
@@ -476,11 +482,7 @@ TEST_F(window, APageChangesFirstFrameIsWhatThePageThenDraws) {
 // in the click, and its picture would not fit in between.
 TEST_F(window, APageShownWhereTheHeaderChangesHeightIsNotResized) {
   Wizard& z = make(latePages());
-  z.async = [](std::function<void()>) {};
-  z.readyGo = [](std::function<void()>) {};
-  z.doctor = runner::Doctor{};
-  ASSERT_TRUE(shownWithEveryPage(z));
-  z.welcome.setPath("fresh");
+  ASSERT_TRUE(walkable(z, "fresh"));
   struct resizes : QObject {
     int seen = 0;
     bool eventFilter(QObject*, QEvent* e) override {
@@ -513,11 +515,7 @@ TEST_F(window, APageShownWhereTheHeaderChangesHeightIsNotResized) {
 TEST_F(window, AFirstFrameThatForesawAnotherPlaceGoesInTheClick) {
   if (kit::fringedText()) GTEST_SKIP() << "no pictures of pages where text has colour fringes";
   Wizard& z = make(latePages());
-  z.async = [](std::function<void()>) {};
-  z.readyGo = [](std::function<void()>) {};
-  z.doctor = runner::Doctor{};
-  ASSERT_TRUE(shownWithEveryPage(z));
-  z.welcome.setPath("fresh");
+  ASSERT_TRUE(walkable(z, "fresh"));
   z.show(pGame);
   QTest::qWait(20);
   for (const bool foreseenRight : {true, false}) {
