@@ -1,15 +1,93 @@
 // The log file: one entry per line, opened and closed for each entry.
 #include "base/applog.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 
 #include "base/text.h"
 
 namespace base {
+
+namespace {
+
+// Appends the entry whole or not at all. A write can stop part way (a full
+// disk takes what fits); what landed is cut off again, so the file keeps
+// ending in a whole line and the next entry starts on a line of its own. The
+// cut is made only while nothing was appended behind the entry: another
+// program's entry is never shortened to tidy up this one.
+#ifdef _WIN32
+
+void appendWhole(const std::filesystem::path& file, std::string_view entry) {
+  // FILE_APPEND_DATA alone: every write goes to the end of the file as it is
+  // then, as O_APPEND does, so entries of two programs never overwrite each
+  // other.
+  HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  LARGE_INTEGER before{};
+  if (!GetFileSizeEx(h, &before)) {
+    CloseHandle(h);
+    return;
+  }
+  std::size_t done = 0;
+  while (done < entry.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(entry.size() - done, 1u << 30)), wrote = 0;
+    if (!WriteFile(h, entry.data() + done, chunk, &wrote, nullptr) || wrote == 0) break;
+    done += wrote;
+  }
+  CloseHandle(h);
+  if (done == 0 || done == entry.size()) return;
+  // The append-only handle cannot shorten the file; one that can is opened
+  // for the cut alone.
+  HANDLE w = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (w == INVALID_HANDLE_VALUE) return;
+  LARGE_INTEGER now{};
+  if (GetFileSizeEx(w, &now) && now.QuadPart == before.QuadPart + static_cast<LONGLONG>(done) &&
+      SetFilePointerEx(w, before, nullptr, FILE_BEGIN))
+    SetEndOfFile(w);
+  CloseHandle(w);
+}
+
+#else
+
+void appendWhole(const std::filesystem::path& file, std::string_view entry) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  // Where the entry starts: each write goes to the end of the file as it is
+  // then, so the first one that lands tells, by where it left the offset.
+  off_t start = -1;
+  std::size_t done = 0;
+  while (done < entry.size()) {
+    ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (done == 0) start = ::lseek(fd, 0, SEEK_CUR) - n;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done != 0 && done != entry.size() && start >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size == start + static_cast<off_t>(done)) (void)::ftruncate(fd, start);
+  }
+  ::close(fd);
+}
+
+#endif
+
+}  // namespace
 
 std::string logLine(const std::tm& t, std::string_view message) {
   return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d} {}\n", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
@@ -30,10 +108,7 @@ void appLog::write(std::string_view message) {
 #endif
   // A failing step can print binary; the log stays a text file that grep
   // and an editor read, with U+FFFD where the bytes were not UTF-8.
-  std::string line = logLine(local, base::validUTF8(message));
-  std::ofstream f(file(), std::ios::out | std::ios::app | std::ios::binary);
-  if (!f) return;
-  f.write(line.data(), static_cast<std::streamsize>(line.size()));
+  appendWhole(file(), logLine(local, base::validUTF8(message)));
 }
 
 }  // namespace base

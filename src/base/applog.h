@@ -17,7 +17,9 @@ namespace base {
 /// The log writer. Every entry opens the file, appends one whole line and
 /// closes it again under the lock, so entries from several threads never
 /// interleave and a folder removed while the program runs is made again.
-/// Failures lose that entry and nothing else: the log never reports itself.
+/// Failures lose that entry and nothing else: an entry that does not fit on
+/// a full disk is taken back off, so the file always ends in a whole line.
+/// The log never reports itself.
 class appLog {
  public:
   explicit appLog(std::filesystem::path dir) : dir_(std::move(dir)) {}

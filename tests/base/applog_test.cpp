@@ -1,5 +1,5 @@
 // The log file: the line format, whole lines from several threads, a folder
-// removed while the program runs, and bytes that are not text.
+// removed while the program runs, bytes that are not text, and a full disk.
 #include "base/applog.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,14 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+#endif
 
 #include "../fixtures/tempdir.h"
 
@@ -72,5 +80,47 @@ TEST(appLog, BinaryOutputIsWrittenAsText) {
   const std::string text = readText(log.file());
   EXPECT_NE(text.find(" build: \uFFFDPNG\uFFFD\uFFFD caf\u00e9 \uFFFD\uFFFD\n"), std::string::npos) << text;
 }
+
+#ifndef _WIN32
+// A full disk, played by a limit on the size of the files a process writes:
+// a write across the limit lands only up to it, as on a disk with room for
+// a part of it, and the next write fails.
+TEST(appLog, AnEntryLandsWholeOrNotAtAllOnAFullDisk) {
+  testfs::TempDir tmp("wizard-applog");
+  appLog log(tmp.dir);
+  log.write("first");
+  const std::size_t entry = 20 + std::string("third").size() + 1;  // stamp, message, line end
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The limit is the child's own; SIGXFSZ would end it at the first cut.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    if (getrlimit(RLIMIT_FSIZE, &was) != 0) _exit(2);
+    auto room = [&](std::size_t bytes) {
+      rlimit r = was;
+      r.rlim_cur = static_cast<rlim_t>(fs::file_size(log.file()) + bytes);
+      if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
+    };
+    room(100);
+    log.write(std::string(4000, 'x'));  // a hundred bytes of it would fit
+    room(entry);
+    log.write("third");  // fits exactly
+    if (setrlimit(RLIMIT_FSIZE, &was) != 0) _exit(4);
+    log.write("fourth");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  const std::string text = readText(log.file());
+  std::vector<std::string> messages;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) messages.push_back(line.size() >= 20 ? line.substr(20) : line);
+  EXPECT_EQ(messages, (std::vector<std::string>{"first", "third", "fourth"})) << text;
+  EXPECT_TRUE(text.ends_with("\n"));
+}
+#endif
 
 }  // namespace
