@@ -210,14 +210,20 @@ fs::path pathFrom(std::string_view utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-Result<std::string> readFile(const fs::path& path) {
+Result<std::string> readFile(const fs::path& path, std::size_t limit) {
+  auto tooBig = [&] { return fail("read " + pathText(path) + ": more than " + std::to_string(limit) + " bytes"); };
+  std::error_code ec;
+  if (const auto size = fs::file_size(path, ec); !ec && size > limit) return tooBig();
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("open " + pathText(path) + ": " + std::strerror(errno));
   // Through istream::read, which turns a failed read (of a folder, say)
   // into the bad bit; reading the buffer directly would throw instead.
   std::string data;
   char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) data.append(buf, static_cast<size_t>(in.gcount()));
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    data.append(buf, static_cast<size_t>(in.gcount()));
+    if (data.size() > limit) return tooBig();
+  }
   if (in.bad()) return fail("read " + pathText(path) + ": " + std::strerror(errno));
   return data;
 }

@@ -2,8 +2,10 @@
 // third-party code here, so this part also builds for Windows with mingw-w64.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -13,8 +15,14 @@ namespace base {
 
 namespace fs = std::filesystem;
 
-/// The file's bytes; the error names the path.
-[[nodiscard]] Result<std::string> readFile(const fs::path& path);
+/// The file's bytes; the error names the path. A file of more than `limit`
+/// bytes is an error too ("read PATH: more than LIMIT bytes"), told by its
+/// size before a byte of it is read, or, where the size tells nothing (a
+/// device, a pipe), once the bytes read pass the limit.
+///
+///   auto text = base::readFile(folder / "settings.json", 1 << 20);
+[[nodiscard]] Result<std::string> readFile(const fs::path& path,
+                                           std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 /// Writes `data` to `path` so that no reader ever sees it half-written: the
 /// bytes go to a temporary file of this write's own beside the target

@@ -69,9 +69,15 @@ Settings parseSettings(std::string_view text) {
   return s;
 }
 
-Settings LoadSettings(const fs::path& folder) {
-  auto text = base::readFile(folder / "settings.json");
-  if (!text) return {};
+Settings LoadSettings(const fs::path& folder, const Note& note) {
+  const fs::path file = folder / "settings.json";
+  std::error_code ec;
+  if (!fs::exists(file, ec) && !ec) return {};  // the first run
+  auto text = base::readFile(file, settingsLimit);
+  if (!text) {
+    if (note) note(fmt::format("settings: {}; starting with empty settings", text.error().message()));
+    return {};
+  }
   return parseSettings(*text);
 }
 

@@ -3,6 +3,7 @@
 // Every function is safe to call from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -51,9 +52,21 @@ using Getenv = std::function<std::string(std::string_view)>;
 /// The per-user configuration folder joined with slug + "-wizard", else the
 /// temporary folder joined with that name.
 [[nodiscard]] fs::path SettingsDir(std::string_view slug);
-/// The settings in folder/settings.json; a missing, unreadable or corrupt
-/// file gives empty settings, and a field of the wrong type is skipped.
-[[nodiscard]] Settings LoadSettings(const fs::path& folder);
+/// The most bytes a settings file holds: a few paths and words take a few
+/// hundred. A bigger file is no settings of ours and is not read, so a
+/// stray huge one costs the start nothing.
+inline constexpr std::size_t settingsLimit = std::size_t(1) << 20;
+
+/// A line for the log.
+using Note = std::function<void(const std::string&)>;
+
+/// The settings in folder/settings.json; a missing, unreadable, corrupt or
+/// too big file (see settingsLimit) gives empty settings, and a field of the
+/// wrong type is skipped. A file that is there but cannot be read, or is
+/// too big, is told to `note`.
+///
+///   z.settings = hostinfo::LoadSettings(dir, [&](const std::string& l) { log.write(l); });
+[[nodiscard]] Settings LoadSettings(const fs::path& folder, const Note& note = {});
 /// Makes the folder and replaces settings.json atomically (through a
 /// temporary file of its own beside it, so two wizards saving at once never
 /// leave a torn file).

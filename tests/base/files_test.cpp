@@ -1,5 +1,5 @@
-// The atomic write, also as racing writers and a reader see it. Also built
-// for Windows.
+// The atomic write, also as racing writers and a reader see it, and reads
+// with a limit. Also built for Windows.
 #include "base/files.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -85,6 +86,28 @@ struct Held {
   ~Held() { ::close(fd); }
 #endif
 };
+
+TEST(Files, ReadWithALimitRefusesWhatIsBigger) {
+  Dir d;
+  const fs::path at = d.dir / "at", past = d.dir / "past";
+  std::ofstream(at, std::ios::binary) << std::string(100, 'a');
+  std::ofstream(past, std::ios::binary) << std::string(101, 'a');
+  EXPECT_EQ(base::readFile(at, 100).value_or(""), std::string(100, 'a'));
+  auto r = base::readFile(past, 100);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "read " + base::pathText(past) + ": more than 100 bytes");
+#ifndef _WIN32
+  // A pipe's size says nothing of what comes through it: the bytes read
+  // are counted instead.
+  const fs::path fifo = d.dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << std::string(101, 'a'); });
+  r = base::readFile(fifo, 100);
+  writer.join();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "read " + base::pathText(fifo) + ": more than 100 bytes");
+#endif
+}
 
 TEST(Files, AtomicWriteReplacesAndLeavesNoTemporary) {
   Dir d;

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../fixtures/tempdir.h"
 #include "base/files.h"
@@ -55,6 +57,44 @@ TEST(Settings, ReadLenientlyFromWhateverIsOnDisk) {
   }
   TempDir t;
   EXPECT_EQ(hostinfo::LoadSettings(t.dir / "missing"), hostinfo::Settings{});
+}
+
+TEST(Settings, AFileTooBigOrUnreadableReadsAsEmptyWithALogLine) {
+  // Good settings made as long as asked with blanks before the closing brace.
+  auto ofSize = [](std::size_t n) {
+    std::string text = R"({"root": "/r")";
+    return text + std::string(n - text.size() - 1, ' ') + "}";
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    hostinfo::Settings want;
+    const char* noted;  // in the log line, or nullptr for none
+  };
+  const Case cases[] = {
+      {"as big as settings may be", [&](const fs::path& f) { put(f, ofSize(hostinfo::settingsLimit)); },
+       {.root = "/r"}, nullptr},
+      {"a byte bigger", [&](const fs::path& f) { put(f, ofSize(hostinfo::settingsLimit + 1)); }, {},
+       ": more than 1048576 bytes; starting with empty settings"},
+      {"a folder in its place", [](const fs::path& f) { fs::create_directories(f); }, {},
+       "; starting with empty settings"},
+      {"none yet", [](const fs::path&) {}, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    TempDir t;
+    const fs::path file = t.dir / "settings.json";
+    c.make(file);
+    std::vector<std::string> log;
+    EXPECT_EQ(hostinfo::LoadSettings(t.dir, [&](const std::string& l) { log.push_back(l); }), c.want) << c.name;
+    if (!c.noted) {
+      EXPECT_TRUE(log.empty()) << c.name << ": " << log.front();
+      continue;
+    }
+    ASSERT_EQ(log.size(), 1u) << c.name;
+    EXPECT_TRUE(log[0].starts_with("settings: ")) << log[0];
+    EXPECT_NE(log[0].find(file.string()), std::string::npos) << log[0];
+    EXPECT_TRUE(log[0].ends_with(c.noted)) << log[0];
+  }
 }
 
 TEST(Settings, WrittenWholeInFieldOrderAndReadBack) {
