@@ -1,6 +1,7 @@
 // One line of text, shaped once.
 #include "kit/oneline.h"
 
+#include <QPainter>
 #include <QTextLine>
 #include <QTextOption>
 
@@ -40,6 +41,10 @@ QPointF oneLineAt(const QTextLine& l, const QRect& r, Qt::Alignment visual) {
   else if (visual & Qt::AlignHCenter)
     x = (r.width() - l.horizontalAdvance()) / 2;
   return {r.x() + x, r.y() + y};
+}
+
+void drawLines(QPainter& p, const QTextLayout& l, int count, QPointF at, const std::vector<double>& dx) {
+  for (int i = 0; i < count; ++i) l.lineAt(i).draw(&p, at + QPointF(size_t(i) < dx.size() ? dx[size_t(i)] : 0.0, 0));
 }
 
 }  // namespace kit

@@ -9,6 +9,9 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <vector>
+
+class QPainter;
 
 namespace kit {
 
@@ -20,5 +23,9 @@ std::unique_ptr<QTextLayout> oneLine(QString text, const QFont& font, Qt::Layout
 /// puts one line of text there for that alignment (a visual one: left and
 /// right already resolved for the layout direction).
 QPointF oneLineAt(const QTextLine& l, const QRect& r, Qt::Alignment visual);
+
+/// Draws lines [0, count) of `l` with the painter's pen, line i at
+/// `at` + (dx[i], 0) (`dx` empty: all at `at`).
+void drawLines(QPainter& p, const QTextLayout& l, int count, QPointF at, const std::vector<double>& dx = {});
 
 }  // namespace kit

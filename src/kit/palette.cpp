@@ -2,9 +2,7 @@
 #include "kit/palette.h"
 
 #include "kit/icons.h"
-#include "kit/ink.h"
 #include "kit/oneline.h"
-#include "kit/paintcache.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -684,10 +682,9 @@ void clearScrollArea(QScrollArea* a) {
   clearScrolled(a->widget());
 }
 
-// A piece of item text shaped once, and the pixels it last painted.
+// A piece of item text shaped once.
 struct shapedItem {
   std::unique_ptr<QTextLayout> layout;
-  kit::ink ink;
 };
 
 // The shaped line of a piece of item text (a button's, a check box's
@@ -711,7 +708,7 @@ shapedItem* itemLine(const QPainter& p, const QRect& r, int flags, const QString
   auto it = lines.constFind(key);
   if (it == lines.constEnd()) {
     if (lines.size() >= 512) lines.clear();
-    it = lines.insert(key, std::make_shared<shapedItem>(shapedItem{oneLine(text, f, Qt::LeftToRight, 0x01000000), {}}));
+    it = lines.insert(key, std::make_shared<shapedItem>(shapedItem{oneLine(text, f, Qt::LeftToRight, 0x01000000)}));
   }
   const QTextLayout* l = (*it)->layout.get();
   if (l->lineCount() != 1) return nullptr;
@@ -734,7 +731,7 @@ public:
     if (!s) return QProxyStyle::drawItemText(p, r, flags, pal, enabled, text, role);
     const QPen saved = p->pen();
     p->setPen(QPen(pal.brush(role), saved.widthF()));
-    s->ink.draw(*p, *s->layout, 1, oneLineAt(s->layout->lineAt(0), r, Qt::Alignment(flags)));
+    drawLines(*p, *s->layout, 1, oneLineAt(s->layout->lineAt(0), r, Qt::Alignment(flags)));
     p->setPen(saved);
   }
   using QProxyStyle::QProxyStyle;
@@ -748,7 +745,6 @@ public:
       if (auto* a = qobject_cast<QScrollArea*>(vp->parentWidget()); a && a->viewport() == vp)
         return clearScrolled(w);
     if (part p = partOf(w); p != part::none) {
-      if (p == part::button || p == part::check || p == part::input) keepPictures(w);
       putSheet(w, p, QString());
     }
   }

@@ -17,8 +17,6 @@
 #include <memory>
 
 #include "kit/access.h"
-#include "kit/ink.h"
-#include "kit/paintcache.h"
 #include "kit/palette.h"
 #include "kit/wraptext.h"
 
@@ -184,36 +182,5 @@ void pathLabel::changeEvent(QEvent* e) {
 void pathLabel::wheelEvent(QWheelEvent* e) { e->ignore(); }
 
 void pathLabel::showEvent(QShowEvent*) {}
-
-bool pathLabel::viewportEvent(QEvent* e) {
-  // A selection, or a cursor shown with the focus, is drawn as the text
-  // edit draws it; so is a viewport that was scrolled after all.
-  if (e->type() != QEvent::Paint || withoutPictures::active() || fringedText() || textCursor().hasSelection() || hasFocus() ||
-      horizontalScrollBar()->value() != 0 || verticalScrollBar()->value() != 0)
-    return QTextEdit::viewportEvent(e);
-  QWidget* vp = viewport();
-  const qreal dpr = vp->devicePixelRatioF();
-  painted now{QImage(), document()->revision(), vp->size(), palette().color(QPalette::Text).rgba(), font()};
-  if (painted_.image.isNull() || painted_.revision != now.revision || painted_.size != now.size ||
-      painted_.ink != now.ink || painted_.font != now.font || painted_.image.devicePixelRatio() != dpr) {
-    now.image = QImage(vp->size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    now.image.setDevicePixelRatio(dpr);
-    now.image.fill(Qt::transparent);
-    {
-      // What the text edit draws with no cursor and no selection: its
-      // document, in its palette, clipped to the viewport.
-      QPainter ip(&now.image);
-      QAbstractTextDocumentLayout::PaintContext ctx;
-      ctx.palette = palette();
-      ctx.clip = QRectF(vp->rect());
-      ip.setClipRect(vp->rect());
-      document()->documentLayout()->draw(&ip, ctx);
-    }
-    painted_ = std::move(now);
-  }
-  QPainter p(vp);
-  p.drawImage(QPoint(0, 0), painted_.image);
-  return true;
-}
 
 } // namespace kit

@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QHash>
-#include <QImage>
 #include <QString>
 #include <QTextEdit>
 
@@ -63,8 +62,6 @@ protected:
   // Nor to its cursor when first shown with a new text: that lays the
   // text out again for nothing.
   void showEvent(QShowEvent* e) override;
-  // Painted from an image of the text while nothing is selected.
-  bool viewportEvent(QEvent* e) override;
   // What is copied is the text, without the marks that keep words whole.
   QMimeData* createMimeDataFromSelection() const override;
 
@@ -81,16 +78,6 @@ private:
   mutable std::unique_ptr<QTextDocument> sizer_;
   mutable QHash<int, int> heights_;  ///< text height per width
   mutable int idealWidth_ = -1;      ///< the text's own width, -1 until asked
-  // A document's lines are shaped again at every paint: the text as the
-  // viewport last painted it, and what it was painted from.
-  struct painted {
-    QImage image;
-    int revision = -1;
-    QSize size;
-    QRgb ink = 0;
-    QFont font;
-  };
-  painted painted_;
 };
 
 } // namespace kit

@@ -103,7 +103,7 @@ void quietText::paintEvent(QPaintEvent* e) {
     const Qt::Alignment a = QStyle::visualAlignment(layoutDirection(), alignment());
     QPainter p(this);
     p.setPen(c);
-    cutInk_.draw(p, cut, 1, oneLineAt(l, r, a));
+    drawLines(p, cut, 1, oneLineAt(l, r, a));
     return;
   }
   if (palette().color(QPalette::WindowText) != c || palette().color(QPalette::Text) != c) {

@@ -51,7 +51,6 @@ private:
   // text and font it was made for: a paint then only draws it.
   const QTextLayout& cutLine(int width) const;
   mutable std::unique_ptr<QTextLayout> cut_;
-  ink cutInk_;  // what the last paint of the cut line drew
   mutable QString cutOf_;
   mutable QFont cutFont_;
   mutable int cutWidth_ = -1;

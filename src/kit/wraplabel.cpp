@@ -1,4 +1,5 @@
 // The label that shapes its text once and remembers its measures.
+#include "kit/oneline.h"
 #include "kit/wraplabel.h"
 
 #include "kit/recent.h"
@@ -236,7 +237,7 @@ void wrapLabel::paintEvent(QPaintEvent* e) {
     else if (align & Qt::AlignHCenter)
       dx[size_t(i)] = (r.width() - l.horizontalAdvance()) / 2;
   }
-  ink_.draw(p, laid, lines, QPointF(r.x(), r.y() + yoff), dx);
+  drawLines(p, laid, lines, QPointF(r.x(), r.y() + yoff), dx);
 }
 
 } // namespace kit

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "kit/ink.h"
 
 namespace kit {
 
@@ -86,7 +85,6 @@ private:
   // The looks it had before, the latest first: a header's title goes from
   // page to page and back, a step's label between plain and bold.
   mutable std::vector<measures> before_;
-  ink ink_;  // what the last paint drew
 };
 
 } // namespace kit

@@ -1,4 +1,5 @@
 // The text that wraps at words first, else anywhere.
+#include "kit/oneline.h"
 #include "kit/wraptext.h"
 
 #include <QEvent>
@@ -135,7 +136,7 @@ void wrapText::paintEvent(QPaintEvent*) {
   p.setPen(resolvedColor());
   const QRect r = contentsRect();
   linesAt(r.width());
-  ink_.draw(p, *shown_, shown_->lineCount(), r.topLeft());
+  drawLines(p, *shown_, shown_->lineCount(), r.topLeft());
 }
 
 void wrapText::changeEvent(QEvent* e) {

@@ -47,7 +47,6 @@ private:
   mutable QHash<int, int> heights_;
   mutable int natural_ = -1;
   mutable std::unique_ptr<QTextLayout> shown_;
-  ink ink_;  // what the last paint drew
   mutable int shownWidth_ = -1;
   mutable qreal shownHeight_ = 0;
   mutable Qt::Alignment shownAlign_;

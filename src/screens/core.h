@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -100,13 +99,6 @@ struct page {
   /// page is in front, asking nothing of the outside, so that `enter` finds
   /// them made; true when it changed any. Empty: nothing to ready.
   std::function<bool()> ahead;
-  /// Whether it was readied off screen leaving pictures (kit::keepPictures).
-  bool pictured = false;
-  /// A picture of the whole page drawn off screen while hidden, for the
-  /// first frame of its next showing (kit::stillCover): made while Next or
-  /// Back is held down for the page the click leads to, let go when the
-  /// page is shown, the button is let go, or the pages are reset.
-  QImage still;
 };
 
 /// The page numbers every route uses.

@@ -4,7 +4,6 @@
 #include "screens/frame.h"
 
 #include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -32,8 +31,6 @@
 #include "kit/buttons.h"
 #include "kit/cards.h"
 #include "kit/chip.h"
-#include "kit/cover.h"
-#include "kit/paintcache.h"
 #include "kit/pill.h"
 #include "model/banner.h"
 #include "ready/update.h"
@@ -171,14 +168,11 @@ QWidget* Wizard::header() {
   title->setObjectName("pageTitle");
   lowerCol->addWidget(title);
   col->addWidget(lower);
-  head = top;
-  headCover = new kit::stillCover(top);
   return top;
 }
 
 QWidget* Wizard::bottom() {
   auto* w = new QWidget;
-  foot = w;
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
@@ -322,11 +316,9 @@ void Wizard::showSteps(int i) {
   stepRow->show();
 }
 
-void Wizard::showHeadSub() { showHeadSub(cur); }
-
-void Wizard::showHeadSub(int i) {
+void Wizard::showHeadSub() {
   const char* text = "Build wizard";
-  if (i != pWelcome) {
+  if (cur != pWelcome) {
     if (st->Path == "update")
       text = "Play \u00b7 Update build";
     else if (!st->Path.empty())
@@ -358,61 +350,8 @@ void Wizard::showChip() {
   chipW->set(pill::neutral, "");
 }
 
-void Wizard::headerAs(int i) {
-  setTitle(*this, pages[size_t(i)].title, i == pWelcome);
-  showSteps(i);
-  showHeadSub(i);
-  showChip();
-}
 
-QString Wizard::headerKey() const {
-  QStringList k{title->text(), QString::number(title->font().pixelSize()), headSub->Text()};
-  if (stepRow && !stepRow->isHidden()) k << step->Text() << steps->names.join('|') << QString::number(steps->cur);
-  if (chipW && !chipW->isHidden()) k << QString::number(int(chipW->kind)) << chipW->Text();
-  return k.join('\n');
-}
 
-void Wizard::pictureHeader(int i, bool checkingThen) {
-  guiOnly();
-  headStill = QImage();
-  // Set for another page and back, the header's texts would be told to an
-  // accessibility client listening, as changes.
-  if (!head || !headCover || !stepRow || !win || !win->isVisible() || QAccessible::isActive()) return;
-  // The header is set as page `i` will show it and laid out at the height
-  // that gives, alone: what holds it keeps its layout, so nothing else
-  // moves. Drawn, it is put back as it was, all in this turn of the event
-  // loop, so none of it is seen.
-  std::vector<QPointer<QLayout>> around;  // from the window's inwards
-  for (QWidget* w = head->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
-    if (w->layout()) around.insert(around.begin(), w->layout());
-  {
-  const layoutHold hold(head->parentWidget());
-  const QSize was = head->size();
-  const bool checkingNow = checking;
-  checking = checkingThen;
-  headerAs(i);
-  checking = checkingNow;
-  settleLayouts();
-  const int h = head->hasHeightForWidth() ? head->heightForWidth(was.width()) : head->sizeHint().height();
-  head->resize(was.width(), std::max(h, head->minimumSizeHint().height()));
-  settleLayouts();
-  const qreal dpr = head->devicePixelRatioF();
-  QImage picture((QSizeF(head->size()) * dpr).toSize(), QImage::Format_RGB32);
-  picture.setDevicePixelRatio(dpr);
-  picture.fill(win->palette().color(QPalette::Window));
-  head->render(&picture);
-  headKey = headerKey();
-  headStill = std::move(picture);
-  headerAs(cur);
-  head->resize(was);
-  settleLayouts();
-  }
-  // What they were asked while held was dropped, and a layout asked once
-  // asks no more until it has laid out: each lays out again at the sizes
-  // it keeps, and asks anew for the click's changes.
-  for (const QPointer<QLayout>& l : around)
-    if (l) l->activate();
-}
 
 namespace {
 
@@ -436,37 +375,8 @@ void setTitle(Wizard& w, const std::string& text, bool big) {
   w.title->update();
 }
 
-int Wizard::headerLook(int i) const {
-  if (i == pWelcome) return lookBig;
-  if (stepLabel(i).empty()) return lookPlain;
-  const std::vector<int> r = order();
-  return std::find(r.begin(), r.end(), i) != r.end() ? lookSteps : lookPlain;
-}
 
-void Wizard::learnAreaSizes() {
-  guiOnly();
-  if (!win || !win->isVisible() || helpOpen || !stepRow) return;
-  // Each look laid out in turn and the one in front last: all of it within
-  // this turn of the event loop, so none of it is drawn.
-  auto lay = [&](int look) {
-    stepRow->setVisible(look == lookSteps);
-    titleFont(*this, look == lookBig);
-    settleLayouts();
-    return body->height();
-  };
-  const int now = headerLook(cur);
-  for (int look : {lookBig, lookSteps, lookPlain})
-    if (look != now) areaHeights[size_t(look)] = lay(look);
-  areaHeights[size_t(now)] = lay(now);
-  const int base = areaHeights[size_t(now)];
-  for (int& h : areaHeights) h -= base;
-}
 
-QSize Wizard::areaFor(int i) const {
-  if (i >= 0 && size_t(i) < shownAt.size() && shownAt[size_t(i)].second == win->size()) return shownAt[size_t(i)].first;
-  const auto at = [this](int page) { return areaHeights[size_t(headerLook(page))]; };
-  return {body->width(), body->height() - at(cur) + at(i)};
-}
 
 void hideTip(Wizard& w) {
   if (w.tips) w.tips->hide(nullptr);
@@ -567,28 +477,6 @@ layoutHold::~layoutHold() {
     if (l) l->setEnabled(true);
 }
 
-void showPage(QStackedWidget* stack, QWidget* page) {
-  if (!stack || !page || stack->currentWidget() == page) return;
-  // The stack's own switch turns its updates off and on again around it,
-  // and each turn walks every widget of every page, shown or not. Nothing
-  // is drawn within this turn of the event loop anyway: the flag alone is
-  // set around it, so the switch finds updates off and leaves them be.
-  const bool off = stack->testAttribute(Qt::WA_UpdatesDisabled);
-  stack->setAttribute(Qt::WA_UpdatesDisabled, true);
-  // A page shown lays its stack out at once, at the stack's size then: for
-  // a page whose header is another height, the old page's, so the page was
-  // laid out again at that size and once more when the header's new size
-  // reached the stack. It keeps the size it was readied at until the stack
-  // lays out with the header's change.
-  QLayout* l = stack->layout();
-  const bool on = l && l->isEnabled();
-  if (l) l->setEnabled(false);
-  stack->setCurrentWidget(page);
-  if (l) l->setEnabled(on);
-  stack->setAttribute(Qt::WA_UpdatesDisabled, off);
-  stack->update();  // what the switch's own turn back on would have asked
-}
-
 bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas) {
   if (!stack || !page || page == stack->currentWidget() || page->parentWidget() != stack) return false;
   if (size.isEmpty()) return false;
@@ -602,7 +490,8 @@ bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* ca
   QImage own;
   if (!canvas) canvas = &own;
   // Opaque and at the window's pixel ratio, as the window's own drawing
-  // is, so a picture kept of the page matches what the window draws.
+  // is, so what is made for the drawing (glyphs, icons) is what the
+  // window will use.
   const qreal dpr = stack->devicePixelRatioF();
   const QSize px = (QSizeF(size) * dpr).toSize();
   if (canvas->size() != px || canvas->devicePixelRatio() != dpr || canvas->format() != QImage::Format_RGB32) {
@@ -631,12 +520,7 @@ void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<std:
   while (!todo->empty()) {
     auto [next, size] = todo->front();
     todo->erase(todo->begin());
-    {
-      // Pictures are made for the page the player may go to next only, as
-      // each page change readies it (Wizard::readyNextSoon).
-      kit::withoutPictures plain;
-      if (!readyOffscreen(stack, next, size, canvas.get())) continue;
-    }
+    if (!readyOffscreen(stack, next, size, canvas.get())) continue;
     QTimer::singleShot(0, stack, [stack, todo, canvas, fonts] { readyAhead(stack, todo, canvas, fonts); });
     return;
   }
@@ -755,23 +639,6 @@ class pageHolder : public QWidget {
   QStackedWidget* stack_;
 };
 
-// Calls `fn` when a button is let go in any way: released over it or off
-// it (which a button does not signal), by the mouse or the keyboard.
-class releaseWatch : public QObject {
- public:
-  releaseWatch(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
-  void fire() { fn_(); }
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease) fn_();
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> fn_;
-};
-
 }  // namespace
 
 void buildWindow(Wizard& w) {
@@ -779,7 +646,6 @@ void buildWindow(Wizard& w) {
   w.win->setWindowTitle(QString::fromStdString(w.opt.Cfg.game.name + " build wizard"));
 
   w.body = new pageStack;
-  w.cover = new kit::stillCover(w.body);
   w.helpView = new QStackedWidget;
   w.helpView->hide();
 
@@ -789,14 +655,6 @@ void buildWindow(Wizard& w) {
   QObject::connect(w.back, &QPushButton::clicked, &w, [&w] { w.onBack(); });
   primaryParts np = primaryButton("Next", strokeIcon{}, [&w] { w.onNext(); });
   w.next = np.button;
-  // While the button is held the page its click leads to is drawn, for
-  // that page's first frame; let go, what the click did not use goes.
-  auto* letGo = new releaseWatch(&w, [&w] { afterPaints(&w, [&w] { w.dropPictures(); }); });
-  for (auto [b, step] : {std::pair{w.back, -1}, {w.next, 1}}) {
-    QObject::connect(b, &QPushButton::pressed, &w, [&w, step = step] { w.pictureAhead(step); });
-    QObject::connect(b, &QPushButton::released, letGo, &releaseWatch::fire);
-    b->installEventFilter(letGo);
-  }
   w.next->setObjectName("next");
   w.nextObj = np.obj;
   // The tip layer lives on the window's content, an ancestor of every tip
@@ -812,14 +670,13 @@ void buildWindow(Wizard& w) {
       w.laterPages();
       w.chipW->readyLook(pill::running, QString::fromUtf8(readyingText));
       w.showSteps(w.cur);
-      w.learnAreaSizes();
       // The road's own pages first, in the order the player meets them,
       // each at the size it is shown at.
       auto todo = std::make_shared<std::vector<std::pair<QPointer<QWidget>, QSize>>>();
       auto add = [&w, &todo](int i) {
         QWidget* obj = w.pages[size_t(i)].obj;
         if (obj && std::none_of(todo->begin(), todo->end(), [obj](const auto& t) { return t.first == obj; }))
-          todo->push_back({obj, w.areaFor(i)});
+          todo->push_back({obj, w.body->size()});
       };
       for (int i : w.order())
         if (i >= 0 && i < static_cast<int>(w.pages.size())) add(i);
@@ -850,7 +707,6 @@ void buildWindow(Wizard& w) {
   col->addWidget(area, 1);
   col->addWidget(w.bottom());
   w.frameW = frame;
-  w.frameCover = new kit::stillCover(frame);
 
   // The frame fills the content; the tip bubble is raised above it.
   auto* layers = new QVBoxLayout(content);

@@ -41,10 +41,6 @@ void setTitle(Wizard& w, const std::string& text, bool big);
 /// one). False when there was nothing to do: no page, the page in front,
 /// or no size yet.
 bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas = nullptr);
-/// Puts `page` of `stack` in front, as QStackedWidget::setCurrentWidget
-/// does, without turning updates off and on around it, nor laying the new
-/// page out at once.
-void showPage(QStackedWidget* stack, QWidget* page);
 /// Keeps the layouts of `from` and of every widget it lies in, up to its
 /// window, from laying out while it lives. Showing a widget lays out each
 /// of them at once, so each of several changes would lay out the whole

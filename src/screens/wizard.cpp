@@ -3,11 +3,9 @@
 #include "screens/wizard.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -21,10 +19,7 @@
 #include "screens/frame.h"
 #include "base/files.h"
 #include "screens/dialogs.h"
-#include "kit/cover.h"
-#include "kit/ink.h"
 #include "kit/logpane.h"
-#include "kit/paintcache.h"
 #include "kit/palette.h"
 #include "screens/mainwindow.h"
 #include "screens/updatebits.h"
@@ -215,10 +210,7 @@ void Wizard::retitle(int i, const std::string& text) {
 void Wizard::render(int i) {
   guiOnly();
   cur = i;
-  // The page first, then the header: a header of another height resizes
-  // the page area, and with it only the page in front, which then was
-  // readied at that size already.
-  if (pages[i].obj) showPage(body, pages[i].obj);
+  if (pages[i].obj) body->setCurrentWidget(pages[i].obj);
   {
     // The header's changes are laid out once, together.
     layoutHold hold = holdHeader();
@@ -234,41 +226,24 @@ void Wizard::render(int i) {
 
 void Wizard::show(int i) {
   guiOnly();
-  askPaintFirst();
   if (i != pWelcome) laterPages();
-  if (i < 0 || i >= static_cast<int>(pages.size())) {
-    if (frameCover) frameCover->drop();
-    return;
-  }
+  if (i < 0 || i >= static_cast<int>(pages.size())) return;
+  askPaintFirst();
+  // As Qt's own wizard switches pages: nothing is drawn until the change is
+  // whole, and what leaving, the header and entering change is laid out
+  // once, as the paint nears, rather than the whole window at each widget
+  // shown. A show within a show (a page that moves on as it enters) leaves
+  // the outer one to turn drawing back on.
+  const bool drawing = frameW && frameW->updatesEnabled();
+  if (drawing) frameW->setUpdatesEnabled(false);
   {
-    // What leaving, the header and entering change is laid out once, as
-    // the paint nears, rather than the whole window at each widget shown.
     layoutHold hold = holdHeader();
     if (i != cur && pages[cur].leave) pages[cur].leave();
     render(i);
     if (pages[i].enter) pages[i].enter();
     refreshNav();
   }
-  // The layouts run now rather than just before the paint: the page area
-  // has its size for the frame (and for the cover's picture) before any
-  // work put after the paints looks at it.
-  if (win && win->isVisible()) {
-    // The page keeps the size it was readied at while the page area takes
-    // its size for it: the stack, laid out first, would fit the page to
-    // the area's old size, and then again to its new one, where the header
-    // changes height.
-    QLayout* l = body->layout();
-    const bool on = l && l->isEnabled();
-    if (l) l->setEnabled(false);
-    settleLayouts();
-    if (l) {
-      l->setEnabled(on);
-      l->invalidate();
-      l->activate();
-    }
-  }
-  coverWith(i);
-  keepEarlyFrame(i);
+  if (drawing) frameW->setUpdatesEnabled(true);
 }
 
 void Wizard::readyNextSoon() {
@@ -278,20 +253,11 @@ void Wizard::readyNextSoon() {
   afterPaints(this, [this] {
     nextPending = false;
     if (building || helpOpen) return;
-    if (shownAt.size() < pages.size()) shownAt.resize(pages.size());
-    shownAt[size_t(cur)] = {body->size(), win->size()};
-    std::vector<int> r = order();
-    auto at = std::find(r.begin(), r.end(), cur);
-    // Before the later pages are built there is none to ready.
-    if (at == r.end() || at + 1 == r.end() || static_cast<size_t>(*(at + 1)) >= pages.size()) return;
-    page& p = pages[static_cast<size_t>(*(at + 1))];
-    // Drawn again when it changed, or when it was readied at another size
-    // (the window's, or its header's, changed since), or before it first
-    // leaves pictures of its widgets and texts for its visit.
-    const bool changed = p.ahead && p.ahead();
-    const QSize size = areaFor(*(at + 1));
-    if ((changed || (p.obj && p.obj->size() != size) || !p.pictured) && readyOffscreen(body, p.obj, size))
-      p.pictured = true;
+    // The page after the one in front is filled for the state as it
+    // stands, so that entering it finds its widgets made.
+    const int to = along(cur, +1);
+    if (to < 0 || static_cast<size_t>(to) >= pages.size()) return;
+    if (page& p = pages[static_cast<size_t>(to)]; p.ahead) p.ahead();
   });
 }
 
@@ -305,60 +271,6 @@ int Wizard::along(int i, int step) const {
 
 layoutHold Wizard::holdHeader() const { return layoutHold(title ? title->parentWidget() : nullptr); }
 
-void Wizard::pictureAhead(int step) {
-  guiOnly();
-  // Pictures of whole pages are made only where text has no colour
-  // fringes: those are drawn on the window alone.
-  if (kit::fringedText() || building || helpOpen || !win || !win->isVisible()) return;
-  // After the press has painted; the click comes with the release.
-  afterPaints(this, [this, step, from = cur] {
-    QPushButton* b = step > 0 ? next : back;
-    if (cur != from || building || helpOpen || !b || !b->isDown()) return;
-    if (cur == pDone) {
-      if (step < 0) pictureStartOver();
-      return;
-    }
-    // Done is made as a build ends. Building starts its build on entry,
-    // which shows on it only once the build reports, after its first frame
-    // (but for its bar's pulse, which starts moving then).
-    const int to = along(cur, step);
-    if (to < 0 || to == pDone || size_t(to) >= pages.size()) return;
-    page& p = pages[size_t(to)];
-    // Leaving Welcome by Next starts getting ready, which the chip shows.
-    const bool checksThen = checking || (step > 0 && nextStartsChecks());
-    if (step > 0 && p.ahead) p.ahead();
-    if (readyOffscreen(body, p.obj, areaFor(to), &p.still)) p.pictured = true;
-    pictureHeader(to, checksThen);
-    composeFrame(to);
-    footerLooksFor(to);
-  });
-}
-
-void Wizard::footerLooksFor(int i) {
-  guiOnly();
-  // The footer draws itself in a page change's first frame, and a button's
-  // first paint in a look it has not had yet goes through the style, ten
-  // times what a kept look costs. Each button is set as page `i` will have
-  // it, its picture made and set back, all in this turn: where its text
-  // stays (another text is another size, which only the layout knows), and
-  // never turning one on or off that is held down (turned off, it would let
-  // go, and the click with it) or has focus (focus would move).
-  if (!next || !back || building || size_t(i) >= pages.size() || i == pBuild || QAccessible::isActive()) return;
-  const page& p = pages[size_t(i)];
-  auto lookAs = [](QPushButton* b, const QString& text, bool on) {
-    const bool held = b->isDown() || b->window()->focusWidget() == b;
-    if (b->text() != text || (held && b->isEnabled() != on)) return;
-    const bool wasOn = b->isEnabled(), wasDown = b->isDown();
-    b->setEnabled(on);
-    b->setDown(false);  // let go, as after the click
-    kit::keepLookNow(b);
-    b->setDown(wasDown);
-    b->setEnabled(wasOn);
-  };
-  lookAs(next, QString::fromStdString(nextLabel(i, p)), nextOn(p));
-  lookAs(back, backLabel(i), i != pWelcome);
-}
-
 model::State Wizard::freshState() const {
   model::State s = model::State::New(cfg, hostTarget());
   if (!opt.PatchFrom.empty()) {
@@ -368,109 +280,8 @@ model::State Wizard::freshState() const {
   return s;
 }
 
-void Wizard::pictureStartOver() {
-  // Of what Welcome shows, start over changes the path cards alone: they
-  // are set as it leaves them for the picture and put back. A clash of
-  // the output folder may change with the game it forgets: no picture then.
-  QWidget* obj = pages[pWelcome].obj;
-  if (!obj || !outClash().empty() || QAccessible::isActive()) return;
-  welcome.showPathAs(freshState().Path);
-  readyOffscreen(body, obj, areaFor(pWelcome), &pages[pWelcome].still);
-  welcome.syncPath();
-  pictureHeader(pWelcome, checking);
-  composeFrame(pWelcome);
-}
-
-void Wizard::dropPictures() {
-  for (page& p : pages) p.still = QImage();
-  headStill = QImage();
-  frameStill = QImage();
-}
-
-void Wizard::composeFrame(int i) {
-  guiOnly();
-  frameStill = QImage();
-  frameFor = -1;
-  const QImage& page = pages[size_t(i)].still;
-  if (!frameCover || !frameW || !foot || page.isNull() || headStill.isNull()) return;
-  const qreal dpr = frameW->devicePixelRatioF();
-  if (page.devicePixelRatio() != dpr || headStill.devicePixelRatio() != dpr) return;
-  // The header keeps its top, the page area its bottom: the header's new
-  // height moves the area's top alone.
-  const QRect headThen(head->mapTo(frameW, QPoint(0, 0)), (QSizeF(headStill.size()) / dpr).toSize());
-  const QSize pageSize = (QSizeF(page.size()) / dpr).toSize();
-  const QPoint bodyAt = body->mapTo(frameW, QPoint(0, 0));
-  const QRect bodyThen(QPoint(bodyAt.x(), bodyAt.y() + body->height() - pageSize.height()), pageSize);
-  if (headThen.bottom() >= bodyThen.top() || bodyThen.bottom() >= foot->y()) return;
-  QImage f((QSizeF(frameArea().size()) * dpr).toSize(), QImage::Format_RGB32);
-  f.setDevicePixelRatio(dpr);
-  f.fill(win->palette().color(QPalette::Window));
-  QPainter p(&f);
-  p.drawImage(headThen.topLeft(), headStill);
-  p.drawImage(bodyThen.topLeft(), page);
-  p.end();
-  frameStill = std::move(f);
-  frameFor = i;
-  frameHead = headThen;
-  frameBody = bodyThen;
-}
-
-void Wizard::earlyFrame(int i) {
-  guiOnly();
-  if (frameFor != i || frameStill.isNull()) return;
-  QImage f = std::exchange(frameStill, QImage());
-  if (!frameCover || helpOpen || !win || !win->isVisible()) return;
-  // Painted and sent to the screen now: what the rest of the click changes
-  // (pages hidden and shown, layouts, leaving and entering) lies under it.
-  if (frameCover->cover(std::move(f), {}, frameArea())) frameCover->repaint();
-}
-
-QRect Wizard::frameArea() const { return {0, 0, frameW->width(), foot->y()}; }
-
-QRect Wizard::focusHole(int i, const QWidget* in) const {
-  QWidget* f = win ? win->focusWidget() : nullptr;
-  if (!f || !pages[size_t(i)].obj || !pages[size_t(i)].obj->isAncestorOf(f) || !kit::drawsFocus(f)) return {};
-  return {f->mapTo(in, QPoint(0, 0)), f->size()};
-}
-
-void Wizard::coverWith(int i) {
-  guiOnly();
-  // The header's picture, while it shows what the header now does.
-  if (QImage picture = std::exchange(headStill, QImage()); !picture.isNull() && headCover && !helpOpen &&
-                                                          win && win->isVisible() && headerKey() == headKey &&
-                                                          headCover->cover(std::move(picture)))
-    afterPaints(headCover, [c = headCover] { c->drop(); });
-  QImage picture = std::move(pages[size_t(i)].still);
-  pages[size_t(i)].still = QImage();
-  if (!cover || picture.isNull() || helpOpen || !win || !win->isVisible() ||
-      body->currentWidget() != pages[size_t(i)].obj)
-    return;
-  // Focus that moved into the page (Next, focused, turned off on it) draws
-  // there, which the picture, made while the page was hidden, does not
-  // show: that widget draws itself, through a hole in the cover.
-  if (cover->cover(std::move(picture), focusHole(i, body))) afterPaints(cover, [c = cover] { c->drop(); });
-}
-
-void Wizard::keepEarlyFrame(int i) {
-  if (!frameCover || !frameCover->covering()) return;
-  // It stays while the covers beneath show what it does, in the places it
-  // shows them, and goes with them; else what is beneath shows at once.
-  const bool holds = frameFor == i && cover->covering() && headCover->covering() &&
-                     QRect(body->mapTo(frameW, QPoint(0, 0)), body->size()) == frameBody &&
-                     QRect(head->mapTo(frameW, QPoint(0, 0)), head->size()) == frameHead;
-  if (!holds) {
-    frameCover->drop();
-    return;
-  }
-  frameCover->leaveHole(focusHole(i, frameW));
-  afterPaints(frameCover, [c = frameCover] { c->drop(); });
-}
-
 void Wizard::move(int step) {
-  if (const int to = along(cur, step); to >= 0) {
-    earlyFrame(to);
-    show(to);
-  }
+  if (const int to = along(cur, step); to >= 0) show(to);
 }
 
 void Wizard::refreshNav() {
@@ -499,7 +310,6 @@ void Wizard::onBack() {
 void Wizard::onNext() {
   switch (cur) {
     case pWelcome:
-      earlyFrame(along(cur, +1));
       {
         // The chip that getting ready shows is laid out with the page change.
         layoutHold hold = holdHeader();
@@ -545,7 +355,6 @@ void Wizard::askPaintFirst() {
 }
 
 void Wizard::startOver() {
-  earlyFrame(pWelcome);
   askPaintFirst();
   *st = freshState();
   settings.path.clear();
@@ -566,12 +375,6 @@ void Wizard::startOver() {
   build.reset();
 
   welcome.reset();
-  // Every page may have changed under its picture, but for Welcome's,
-  // made for what start over leaves.
-  QImage welcomeStill = std::move(pages[pWelcome].still), headerStill = std::move(headStill);
-  dropPictures();
-  pages[pWelcome].still = std::move(welcomeStill);
-  headStill = std::move(headerStill);
   show(pWelcome);
 }
 

@@ -77,7 +77,6 @@ namespace kit {
 class chip;
 class quietText;
 class stepper;
-class stillCover;
 class thinBar;
 class tipLayer;
 }  // namespace kit
@@ -120,9 +119,6 @@ class Wizard : public QObject, public core {
   QStackedWidget* body = nullptr;
   QWidget* pageArea = nullptr;  ///< holds `body` at its own size
   QStackedWidget* helpView = nullptr;
-  /// Lies over the page area for the first frame of a page change, showing
-  /// the picture of the page made while it was hidden (`page::still`).
-  kit::stillCover* cover = nullptr;
   kit::tipLayer* tips = nullptr;
   bool closing = false;
 
@@ -196,8 +192,8 @@ class Wizard : public QObject, public core {
   void laterChrome();
   void move(int step) override;
   void refreshNav() override;
-  /// Readies the page after the one in front (its `ahead`), once what is
-  /// waiting now has been drawn: many calls in one turn ready it once.
+  /// Fills the page after the one in front (its `ahead`), once what is
+  /// waiting now has been drawn: many calls in one turn fill it once.
   void readyNextSoon() override;
   bool nextPending = false;
   /// The page `step` pages from `i` along the road, or -1 past its ends
@@ -205,26 +201,8 @@ class Wizard : public QObject, public core {
   [[nodiscard]] int along(int i, int step) const;
   /// Holds the header's layouts and those up to the window (layoutHold).
   [[nodiscard]] layoutHold holdHeader() const;
-  /// On a press of Next (`step` 1) or Back (-1): once the press has
-  /// painted, and while the button is still down, draws the page the click
-  /// will lead to off screen into its `page::still`.
-  void pictureAhead(int step);
-  /// Draws Welcome as start over will show it into its `page::still`.
-  void pictureStartOver();
-  /// Makes the pictures (kit::keepLookNow) of the looks Next and Back will
-  /// have with page `i` in front, where their texts stay.
-  void footerLooksFor(int i);
   /// The state start over begins anew with.
   [[nodiscard]] model::State freshState() const;
-  /// Lets go of every page's picture.
-  void dropPictures();
-  /// Puts the cover over page `i`, just shown, with its picture, if it has
-  /// one of the page area's size, until the frame is on screen.
-  void coverWith(int i);
-  /// Keeps `frameCover`, put up for page `i` by `earlyFrame`, until the
-  /// frame is on screen where what lies beneath shows the same, with the
-  /// focus's hole; else drops it now.
-  void keepEarlyFrame(int i);
   /// Asks for the page area's paint before a page change's other work.
   void askPaintFirst();
   void onBack();
@@ -241,57 +219,8 @@ class Wizard : public QObject, public core {
   /// window and then the application (for their dialogs) once the window's
   /// first paint is on screen, or at once when it has been painted already.
   void setAppIcon(const QIcon& icon);
-  /// The header's look while page `i` is in front: Welcome's big title,
-  /// the steps over the title, or the title alone (Building, Done).
-  enum { lookBig, lookSteps, lookPlain };
-  [[nodiscard]] int headerLook(int i) const;
-  /// How much taller the page area is under each look than under the one
-  /// in front when they were learnt.
-  std::array<int, 3> areaHeights{};
-  /// Learns `areaHeights` by laying the frame out in each look and back to
-  /// the one in front, all before anything is drawn again.
-  void learnAreaSizes();
-  /// The page area's size each page was last shown at, with the window's
-  /// size then: kept only while the window keeps that size.
-  std::vector<std::pair<QSize, QSize>> shownAt;
-  /// The page area's size while page `i` is in front: the one it was last
-  /// shown at, else the one the header's look for it gives.
-  [[nodiscard]] QSize areaFor(int i) const;
   void showHeadSub();
-  /// The header's sub line as page `i` shows it.
-  void showHeadSub(int i);
-  /// The header's title, steps, sub line and chip as page `i` shows them.
-  void headerAs(int i);
-  /// What the header shows now, to tell whether its picture still holds.
-  [[nodiscard]] QString headerKey() const;
-  /// Draws the header as page `i` will show it (getting ready running then
-  /// or not, as `checkingThen`) into `headStill`, and puts it back.
-  void pictureHeader(int i, bool checkingThen);
-  QWidget* head = nullptr;  ///< the header, above the page area
-  /// Lies over the header for the first frame of a page change.
-  kit::stillCover* headCover = nullptr;
-  QImage headStill;  ///< the header's picture for the page change held down
-  QString headKey;   ///< what the header showed in it
-  /// Lies over the header and the page area together for the very first
-  /// frame of a page change, drawn before the rest of the click's work.
-  kit::stillCover* frameCover = nullptr;
   QWidget* frameW = nullptr;  ///< holds the header, the page area and the footer
-  QWidget* foot = nullptr;    ///< the footer, below the page area
-  /// The header's and the page's pictures where page `frameFor` shows
-  /// them, for `frameCover` (null once shown); the header's and the page
-  /// area's places then.
-  QImage frameStill;
-  int frameFor = -1;
-  QRect frameHead, frameBody;
-  /// What `frameCover` covers: the header and the page area, above the footer.
-  [[nodiscard]] QRect frameArea() const;
-  /// Puts `headStill` and page `i`'s picture together into `frameStill`.
-  void composeFrame(int i);
-  /// Shows `frameStill`, if made for page `i`, on the screen at once.
-  void earlyFrame(int i);
-  /// Where focus that moved into page `i` draws itself, in `in`'s
-  /// coordinates: none unless it is there and draws focus.
-  [[nodiscard]] QRect focusHole(int i, const QWidget* in) const;
   void showChip() override;
   [[nodiscard]] size_t wantedTargets() const;
   /// The one thing to fix first, or none.

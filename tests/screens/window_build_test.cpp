@@ -14,9 +14,7 @@
 #include <thread>
 
 #include "../runner/fixture.h"
-#include "kit/cover.h"
 #include "kit/icons.h"
-#include "kit/ink.h"
 #include "kit/logpane.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
@@ -216,43 +214,6 @@ TEST_F(building, ItIsReadiedAheadWhileReviewIsInFrontAndStartsOnlyOnEntry) {
   EXPECT_FALSE(first) << "the ended build's rows are made anew";
   EXPECT_TRUE(allWaiting());
   EXPECT_EQ(started(), 1u);
-}
-
-TEST_F(building, ItsFirstFrameIsThePictureDrawnWhileBuildWasHeld) {
-  if (kit::fringedText()) GTEST_SKIP() << "no pictures of pages where text has colour fringes";
-  // Built as the program builds it: the header's heights are learnt once
-  // it is on screen, so Building's picture has its page's size.
-  screens::Options o = wtest::options();
-  o.LatePages = true;
-  Wizard& z = make(o);
-  steps->readyToBuild(z, home / "velocitune.iso", {"windows", "steamos"});
-  fakeAfter after;  // no redraw from the build: the page as it starts
-  z.partsAfter = after.hook();
-  z.win->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
-  ASSERT_TRUE(wtest::waitFor([&] { return z.pages.size() == size_t(pageCount); }));
-  z.show(pReview);
-  ASSERT_TRUE(wtest::waitFor([&] { return !z.build.buildParts->rows.empty(); }));
-  z.next->setFocus();
-  z.next->setDown(true);
-  z.pictureAhead(+1);
-  ASSERT_TRUE(wtest::waitFor([&] { return !z.pages[pBuild].still.isNull(); })) << "drawn while held";
-  const QImage picture = z.pages[pBuild].still, head = z.headStill;
-  z.move(+1);
-  ASSERT_TRUE(z.building);
-  EXPECT_TRUE(z.cover->covering()) << "the first frame is the picture";
-  EXPECT_TRUE(z.headCover->covering()) << "and the header's, its title alone";
-  EXPECT_TRUE(wtest::waitFor([&] { return !z.cover->covering() && !z.headCover->covering(); }))
-      << "the covers drop after the frame";
-  QTest::qWait(20);
-  // The bar's pulse moves from the start on, and the header's chip may turn
-  // a spinner: blanked in both.
-  auto still = [&](const QImage& i) { return wtest::blanked(i, z.body, {z.build.bar}); };
-  EXPECT_TRUE(lookAlike(still(wtest::shownOf(z.body)), still(picture))) << "the page draws what its picture showed";
-  auto headStill = [&](const QImage& i) { return wtest::blanked(i, z.head, wtest::turning(z.head)); };
-  const QImage headShown = wtest::shownOf(z.head);
-  EXPECT_TRUE(lookAlike(headStill(headShown), headStill(head))) << "so does the header";
-  z.next->setDown(false);
 }
 
 TEST_F(building, CopyTakesEveryKeptLineOfAPart) {
