@@ -13,13 +13,25 @@
 
 namespace app {
 
+namespace {
+
+// "release TAG COMMIT" with what the config has of the two: a developer
+// config may lack either or both.
+std::string releaseText(const gamecfg::Release& r) {
+  std::vector<std::string> words;
+  for (const std::string* w : {&r.tag, &r.commit})
+    if (!w->empty()) words.push_back(*w);
+  return words.empty() ? "no release" : "release " + base::join(words, " ");
+}
+
+}  // namespace
+
 void dry(std::ostream& out, const gamecfg::Config& cfg, const fetch::Pins& pins, const local* src, const flags& f,
          const DryHost& h) {
   auto line = [&](const std::string& text) { out << text << "\n"; };
   auto join = [&](std::string_view a, std::string_view b) { return hostinfo::joinPath(a, b, h.host.rules); };
 
-  line(fmt::format("{} build wizard {} (release {} {}, {})", cfg.game.name, version, cfg.release.tag,
-                   cfg.release.commit, h.host.platform));
+  line(fmt::format("{} build wizard {} ({}, {})", cfg.game.name, version, releaseText(cfg.release), h.host.platform));
 
   const hostinfo::Settings saved = h.settings(cfg.game.slug);
   std::string root = f.root;

@@ -106,6 +106,25 @@ TEST(Dry, LinesThatFollowTheInputs) {
   EXPECT_EQ(l[5], "clone: none (a private game: run it with --game DIR)");
 }
 
+// A developer config may lack the tag or the commit: the first line names
+// what there is, without empty words.
+TEST(Dry, FirstLineNamesWhatTheReleaseHas) {
+  struct Case { const char* tag; const char* commit; const char* want; };
+  const Case cases[] = {
+      {"v1", "abc1234", "(release v1 abc1234, windows-amd64)"},
+      {"v1", "", "(release v1, windows-amd64)"},
+      {"", "abc1234", "(release abc1234, windows-amd64)"},
+      {"", "", "(no release, windows-amd64)"},
+  };
+  for (const auto& c : cases) {
+    gamecfg::Config cfg = builtIn();
+    cfg.release.dev = true;
+    cfg.release.tag = c.tag;
+    cfg.release.commit = c.commit;
+    EXPECT_EQ(lines(print(cfg, {}, windows()))[0], std::string("Velocitune build wizard v2026.11.3 ") + c.want);
+  }
+}
+
 // MinGit is only ever fetched on Windows, so its line names that asset on
 // every host; only pins without it leave the address and digest empty.
 TEST(Dry, GitLineNamesTheWindowsAssetOnEveryHost) {
