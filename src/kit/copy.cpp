@@ -23,15 +23,6 @@ const wording& platformNames() {
   return t;
 }
 
-const wording& buildTitles() {
-  static const wording t = {
-      {"windows", "Build for Windows"},
-      {"macos", "Build for macOS"},
-      {"steamos", "Build for Steam Deck or Linux"},
-  };
-  return t;
-}
-
 const wording& deviceNames() {
   static const wording t = {
       {"windows", "the Windows PC"},

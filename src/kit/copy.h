@@ -14,10 +14,11 @@ namespace kit {
 using wording = std::map<QString, QString>;
 
 /// By target ("windows", "macos", "steamos"); a target a table lacks has no
-/// entry and its reader decides what to show.
+/// entry and its reader decides what to show. The check rows' "Build for"
+/// titles live in ready::buildTitles, beside the rows that read them: the
+/// engine does not reach the kit.
 const wording& platformPhrases();  ///< "a Windows PC", ... (welcomeIntro)
 const wording& platformNames();    ///< "Windows", "macOS", "Steam Deck or Linux"
-const wording& buildTitles();      ///< "Build for Windows", ...
 const wording& deviceNames();      ///< "the Windows PC", ...
 const wording& installSteps();     ///< one paragraph per target
 const wording& updateHowTo();      ///< one paragraph per target

@@ -106,13 +106,17 @@ bool mentions(const std::vector<std::string>& list, std::string_view text) {
   return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return contains(s, text); });
 }
 
-std::string targetName(std::string_view target) {
-  static const std::map<std::string, std::string, std::less<>> titles{
+const std::map<std::string, std::string, std::less<>>& buildTitles() {
+  static const std::map<std::string, std::string, std::less<>> t{
       {"windows", "Build for Windows"},
       {"macos", "Build for macOS"},
       {"steamos", "Build for Steam Deck or Linux"},
   };
-  if (auto it = titles.find(target); it != titles.end()) return it->second;
+  return t;
+}
+
+std::string targetName(std::string_view target) {
+  if (auto it = buildTitles().find(target); it != buildTitles().end()) return it->second;
   return std::string(target);
 }
 

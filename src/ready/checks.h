@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,7 +86,11 @@ struct doctorLine {
 [[nodiscard]] std::string plainBlocker(std::string_view blocker, bool brew);
 /// The player's text for getting ready's error.
 [[nodiscard]] std::string plainPrepare(const base::Error& err);
-/// "Build for Windows", ...; the target itself when there is no title.
+/// The "Build for" titles of the platform rows by target ("windows",
+/// "macos", "steamos"). The rows are made here, out of the widget kit's
+/// reach, so the table lives with them.
+[[nodiscard]] const std::map<std::string, std::string, std::less<>>& buildTitles();
+/// The target's entry in buildTitles; the target itself when there is none.
 [[nodiscard]] std::string targetName(std::string_view target);
 /// The problems with the game's own files: those ending in ".xbe", in order.
 [[nodiscard]] std::vector<std::string> dumpProblems(const std::vector<std::string>& problems);

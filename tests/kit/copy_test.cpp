@@ -17,8 +17,8 @@ const QStringList kStages = {"import", "enhance hud", "textures", "plan", "setup
 
 TEST(KitCopy, EveryTargetTableCoversEveryTarget) {
   const std::pair<const char*, const wording*> tables[] = {
-      {"platformPhrases", &platformPhrases()}, {"platformNames", &platformNames()}, {"buildTitles", &buildTitles()},
-      {"deviceNames", &deviceNames()},         {"installSteps", &installSteps()},   {"updateHowTo", &updateHowTo()},
+      {"platformPhrases", &platformPhrases()}, {"platformNames", &platformNames()}, {"deviceNames", &deviceNames()},
+      {"installSteps", &installSteps()},       {"updateHowTo", &updateHowTo()},
   };
   for (const auto& [name, table] : tables) {
     EXPECT_EQ(table->size(), size_t(kTargets.size())) << name;
@@ -42,8 +42,8 @@ TEST(KitCopy, TablesCoverEveryTargetAndTweakTheEngineKnows) {
   // wording lacks would show up as a bare key on a page.
   for (const std::string& t : gamecfg::knownTargets()) {
     const QString k = QString::fromStdString(t);
-    for (const wording* table : {&platformPhrases(), &platformNames(), &buildTitles(), &deviceNames(),
-                                 &installSteps(), &updateHowTo()})
+    for (const wording* table : {&platformPhrases(), &platformNames(), &deviceNames(), &installSteps(),
+                                 &updateHowTo()})
       EXPECT_EQ(table->count(k), 1u) << t;
     EXPECT_EQ(updateSteps().count(k), 1u) << t;
   }

@@ -357,6 +357,13 @@ TEST(CheckTexts, SmallPieces) {
   EXPECT_TRUE(ready::mentions({"a", "xmakensisx"}, "makensis"));
   EXPECT_FALSE(ready::mentions({}, "makensis"));
   EXPECT_EQ(ready::targetName("switch"), "switch");
+  // Every target a game config may list has its title, and the rows name
+  // a platform by that one table.
+  EXPECT_EQ(ready::buildTitles().size(), gamecfg::knownTargets().size());
+  for (const std::string& t : gamecfg::knownTargets()) {
+    ASSERT_EQ(ready::buildTitles().count(t), 1u) << t;
+    EXPECT_EQ(ready::targetName(t), ready::buildTitles().at(t));
+  }
   EXPECT_EQ(ready::dumpProblems({"a.xbe", "b", "c.xbe.bak", "d.xbe"}), (std::vector<std::string>{"a.xbe", "d.xbe"}));
   EXPECT_DOUBLE_EQ(ready::gib(uint64_t(15) << 30), 15.0);
 
