@@ -284,20 +284,9 @@ std::string updateFor(std::string_view device, const runner::PlanBase* base, con
   return line;
 }
 
-std::string refusedCode(const std::vector<std::string>& lines) {
-  static const RE2& refused = runner::mustCompile(R"(: refused: ([a-z_]+)$)");
-  for (const auto& raw : lines) {
-    std::string_view line = raw;
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string code;
-    if (RE2::PartialMatch(line, refused, &code)) return code;
-  }
-  return {};
-}
-
 bool refusedUpdate(bool update, const std::vector<std::string>& lines) {
   if (!update) return false;
-  const std::string code = refusedCode(lines);
+  const std::string code = runner::grammar::refusedCode(lines);
   return !code.empty() && code != "disk";
 }
 

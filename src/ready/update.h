@@ -133,10 +133,8 @@ struct packBadge {
 /// has one; the size is that plan's.
 [[nodiscard]] std::string updateFor(std::string_view device, const runner::PlanBase* base, const runner::Plan* plan);
 
-/// The refusal code of a build step's output: the first line (without its
-/// trailing carriage returns) ending in ": refused: " and a lower-case code.
-[[nodiscard]] std::string refusedCode(const std::vector<std::string>& lines);
-/// An update refused for any reason but disk space.
+/// An update refused for any reason but disk space (the refusal code of
+/// runner::grammar::refusedCode).
 [[nodiscard]] bool refusedUpdate(bool update, const std::vector<std::string>& lines);
 
 }  // namespace ready

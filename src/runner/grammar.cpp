@@ -1,9 +1,16 @@
 // The fixed line shapes of the build command line's output.
 #include "runner/grammar.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
+
+#include "model/qln.h"
 
 namespace runner {
+
+using model::qln::kBundleLine;
+using model::qln::kFullLogLine;
 
 const RE2& mustCompile(std::string_view pattern) { return base::fixedPattern(pattern, base::patternText::latin1); }
 
@@ -18,8 +25,12 @@ const linePattern rePercent{R"(^  (.+): (\d+)% \(\d+/\d+\)$)"};
 const linePattern reStarted{R"(^  (.+) \.\.\.$)"};
 const linePattern reFinished{R"(^  (.+?) \.\.\. (\d+:\d\d(?::\d\d)?)(?:, ([^|]*?))?(?: \| (.*))?$)"};
 const linePattern reFailed{R"(^  FAILED (.+?)  \S+$)"};
-const linePattern reBundle{R"(^bundle: (.+)$)"};
-const linePattern reFullLog{R"(^\s*full log: (.+)$)"};
+// The two closing lines begin with the prefixes the command line's contract
+// names; their patterns are made from those (and so before them here).
+const std::string bundlePattern = "^" + RE2::QuoteMeta(kBundleLine) + "(.+)$";
+const std::string fullLogPattern = "^\\s*" + RE2::QuoteMeta(kFullLogLine) + "(.+)$";
+const linePattern reBundle{bundlePattern.c_str()};
+const linePattern reFullLog{fullLogPattern.c_str()};
 const linePattern reCountBrackets{R"(\[(\d+)/(\d+)\])"};
 const linePattern reCountParens{R"(\((\d+)/(\d+)\)$)"};
 }  // namespace
@@ -39,13 +50,13 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// "full log: " after the leading white space. "\s" of the pattern is one of
+// The full-log prefix after the leading white space. "\s" of the pattern is one of
 // "\t\n\f\r "; "\v" is let through too, so that this stays a wider test
 // than the pattern.
 bool fullLogAfterBlanks(std::string_view l) {
   std::size_t i = 0;
   while (i < l.size() && (l[i] == ' ' || (l[i] >= '\t' && l[i] <= '\r'))) ++i;
-  return l.substr(i).starts_with("full log: ");
+  return l.substr(i).starts_with(kFullLogLine);
 }
 
 // "% (" right before the line's last "(", which the final "(\d+/\d+)" of
@@ -74,9 +85,9 @@ unsigned mayBe(std::string_view l) {
       return l.starts_with("plan: ") ? unsigned(planShape) : 0u;
     case '=':
       return l.starts_with("== [") && l.ends_with(" ==") ? unsigned(headerShape) : 0u;
-    case 'b':
-      return l.starts_with("bundle: ") ? unsigned(bundleShape) : 0u;
-    case 'f':
+    case kBundleLine[0]:
+      return l.starts_with(kBundleLine) ? unsigned(bundleShape) : 0u;
+    case kFullLogLine[0]:
       return fullLogAfterBlanks(l) ? unsigned(fullLogShape) : 0u;
     case ' ': {
       unsigned m = fullLogAfterBlanks(l) ? unsigned(fullLogShape) : 0u;
@@ -161,6 +172,21 @@ lineMatch match(std::string_view line) {
   }
   return r;
 }
+std::string refusedCode(const std::vector<std::string>& lines) {
+  constexpr std::string_view mark = model::qln::kRefused;
+  for (std::string_view line : lines) {
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Only the last mark can be followed by nothing but the code: an earlier
+    // one has this mark's colon and blank after it.
+    auto at = line.rfind(mark);
+    if (at == std::string_view::npos) continue;
+    std::string_view code = line.substr(at + mark.size());
+    if (!code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }))
+      return std::string(code);
+  }
+  return {};
+}
+
 }  // namespace grammar
 
 }  // namespace runner

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <re2/re2.h>
 
@@ -77,6 +78,13 @@ struct lineMatch {
 /// the other; the answer for the last line read on this thread is kept, so
 /// the second one costs a comparison, not the patterns again.
 [[nodiscard]] lineMatch match(std::string_view line);
+
+/// The refusal code of a build step's output: from the first line (without
+/// its trailing carriage returns) that ends in ": refused: " and a code of
+/// lower-case letters and "_"; empty when no line does.
+///
+///   refusedCode({"x", "package: refused: disk\r"}) == "disk"
+[[nodiscard]] std::string refusedCode(const std::vector<std::string>& lines);
 }  // namespace grammar
 
 }  // namespace runner

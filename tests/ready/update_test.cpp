@@ -1,5 +1,5 @@
 // The update's texts: the builds listed and chosen, why one cannot take an
-// update, what it keeps and changes, and refusals in a build's output.
+// update, what it keeps and changes, and an update refused.
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -12,23 +12,7 @@ const ready::packTable kWords{
     {"texture_pack", {"Sharper textures", "new sharper textures", "removes the sharper textures"}},
 };
 
-TEST(Update, RefusedCode) {
-  using V = std::vector<std::string>;
-  struct {
-    V lines;
-    const char* want;
-  } cases[] = {
-      {{"package: refused: game_files"}, "game_files"},
-      {{"package: refused: Disk"}, ""},
-      {{"package: refused: game_files\r"}, "game_files"},
-      {{"package: refused: game_files\r\r"}, "game_files"},
-      {{"building", "package: refused: disk", "package: refused: share"}, "disk"},
-      {{"refused: disk"}, ""},
-      {{"package: refused: disk now"}, ""},
-      {{"package: refused: "}, ""},
-      {{}, ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ready::refusedCode(c.lines), c.want) << (c.lines.empty() ? "" : c.lines[0]);
+TEST(Update, RefusedUpdate) {
   EXPECT_FALSE(ready::refusedUpdate(true, {"x: refused: disk"}));
   EXPECT_TRUE(ready::refusedUpdate(true, {"x: refused: share"}));
   EXPECT_FALSE(ready::refusedUpdate(false, {"x: refused: share"}));

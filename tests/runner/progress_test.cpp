@@ -269,6 +269,28 @@ TEST(ProgressGrammar, QuickReadingAgreesWithThePatterns) {
   EXPECT_GT(shaped, 100) << "the edits keep many lines in shape";
 }
 
+TEST(ProgressGrammar, RefusedCode) {
+  using V = std::vector<std::string>;
+  struct {
+    V lines;
+    const char* want;
+  } cases[] = {
+      {{}, ""},
+      {{"package: refused: game_files"}, "game_files"},
+      {{"package: refused: game_files\r"}, "game_files"},
+      {{"package: refused: game_files\r\r"}, "game_files"},
+      {{"package: refused: Disk"}, ""},
+      {{"package: refused: "}, ""},
+      {{"package: refused: disk now"}, ""},
+      {{"refused: disk"}, ""},
+      {{"a: refused: x: refused: base_tweaks"}, "base_tweaks"},
+      {{"building", "package: refused: disk", "package: refused: share"}, "disk"},
+      {{"x: refused: Disk", "y: refused: disk"}, "disk"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(runner::grammar::refusedCode(c.lines), c.want) << (c.lines.empty() ? "" : c.lines[0]);
+}
+
 TEST(ProgressGrammarDeathTest, ABrokenBuiltInPatternStopsTheProgram) {
   EXPECT_DEATH((void)runner::mustCompile("(unclosed"), "broken built-in pattern");
   // A lazy one at its first use, and when the start compiles them ahead.
