@@ -1,5 +1,6 @@
 // The log file: the line format, whole lines from several threads, a folder
 // removed while the program runs, bytes that are not text, and a full disk.
+// Also built for Windows.
 #include "base/applog.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,10 @@ TEST(appLog, LineFormat) {
 
 TEST(appLog, WholeLinesFromManyThreadsAndAFolderMadeAgain) {
   testfs::TempDir tmp("wizard-applog");
-  fs::path dir = tmp.dir / "velocitune-wizard";
+  fs::path dir = tmp.dir / fs::path(u8"v\u00e9locitune-wizard");
   appLog log(dir);
+  fs::create_directories(dir);
+  std::ofstream(log.file(), std::ios::binary) << "kept\n";  // entries go after what is there
   const std::string a(3000, 'a'), b(3000, 'b');
   std::thread t1([&] {
     for (int i = 0; i < 200; ++i) log.write(a);
@@ -58,6 +61,9 @@ TEST(appLog, WholeLinesFromManyThreadsAndAFolderMadeAgain) {
   t1.join();
   t2.join();
   std::istringstream in(readText(log.file()));
+  std::string kept;
+  ASSERT_TRUE(std::getline(in, kept));
+  EXPECT_EQ(kept, "kept");
   int lines = 0;
   for (std::string line; std::getline(in, line); ++lines) {
     ASSERT_EQ(line.size(), 20 + 3000u);
