@@ -1,6 +1,7 @@
 // Redaction of the help report: the home folder in all its spellings, other
 // users' folders, the user's and the computer's names, e-mail addresses,
-// long hexadecimal and UUID-form ids, and secrets in addresses and settings.
+// long hexadecimal and UUID-form ids, hardware and account ids, and secrets:
+// in addresses, in settings whose key names one, and by their shape.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,7 @@ class RE2;
 namespace report {
 
 struct hostFacts;
+class markedText;  // a text being scrubbed, with what is hidden so far (scrub.cpp)
 
 /// One name to hide and its placeholder.
 struct namedRE {
@@ -31,17 +33,28 @@ struct namedRE {
 ///   s.scrub("C:/Users/Ann Lee/x on ANN-PC");   // "~/x on <computer>"
 class scrubber {
  public:
-  /// The text with every rule applied, again and again until none finds
-  /// anything more. Bytes that are not UTF-8 become U+FFFD first, so the
-  /// patterns see the whole text.
+  /// The text with every private value hidden. Bytes that are not UTF-8
+  /// become U+FFFD first, so the patterns see the whole text. Each rule finds
+  /// values in the text and in its decoded view (percent-encoding, JSON and
+  /// Python escapes, doubled backslashes: see decodeEscapes), and hides them
+  /// where they stand in the text as written. Rules run in order over the
+  /// text with what earlier rules hid marked as one placeholder each, so a
+  /// placeholder never joins two pieces into a value, nor splits one.
   [[nodiscard]] std::string scrub(std::string_view text) const;
 
   std::vector<std::shared_ptr<const re2::RE2>> homes;  ///< one per home spelling, longest first
   std::vector<namedRE> names;                         ///< longest name first
 
  private:
-  /// Every rule once, in order.
-  [[nodiscard]] std::string pass(std::string s) const;
+  friend scrubber newScrubber(std::string_view, const std::vector<std::string>&, std::string_view, bool,
+                              const std::vector<std::string>&);
+  /// Every rule once, in order, over a text whose earlier findings are
+  /// marked; `whole` is false for a decoded view, whose lines are not
+  /// neighbours in the text.
+  void hide(markedText& t, bool whole) const;
+
+  std::shared_ptr<const re2::RE2> anyHome;  ///< the home spellings in one pattern, longest first
+  std::shared_ptr<const re2::RE2> anyName;  ///< the names in one pattern, one group each, longest first
 };
 
 /// Rules for a home folder (with further spellings of it, such as its short

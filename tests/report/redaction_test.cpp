@@ -154,7 +154,7 @@ TEST(Redaction, WhatIsNotPrivateStays) {
       {"/home/bob and /home/carol/x", "/home/<user> and /home/<user>/x"},
       {"ls /home/bob /usr/lib", "ls /home/<user> /usr/lib"},
       {"/home/bob dir=/x", "/home/<user> dir=/x"},
-      {"tokens=5 mytoken=x", "tokens=5 mytoken=x"},
+      {"tokens=5 mytoken=x", "tokens=5 mytoken=<token>"},
       {"Error: bad token:\nPage: Review", "Error: bad token:\nPage: Review"},
       {"id 3f2504e0-4f89-11d3-9a0c-0305e82c33", "id 3f2504e0-4f89-11d3-9a0c-0305e82c33"},
       {"password=a,b, then", "password=<token>, then"},
