@@ -108,11 +108,20 @@ long switches(pid_t pid) {
   return any ? sum : -1;
 }
 
-double cpuSeconds(pid_t pid) {
+namespace {
+
+// Two adjacent tick counts of /proc/PID/stat, in seconds.
+double ticks(pid_t pid, size_t first) {
   const std::vector<std::string> f = statFields(pid);
-  if (f.size() < 16) return 0;
-  return double(std::stol(f[14]) + std::stol(f[15])) / double(::sysconf(_SC_CLK_TCK));
+  if (f.size() < first + 2) return 0;
+  return double(std::stol(f[first]) + std::stol(f[first + 1])) / double(::sysconf(_SC_CLK_TCK));
 }
+
+}  // namespace
+
+double cpuSeconds(pid_t pid) { return ticks(pid, 14); }
+
+double childCpuSeconds(pid_t pid) { return ticks(pid, 16); }
 
 memoryUse memoryOf(pid_t pid) {
   const fs::path file = "/proc/" + std::to_string(pid) + "/smaps_rollup";

@@ -39,6 +39,9 @@ class program {
 [[nodiscard]] long switches(pid_t pid);
 /// User and system CPU seconds of all its threads so far.
 [[nodiscard]] double cpuSeconds(pid_t pid);
+/// The same of its children that have ended and been waited for: grows
+/// once a program it started has run.
+[[nodiscard]] double childCpuSeconds(pid_t pid);
 /// Its proportional and resident memory in MiB, from smaps_rollup.
 struct memoryUse {
   double pss = 0, rss = 0;
