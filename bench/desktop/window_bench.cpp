@@ -5,10 +5,13 @@
 // - WindowStart: exec of the program to its window mapped, and its CPU time
 //   and memory once it has settled; the peer shows one line of text.
 // - WindowWalk: both roads walked with the stand-in build command line,
-//   every Next and Back timed from the click's release to the first paint
-//   above the footer (the next page's pixels), each paired with the peer's
-//   own page switch; and on every page reached, with nothing running, the
-//   wake-ups of all the wizard's threads against the peer's.
+//   every click held as a person holds a button (and one let go at once),
+//   timed from its release to the first paint above the footer (the next
+//   page's pixels) and to the last paint before the window is still, each
+//   paired with the peer's own page switch by the same button; the wizard's
+//   memory on Review once a road is walked; and on every page reached, with
+//   nothing running, the wake-ups of all the wizard's threads against the
+//   peer's.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -46,14 +49,19 @@ struct paired {
   std::vector<double> a, b;
 };
 
+// The element of `v` of that name, added at its end the first time, so
+// rows keep the order they were first measured in.
+template <class T>
+T& named(std::vector<T>& v, const std::string& name) {
+  for (T& e : v)
+    if (e.name == name) return e;
+  v.push_back(T{name});
+  return v.back();
+}
+
 class figures {
  public:
-  paired& operator[](const std::string& name) {
-    for (paired& p : rows)
-      if (p.name == name) return p;
-    rows.push_back({name, {}, {}});
-    return rows.back();
-  }
+  paired& operator[](const std::string& name) { return named(rows, name); }
   std::vector<paired> rows;
 };
 
@@ -248,14 +256,6 @@ BENCHMARK(WindowStart)->Iterations(16)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // ---- the walk -----------------------------------------------------------------------------
 
-// The largest median ratio of the rows.
-double worst(const figures& f) {
-  double w = 0;
-  for (const paired& p : f.rows)
-    if (auto r = ratios(p); !r.empty()) w = std::max(w, median(r));
-  return w;
-}
-
 // Waits until the program has nothing running, has painted nothing for
 // `still` and `also` holds.
 bool settle(display& d, const windowed& w, Clock::duration still, Clock::duration limit,
@@ -324,10 +324,47 @@ std::optional<footer> findFooter(display& d, uint32_t win) {
 // Out of every window's way, so no hover changes what is measured.
 void park(display& d) { d.pointerTo(d.width() - 1, d.height() - 1); }
 
-// Moves the pointer onto (x, y) of the window, presses, and releases once
-// the hover and the press have painted: milliseconds from the release to
-// the first paint that reaches above `top`; none when nothing was painted.
-std::optional<double> clickToPaint(display& d, uint32_t win, int x, int y, int top, std::string& why) {
+// How long a person holds a button down: the window hears the press that
+// long before the release it acts on.
+constexpr Clock::duration held = 100ms;
+// A click is over once the window has painted nothing for this long after
+// the click's first paint of the page.
+constexpr Clock::duration settledAfter = 300ms;
+
+// Milliseconds from a click's release to its first paint of the page, and
+// to the last paint before the window went still; none for a click whose
+// end is not waited for.
+struct clickTimes {
+  double first = 0;
+  std::optional<double> last;
+  Clock::time_point released;
+  size_t from = 0;  // the window's first paint after the release
+};
+
+// WIZARD_BENCH_TRACE, when set, prints every paint of the wizard's clicks:
+// when after the release, and where, to tell what keeps a page from being
+// still.
+bool tracing() {
+  const char* t = std::getenv("WIZARD_BENCH_TRACE");
+  return t && *t;
+}
+
+void trace(display& d, uint32_t win, const std::string& name, const clickTimes& t) {
+  const std::vector<paint>& p = d.paints(win);
+  fmt::print("{}\n", name);
+  for (size_t i = t.from; i < p.size(); ++i)
+    fmt::print("  {:8.1f} ms  {} × {} at ({}, {})\n", ms(p[i].at - t.released), p[i].w, p[i].h, p[i].x, p[i].y);
+  std::fflush(stdout);
+}
+
+// Moves the pointer onto (x, y) of the window, lets the hover paint, presses
+// for `hold` (0: lets go at once) and releases: the first paint after the
+// release that reaches above `top` is the page's. With `settles`, the
+// pointer stays on the button until the window has been still for
+// `settledAfter`; a paint anywhere in the window until then belongs to the
+// click (the button's own release and whatever the new page still draws).
+std::optional<clickTimes> click(display& d, uint32_t win, int x, int y, int top, Clock::duration hold, bool settles,
+                                std::string& why) {
   const display::geometry g = d.where(win);
   d.pointerTo(g.x + x, g.y + y);
   if (!d.quiet(win, stillFor(150ms), Clock::now() + patient(10s))) {
@@ -335,11 +372,11 @@ std::optional<double> clickToPaint(display& d, uint32_t win, int x, int y, int t
     return std::nullopt;
   }
   d.press();
-  if (!d.quiet(win, stillFor(150ms), Clock::now() + patient(10s))) {
-    why = "the window kept painting while the button was held";
-    return std::nullopt;
-  }
-  size_t seen = d.paints(win).size();
+  // Under a profiler the hold grows with the program's slowness, so it gets
+  // as far through the press as it would at full speed.
+  if (hold > Clock::duration::zero()) d.pumpUntil(Clock::now() + patient(hold), [] { return false; });
+  const size_t from = d.paints(win).size();
+  size_t seen = from;
   const auto t0 = Clock::now();
   d.release();
   Clock::time_point at{};
@@ -352,12 +389,22 @@ std::optional<double> clickToPaint(display& d, uint32_t win, int x, int y, int t
       }
     return false;
   });
-  park(d);
   if (!painted) {
+    park(d);
     why = fmt::format("no new page was painted within 10 s of the click at ({}, {})", x, y);
     return std::nullopt;
   }
-  return ms(at - t0);
+  clickTimes t{ms(at - t0), std::nullopt, t0, from};
+  if (settles) {
+    if (!d.quiet(win, stillFor(settledAfter), at + patient(60s))) {
+      park(d);
+      why = fmt::format("the window kept painting for 60 s after the click at ({}, {})", x, y);
+      return std::nullopt;
+    }
+    t.last = ms(d.paints(win).back().at - t0);
+  }
+  park(d);
+  return t;
 }
 
 struct idleFigure {
@@ -426,13 +473,41 @@ std::optional<standIn> makeStandIn(const fs::path& top, std::string& why) {
   return s;
 }
 
+// One click of a road, run by run: the wizard's times (a) and the peer's
+// (b) from the release to the first paint and to the last. A click waits on
+// something outside the window when a program the wizard started (the
+// stand-in) ran during it; the build's click is never still, so its end is
+// not waited for.
+struct clickRow {
+  std::string name;
+  bool building = false;
+  size_t asked = 0;  // runs in which a program the wizard started ran during the click
+  paired first, last;
+
+  // Whether the click waited on the window's own work alone in every run.
+  bool own() const { return !building && asked == 0; }
+  std::string waitsOn() const {
+    if (building) return "the build";
+    if (asked == 0) return "nothing";
+    if (asked == first.a.size()) return "stand-in";
+    return fmt::format("stand-in {}/{}", asked, first.a.size());
+  }
+};
+
+struct roadFigures {
+  std::string name;
+  std::vector<clickRow> clicks;
+  paired rss;  // MiB, on Review once the road has been walked
+};
+
 class walker {
  public:
   walker(display& d, const standIn& s, windowed& peer, const footer& peerFoot)
       : d(d), s(s), peer(peer), peerFoot(peerFoot) {}
 
   // One run of the road in a new wizard process: forward to Review, back to
-  // Welcome, forward again, Build, the Done page and Start over.
+  // Welcome, forward again, one Back let go at once and Next again, Build,
+  // the Done page and Start over.
   bool run(const road& r, const fs::path& dir, std::string& why) {
     fs::remove_all(dir);
     for (const char* sub : {"home", "config/glidex-wizard", "data", "root", "out"}) fs::create_directories(dir / sub);
@@ -453,6 +528,7 @@ class walker {
     auto foot = findFooter(d, wiz->win);
     if (!foot) return fail(why, "the wizard's Back and Next buttons were not found at its footer");
     f = *foot;
+    roadFigures& fig = named(walked, r.name);
 
     const size_t n = r.pages.size();
     for (int pass = 0; pass < 2; ++pass) {
@@ -467,8 +543,8 @@ class walker {
         }
         if (!ready(true)) return fail(why, "Next did not become ready on " + r.pages[i]);
         if (pass == 0) idle(r.name + " " + r.pages[i]);
-        if (!change(fmt::format("{} Next {} → {}{}", r.name, r.pages[i], r.pages[i + 1], pass ? ", again" : ""),
-                    true, why))
+        if (!change(fig, fmt::format("Next {} → {}{}", r.pages[i], r.pages[i + 1], pass ? ", again" : ""), true,
+                    held, why))
           return false;
       }
       if (pass == 1) break;
@@ -476,23 +552,37 @@ class walker {
       idle(r.name + " " + r.pages[n - 1]);
       for (size_t i = n - 1; i > 0; --i) {
         if (!ready(false)) return fail(why, "Back did not become ready on " + r.pages[i]);
-        if (!change(fmt::format("{} Back {} → {}", r.name, r.pages[i], r.pages[i - 1]), false, why)) return false;
+        if (!change(fig, fmt::format("Back {} → {}", r.pages[i], r.pages[i - 1]), false, held, why))
+          return false;
       }
     }
+    if (!ready(true)) return fail(why, "Next did not become ready on Review, again");
+    // Where a player stops to read before the build, with every page of the
+    // road visited twice.
+    fig.rss.a.push_back(memoryOf(wiz->proc.pid).rss);
+    fig.rss.b.push_back(memoryOf(peer.proc.pid).rss);
+    // A click let go at once leaves the window no hold to work in. The way
+    // back to Review is not timed: it is a visit again, timed above.
+    if (!change(fig, fmt::format("Back {} → {}, let go at once", r.pages[n - 1], r.pages[n - 2]), false,
+                Clock::duration::zero(), why))
+      return false;
+    if (!ready(true)) return fail(why, "Next did not become ready on " + r.pages[n - 2]);
+    if (!click(d, wiz->win, f.nextX, f.y, f.top, held, true, why)) return fail(why, "the wizard: " + why);
     if (!ready(true)) return fail(why, "Build did not become ready on Review");
-    if (!change(fmt::format("{} Build: Review → Building", r.name), true, why)) return false;
+    if (!change(fig, "Build: Review → Building", true, held, why, false)) return false;
     if (!ready(false, patient(300s))) return fail(why, "the build did not end on the Done page");
     idle(r.name + " Done");
     // Again: a wake-up that comes once after the end (a last tick of the
     // build's clock) shows in the first span only, a timer left running in
     // both.
     idle(r.name + " Done, 2 s later");
-    if (!change(fmt::format("{} Start over: Done → Welcome", r.name), false, why)) return false;
+    if (!change(fig, "Start over: Done → Welcome", false, held, why)) return false;
     wiz = nullptr;
     return true;
   }
 
-  figures changes, idles;
+  std::vector<roadFigures> walked;
+  figures idles;
 
  private:
   bool fail(std::string& why, std::string what) {
@@ -510,16 +600,26 @@ class walker {
     });
   }
 
-  // The wizard's page change, then the peer's switch by the same button.
-  bool change(const std::string& name, bool next, std::string& why) {
-    auto a = clickToPaint(d, wiz->win, next ? f.nextX : f.backX, f.y, f.top, why);
+  // The wizard's click, then the peer's switch by the same button held as
+  // long. The end of a click that starts the build is not waited for.
+  bool change(roadFigures& fig, const std::string& name, bool next, Clock::duration hold, std::string& why,
+              bool settles = true) {
+    const double children = childCpuSeconds(wiz->proc.pid);
+    auto a = click(d, wiz->win, next ? f.nextX : f.backX, f.y, f.top, hold, settles, why);
     if (!a) return fail(why, "the wizard: " + why);
+    // A program the wizard started ran during the click, or still runs.
+    const bool asked = childCpuSeconds(wiz->proc.pid) > children || hasChildren(wiz->proc.pid);
+    if (tracing()) trace(d, wiz->win, name + (asked ? ", a program ran" : ""), *a);
     if (!d.quiet(peer.win, 150ms, Clock::now() + 10s)) return fail(why, "the peer kept painting");
-    auto b = clickToPaint(d, peer.win, next ? peerFoot.nextX : peerFoot.backX, peerFoot.y, peerFoot.top, why);
+    auto b = click(d, peer.win, next ? peerFoot.nextX : peerFoot.backX, peerFoot.y, peerFoot.top, hold, true, why);
     if (!b) return fail(why, "the peer: " + why);
-    paired& p = changes[name];
-    p.a.push_back(*a);
-    p.b.push_back(*b);
+    clickRow& row = named(fig.clicks, name);
+    row.building = !settles;
+    row.asked += asked;
+    row.first.a.push_back(a->first);
+    row.first.b.push_back(b->first);
+    if (a->last) row.last.a.push_back(*a->last);
+    row.last.b.push_back(*b->last);
     return true;
   }
 
@@ -539,6 +639,49 @@ class walker {
   footer f;
 };
 
+// What a player is to see of a click, and a window's memory:
+// - every click's first paint no later than the peer's (the median of the
+//   pair-by-pair ratios at most 1);
+// - a click that waits on nothing outside the window still within 12 ms at
+//   the median, and within one 60 Hz frame in at least 8 runs of 9;
+// - at most 48 MiB resident on Review once a road is walked.
+constexpr double settleMs = 12, frameMs = 1000.0 / 60, rssMiB = 48;
+
+size_t withinFrame(const std::vector<double>& v) {
+  return size_t(std::count_if(v.begin(), v.end(), [](double x) { return x <= frameMs; }));
+}
+
+// "yes", or what the row misses.
+std::string verdict(const clickRow& r) {
+  std::string miss;
+  auto add = [&](const std::string& m) { miss += (miss.empty() ? "no: " : "; ") + m; };
+  if (const std::vector<double> q = ratios(r.first); !q.empty() && median(q) > 1.0) add("first paint after the peer's");
+  if (r.own() && !r.last.a.empty()) {
+    if (median(r.last.a) > settleMs) add(fmt::format("still after {:.1f} ms", median(r.last.a)));
+    if (withinFrame(r.last.a) * 9 < r.last.a.size() * 8) add("too few runs within a frame");
+  }
+  return miss.empty() ? "yes" : miss;
+}
+
+void print(const roadFigures& r, int runs) {
+  fmt::print("\nThe {} road: ms from the click's release (buttons act on it) to the first paint above the footer "
+             "and to the last paint before {:.0f} ms without one; held {:.0f} ms unless let go at once; median "
+             "(range) of {} paired runs\n",
+             r.name, ms(settledAfter), ms(held), runs);
+  auto row = [](auto&&... cells) {
+    fmt::print("  {:<38} {:<14} {:<16} {:<16} {:<16} {:<16} {:<16} {:<9} {}\n", cells...);
+  };
+  row("click", "waits on", "first: wizard", "first: peer", "wizard/peer", "last: wizard", "last: peer", "in frame",
+      "meets the targets");
+  for (const clickRow& c : r.clicks)
+    row(c.name, c.waitsOn(), spread(c.first.a, 1), spread(c.first.b, 1), spread(ratios(c.first), 2),
+        spread(c.last.a, 1), spread(c.last.b, 1),
+        c.last.a.empty() ? "-" : fmt::format("{}/{}", withinFrame(c.last.a), c.last.a.size()), verdict(c));
+  row("Rss on Review, MiB", "", spread(r.rss.a, 1), spread(r.rss.b, 1), spread(ratios(r.rss), 2), "", "", "",
+      !r.rss.a.empty() && median(r.rss.a) <= rssMiB ? "yes" : "no");
+  std::fflush(stdout);
+}
+
 constexpr int peerX = 800;  // the peer's window, right of the wizard's
 
 void WindowWalk(benchmark::State& state) {
@@ -554,7 +697,7 @@ void WindowWalk(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
-  auto peer = open(*d, wrapped({peerProgram().string(), "pages"}, "WIZARD_BENCH_PEER_WRAP"), displayEnv(*d, {}), 60s, why);
+  auto peer = open(*d, wrapped({peerProgram().string(), "wizard"}, "WIZARD_BENCH_PEER_WRAP"), displayEnv(*d, {}), 60s, why);
   if (!peer) {
     state.SkipWithError(why.c_str());
     return;
@@ -580,17 +723,31 @@ void WindowWalk(benchmark::State& state) {
           return;
         }
   }
-  print(fmt::format("Page changes: the click's release (buttons act on it) to the first paint above the footer, "
-                    "ms, {} paired runs",
-                    walkRuns()),
-        w.changes, 1, true);
+  const display::geometry pg = d->where(peer->win);
+  fmt::print("\nThe peer: a QStackedWidget wizard of {} × {}, five pages of about forty widgets and one style "
+             "sheet. A click waits on the stand-in in the runs where a program the wizard started ran during it, "
+             "else on nothing outside the window; the build's end is not waited for. Targets: first paint no later "
+             "than the peer's (median ratio ≤ 1); a click that waits on nothing still within {:.0f} ms at the "
+             "median and within a frame ({:.1f} ms) in 8 runs of 9; Rss on Review ≤ {:.0f} MiB.\n",
+             pg.w, pg.h, settleMs, frameMs, rssMiB);
+  double ratio = 0, still = 0, rss = 0;
+  for (const roadFigures& r : w.walked) {
+    print(r, walkRuns());
+    for (const clickRow& c : r.clicks) {
+      if (const std::vector<double> q = ratios(c.first); !q.empty()) ratio = std::max(ratio, median(q));
+      if (c.own() && !c.last.a.empty()) still = std::max(still, median(c.last.a));
+    }
+    if (!r.rss.a.empty()) rss = std::max(rss, median(r.rss.a));
+  }
   print(fmt::format("The window left alone on each page, nothing running: all threads, over 2 s, {} paired runs",
                     walkRuns()),
         w.idles, 1, false);
   double wakes = 0;
   for (const paired& p : w.idles.rows)
     if (p.name.ends_with("wake-ups/s")) wakes = std::max(wakes, median(p.a));
-  state.counters["x_peer_worst"] = worst(w.changes);
+  state.counters["x_peer_worst"] = ratio;
+  state.counters["still_ms_worst"] = still;
+  state.counters["rss_mib_most"] = rss;
   state.counters["idle_wakeups_per_s_most"] = wakes;
 }
 BENCHMARK(WindowWalk)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
