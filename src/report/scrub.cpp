@@ -65,11 +65,11 @@ struct patterns {
       R"(-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY-----((?s:.*?))(?:-----END (?:[A-Z0-9]+ )*PRIVATE KEY-----|\z))"};
 };
 
-// The shapes without a further test in one pattern, one group each, behind
-// a boundary ("bot" stands before a chat bot's token in its address); those
-// with a test each in a pattern of its own.
+// The shapes that are all value in one pattern, one group each, behind a
+// boundary ("bot" stands before a chat bot's token in its address); those
+// whose value lies inside what they find each in a pattern of its own.
 struct shapePatterns {
-  std::vector<const secretShape*> plain, checked;
+  std::vector<const secretShape*> plain, partial;
   const RE2* any = nullptr;
   std::vector<const RE2*> each;
 };
@@ -79,8 +79,8 @@ const shapePatterns& shapes() {
     shapePatterns p;
     std::string any = "(^|[^A-Za-z0-9]|bot)(?:";
     for (const secretShape& s : secretShapes()) {
-      if (s.check) {
-        p.checked.push_back(&s);
+      if (s.valueIn) {
+        p.partial.push_back(&s);
         p.each.push_back(&base::fixedPattern("(" + std::string(s.pattern) + ")"));
         continue;
       }
@@ -460,14 +460,14 @@ void scrubber::hide(markedText& t, bool whole) const {
       }
       return offsetIn(s, m[0]) + m[0].size();
     });
-    for (std::size_t i = 0; i < p.checked.size(); ++i) {
-      const secretShape& shape = *p.checked[i];
+    for (std::size_t i = 0; i < p.partial.size(); ++i) {
+      const secretShape& shape = *p.partial[i];
       eachMatch(*p.each[i], s, 2, [&](const re2::StringPiece* m) {
         std::size_t b = offsetIn(s, m[1]), e = b + m[1].size();
-        std::string_view v = base::trim(s.substr(b, e - b));
-        if (!v.empty() && shape.check(v)) {
-          b = static_cast<std::size_t>(v.data() - s.data());
-          f.push_back({b, b + v.size(), kindOf(shape.with)});
+        std::string_view v = shape.valueIn(s.substr(b, e - b));
+        if (!v.empty()) {
+          std::size_t at = static_cast<std::size_t>(v.data() - s.data());
+          f.push_back({at, at + v.size(), kindOf(shape.with)});
         }
         return e;
       });

@@ -9,15 +9,24 @@ namespace report {
 namespace {
 
 // A line of a PEM body: base64 with capitals, small letters and digits, as
-// random bytes give; a line of one word in one case is not one.
-bool mixedBase64(std::string_view s) {
+// random bytes give (a line of one word in one case is not one), alone on
+// its line or as its last word after a prefix such as "remote: "; after a
+// prefix it is a whole line of the body, 60 characters or more.
+std::string_view pemLine(std::string_view found) {
+  std::size_t end = found.find_last_not_of(" \t\r");
+  if (end == std::string_view::npos) return {};
+  found = found.substr(0, end + 1);
+  std::size_t word = found.find_last_of(" \t") + 1;  // 0 when there is no blank
+  std::string_view run = found.substr(word);
+  bool prefixed = found.find_first_not_of(" \t") < word;
   bool up = false, low = false, digit = false;
-  for (char c : s) {
+  for (char c : run) {
     up = up || (c >= 'A' && c <= 'Z');
     low = low || (c >= 'a' && c <= 'z');
     digit = digit || (c >= '0' && c <= '9');
   }
-  return up && low && digit;
+  if (!up || !low || !digit || (prefixed && run.size() < 60)) return {};
+  return run;
 }
 
 constexpr std::string_view token = "<token>", hash = "<hash>";
@@ -55,8 +64,8 @@ const std::array<secretShape, 21> shapes = {{
      "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ6bGluZCJ9.3q2-7wXh0Yc9k1L5sS2aQ", token},
     // A private key's body printed line by line, without its BEGIN line
     // (the block as a whole is hidden by the scrubber).
-    {"private key body line", R"((?m:^)[ \t]*[A-Za-z0-9+/]{40,100}={0,2}[ \t]*\r?(?m:$))",
-     "IRuYbdAxDvGj6RIo2LoXNo2tI9WQkeArSLesRW7G6Zis4aNxJn3+JvasxeX1sDnE", token, mixedBase64},
+    {"private key body line", R"((?m:^)(?:[^\n]*[ \t])?[A-Za-z0-9+/]{40,100}={0,2}[ \t]*\r?(?m:$))",
+     "IRuYbdAxDvGj6RIo2LoXNo2tI9WQkeArSLesRW7G6Zis4aNxJn3+JvasxeX1sDnE", token, pemLine},
     {"MAC address", R"((?:[0-9A-Fa-f]{2}[:-]){5,}[0-9A-Fa-f]{2})", "3c:22:fb:9a:0e:41", hash},
     {"Windows account id", R"(S-1-5-21(?:-[0-9]{1,10}){3,4})", "S-1-5-21-3623811015-3361044348-30300820-1013", hash},
 }};

@@ -17,8 +17,9 @@ struct secretShape {
   std::string_view pattern;  ///< RE2 syntax without capturing groups
   std::string_view example;  ///< a value of that shape, made up
   std::string_view with;     ///< "<token>" for secrets, "<hash>" for ids
-  /// A further test of what the pattern found, or none.
-  bool (*check)(std::string_view) = nullptr;
+  /// Where the value lies in what the pattern found, empty when it is no
+  /// such value after all; none when it is all of it.
+  std::string_view (*valueIn)(std::string_view found) = nullptr;
 };
 
 /// Every shape, in the order they are tried at one place in a text.

@@ -77,13 +77,185 @@ void expectNoneOf(const std::string& text, const Lines& secrets, const std::stri
 
 const std::string pad(180, '.');
 
-TEST(Redaction, EveryKindOfLeakFoundSoFar) {
-  struct Case {
-    std::string kind;
-    const scrubber& s;
-    std::string line, want;
-    Lines secrets;
+// A line as some tool prints it, what the scrubber makes of it, and the
+// private values that must reach neither the report nor the link.
+struct Case {
+  std::string kind;
+  const scrubber& s;
+  std::string line, want;
+  Lines secrets;
+};
+
+void checkCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.s.scrub(c.line), c.want) << c.kind;
+    expectNoneOf(reportAndLink(c.s, {"$ qln package", c.line, "error: it failed"}, c.line), c.secrets, c.kind);
+  }
+}
+
+// Folders behind an encoding: percent-encoded (either case, a blank as %20
+// or "+"), JSON with \uXXXX escapes and doubled backslashes, JSON in JSON,
+// and Python's bytes with \xNN escapes.
+TEST(Redaction, FoldersBehindAnEncoding) {
+  const scrubber& P = posix();
+  const scrubber& W = windows();
+  checkCases({
+      {"a file address", P, "pip: Processing file:///Users/Zo%C3%AB%20Lindqvist/Downloads/quillon-1.2.tar.gz",
+       "pip: Processing file://~/Downloads/quillon-1.2.tar.gz", {"Zo%C3%AB", "Lindqvist"}},
+      {"a query, + for the blank", W, "GET /api/open?path=C%3A%5CUsers%5CZo%C3%AB+Lindqvist%5Cquillon HTTP/1.1",
+       "GET /api/open?path=~%5Cquillon HTTP/1.1", {"Zo%C3%AB", "Lindqvist"}},
+      {"small hex, another user", W, "msiexec /i setup.msi INSTALLDIR=C%3a%5cusers%5cbob%20smith%5capps /qn",
+       "msiexec /i setup.msi INSTALLDIR=C%3a%5cusers%5c<user>%5capps /qn", {"bob", "smith"}},
+      {"slashes as %2F and %2f", P, "%2Fhome%2Fdmitri%2Fsrc and %2fhome%2fdmitri%2fsrc",
+       "%2Fhome%2F<user>%2Fsrc and %2fhome%2f<user>%2fsrc", {"dmitri"}},
+      {"JSON as Python's json writes it", P, R"({"cwd": "/Users/Zo\u00eb Lindqvist/Games/quillon", "user": "zlind"})",
+       R"({"cwd": "~/Games/quillon", "user": "<user>"})", {"Zo\\u00eb", "Lindqvist", "zlind"}},
+      {"JSON, a user beyond ASCII", P, R"({"other": "/home/j\u00fcrgen/x"})", R"({"other": "/home/<user>/x"})",
+       {"j\\u00fcrgen"}},
+      {"JSON in JSON", W, R"({"log": "{\"path\": \"C:\\\\Users\\\\carol\\\\x\"}"})",
+       R"({"log": "{\"path\": \"C:\\\\Users\\\\<user>\\\\x\"}"})", {"carol"}},
+      {"Python bytes", P, R"(OSError: [Errno 13] Permission denied: b'/home/j\xc3\xbcrgen/.cache/pip')",
+       "OSError: [Errno 13] Permission denied: b'/home/<user>/.cache/pip'", {"j\\xc3\\xbcrgen"}},
+      {"Python bytes of a Windows path", W, R"(b'C:\\Users\\J\xc3\xbcrgen\\AppData')",
+       R"(b'C:\\Users\\<user>\\AppData')", {"J\\xc3"}},
+      {"the home folder in Python bytes", P, R"(b'/Users/Zo\xc3\xab Lindqvist/x')", "b'~/x'", {"Lindqvist"}},
+  });
+}
+
+// Users' folders behind a network share, a long path or a WSL share, and
+// users roots other than a drive's or the system's.
+TEST(Redaction, FoldersBehindAnyPrefix) {
+  const scrubber& P = posix();
+  const scrubber& W = windows();
+  checkCases({
+      {"a share", W, R"(net use Z: \\fileserver\Users\mallory\share)", R"(net use Z: \\fileserver\Users\<user>\share)",
+       {"mallory"}},
+      {"a long UNC path", W, R"(copy \\?\UNC\fileserver\Users\mallory\x .)",
+       R"(copy \\?\UNC\fileserver\Users\<user>\x .)", {"mallory"}},
+      {"the home folder as a long path", W, R"(\\?\C:\Users\Zo\u00eb Lindqvist\AppData\Local\Temp)",
+       R"(\\?\~\AppData\Local\Temp)", {"Lindqvist"}},
+      {"a WSL share", W, R"(\\wsl$\Ubuntu\home\everett\quillon)", R"(\\wsl$\Ubuntu\home\<user>\quillon)",
+       {"everett"}},
+      {"a WSL share, this user's login", W, R"(\\wsl.localhost\Ubuntu-22.04\home\zlind\x)",
+       R"(\\wsl.localhost\Ubuntu-22.04\home\<user>\x)", {"zlind"}},
+      {"an old Windows", W, R"(C:\Documents and Settings\henry\Desktop)", R"(C:\Documents and Settings\<user>\Desktop)",
+       {"henry"}},
+      {"a host in a file address, /var/home, a WSL drive", P,
+       "file://localhost/home/frankie/x, /var/home/frankie/.local, /mnt/c/Users/Grace/Downloads",
+       "file://localhost/home/<user>/x, /var/home/<user>/.local, /mnt/c/Users/<user>/Downloads", {"frankie", "Grace"}},
+  });
+}
+
+// Secret settings by their key: any key a secret word ends a part of,
+// joined any way, with =, :, quotes or a flag's next argument.
+TEST(Redaction, SecretSettingsByKey) {
+  const scrubber& P = posix();
+  const scrubber& W = windows();
+  checkCases({
+      {"an AWS key", P, "AWS_SECRET_ACCESS_KEY=wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY aws s3 ls",
+       "AWS_SECRET_ACCESS_KEY=<token> aws s3 ls", {"wJalrXUtnFEMI"}},
+      {"a word joined to the secret word", P, "PGPASSWORD=Sup3rS3cret psql -h db.internal",
+       "PGPASSWORD=<token> psql -h db.internal", {"Sup3rS3cret"}},
+      {"npm's registry setting", P, "npm verb config //registry.npmjs.org/:_authToken=Zx81KqLm",
+       "npm verb config //registry.npmjs.org/:_authToken=<token>", {"Zx81KqLm"}},
+      {"a YAML key", P, "api_key: Qw3rTy88", "api_key: <token>", {"Qw3rTy88"}},
+      {"a header", W, "curl -sS -H 'X-Api-Key: Qw3rTy88' https://api.example.com/v1",
+       "curl -sS -H 'X-Api-Key: <token>' https://api.example.com/v1", {"Qw3rTy88"}},
+      {"a flag's next argument", P, "mysql --password Sup3rS3cret -h db", "mysql --password <token> -h db",
+       {"Sup3rS3cret"}},
+      {"a flag with =", P, "gpg --batch --passphrase=correct-horse-battery -d key.gpg",
+       "gpg --batch --passphrase=<token> -d key.gpg", {"correct-horse"}},
+      {"a shell export in quotes", P, "export GITLAB_PRIVATE_TOKEN='t0k3nV4lue'", "export GITLAB_PRIVATE_TOKEN='<token>'",
+       {"t0k3nV4lue"}},
+      {"camelCase in JSON", W, R"({"clientSecret": "cs-77aa", "clientId": "quillon"})",
+       R"({"clientSecret": "<token>", "clientId": "quillon"})", {"cs-77aa"}},
+      {"a Python dict", P, "{'password': 'Sup3rS3cret', 'user': 'bob'}", "{'password': '<token>', 'user': 'bob'}",
+       {"Sup3rS3cret"}},
+      {"git's extra header", P, R"(git -c http.extraHeader="Authorization: Basic Ym9iOkh1bnRlcjI=" clone https://h.test/r)",
+       R"(git -c http.extraHeader="Authorization: Basic <token>" clone https://h.test/r)", {"Ym9iOkh1bnRlcjI"}},
+      {"a cookie header's values", P, "Cookie: _gh_sess=abc; logged_in=yes; dotcom_user=zlind", "Cookie: <token>",
+       {"_gh_sess=abc", "zlind"}},
+      {"a session cookie set", W, "Set-Cookie: sessionid=abc123xyz; Path=/; HttpOnly", "Set-Cookie: <token>",
+       {"abc123xyz"}},
+      {"percent-encoded", P, "POST /login body=user%3Dbob%26password%3DSup3rS3cret",
+       "POST /login body=user%3Dbob%26password%3D<token>", {"Sup3rS3cret"}},
+  });
+}
+
+// Secrets by their shape alone, with no key in front.
+TEST(Redaction, SecretsByShape) {
+  const scrubber& P = posix();
+  checkCases({
+      {"a personal access token", P, "remote: Invalid password. ghp_NQYBMOZukApzQrWtL90BSr42EXAGbWbywG3Z",
+       "remote: Invalid password. <token>", {"NQYBMOZukApzQrWtL90"}},
+      {"a chat bot's token", P, "posting with xoxb-281975843839-2225542013913-DGp4H8Gyd4jd0WRqNIULSiE1 to #builds",
+       "posting with <token> to #builds", {"DGp4H8Gyd4jd0WRq"}},
+      {"a chat bot's token in its address", P,
+       "GET https://api.telegram.org/bot2460800947:AANXyKd3n7uIUWNcXWtEvfkQB3A4r3beX32/getMe",
+       "GET https://api.telegram.org/bot<token>/getMe", {"AANXyKd3n7uIUWNc"}},
+      {"a JSON Web Token", P, "decoded eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ6bGluZCJ9.3q2-7wXh0Yc9k1L5sS2aQ ok",
+       "decoded <token> ok", {"eyJzdWIiOiJ6bGluZCJ9"}},
+      {"a private key's body line", P, "IRuYbdAxDvGj6RIo2LoXNo2tI9WQkeArSLesRW7G6Zis4aNxJn3+JvasxeX1sDnE", "<token>",
+       {"IRuYbdAxDvGj6RIo"}},
+      {"a registry's auth value alone", P, "    Ym9iOkh1bnRlcjI=", "    <token>", {"Ym9iOkh1bnRlcjI"}},
+      {"a Windows account id", P, "SID S-1-5-21-3623811015-3361044348-30300820-1013 owns it", "SID <hash> owns it",
+       {"3623811015"}},
+      {"a MAC address", P, "ether 3c:22:fb:9a:0e:41 txqueuelen 1000", "ether <hash> txqueuelen 1000", {"3c:22:fb"}},
+  });
+}
+
+TEST(Redaction, PrivateKeyBlock) {
+  const Lines tail = {"$ cat deploy_key", "-----BEGIN OPENSSH PRIVATE KEY-----",
+                      "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW",
+                      "QyNTUxOQAAACBXq0c3nTq4FZ3kW8xO", "-----END OPENSSH PRIVATE KEY-----", "error: it failed"};
+  expectNoneOf(reportAndLink(posix(), tail, "cat deploy_key"), {"b3BlbnNzaC1rZXktdjE", "QyNTUxOQAAACBXq0c3nTq4"},
+               "a private key");
+  EXPECT_EQ(posix().scrub("-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA\nAb9==\n-----END RSA PRIVATE KEY-----"),
+            "-----BEGIN RSA PRIVATE KEY-----<token>-----END RSA PRIVATE KEY-----");
+  // Cut off before its end, the rest of the text is the key's.
+  EXPECT_EQ(posix().scrub("x\n-----BEGIN PRIVATE KEY-----\nMIIEowIBAAKCAQEA"), "x\n-----BEGIN PRIVATE KEY-----<token>");
+}
+
+// A credential that an earlier rule's result once joined to something else.
+TEST(Redaction, ACredentialBesideAnotherValue) {
+  const scrubber& P = posix();
+  const scrubber& W = windows();
+  checkCases({
+      {"an address, then the home folder", P, "https://bob:Hunter2pw@h.test next to /Users/Zo\u00eb Lindqvist/x",
+       "https://<user>@h.test next to ~/x", {"bob", "Hunter2pw"}},
+      {"the home folder, then an address", W, "C:\\Users\\Zo\u00eb Lindqvist\\x https://bob:Hunter2pw@h.test",
+       "~\\x https://<user>@h.test", {"bob", "Hunter2pw"}},
+      {"the home folder and a path between the password and the host", P,
+       "https://bob:Hunter2pw/Users/Zo\u00eb Lindqvist/x@h.test", "https://<user>/<email>", {"bob", "Hunter2pw"}},
+  });
+}
+
+// No rule hides what a build prints that is not private.
+TEST(Redaction, OrdinaryBuildOutputStays) {
+  const Lines lines = {
+      "-- The CXX compiler identification is GNU 12.2.0",
+      "Collecting numpy==1.26.4 (from quillon==2.1.0rc1)",
+      "  Downloading numpy-1.26.4-cp311-cp311-manylinux_2_17_x86_64.whl (18.2 MB)",
+      "/usr/bin/c++ -DUSE_AUTH=ON -DQT_NO_KEYWORDS -O2 -g -fstack-protector-strong -Wl,--as-needed -c key_map.cpp",
+      "[ 42%] Building CXX object src/input/CMakeFiles/input.dir/keyboard.cpp.o",
+      "HEAD is now at 1a2b3c4 Merge pull request #88 from quillon/tokens",
+      "PASS: test_tokenizer",
+      "[  PASSED  ] 47 tests.",
+      "author: Bob Smith",
+      "tokens=5 sessions=2 keys=12 passes=3",
+      "undefined reference to `_ZN5QtCore18QAbstractItemModel4dataERK11QModelIndexi'",
+      "12:04:33.918 packing 118 files, 00:01:05 so far",
+      "https://example.com:8443/releases/v2.1.0/quillon-2.1.0.tar.gz",
+      "make[2]: Leaving directory '/build/quillon/build-release'",
+      "WARNING: Ignoring invalid distribution ~umpy (site-packages)",
   };
+  for (const std::string& l : lines) {
+    EXPECT_EQ(posix().scrub(l), l);
+    EXPECT_EQ(windows().scrub(l), l);
+  }
+}
+
+TEST(Redaction, EveryKindOfLeakFoundSoFar) {
   const scrubber& P = posix();
   const scrubber& W = windows();
   const std::vector<Case> cases = {
@@ -142,10 +314,7 @@ TEST(Redaction, EveryKindOfLeakFoundSoFar) {
       {"id: a UUID", P, "machine id {3f2504e0-4f89-11d3-9a0c-0305e82c3301}", "machine id {<hash>}",
        {"3f2504e0", "0305e82c3301"}},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.s.scrub(c.line), c.want) << c.kind;
-    expectNoneOf(reportAndLink(c.s, {"$ qln package", c.line, "error: it failed"}, c.line), c.secrets, c.kind);
-  }
+  checkCases(cases);
 }
 
 TEST(Redaction, WhatIsNotPrivateStays) {
