@@ -97,15 +97,19 @@ std::size_t escapeAt(std::string_view s, std::size_t at, bool plusIsBlank, std::
   }
 }
 
-bool hasPercentEscape(std::string_view line) {
+// Whether "+" stands for a blank on the line: where it is percent-encoded,
+// or holds a query ("?" and then "=").
+bool plusIsBlankIn(std::string_view line) {
   for (std::size_t p = line.find('%'); p != std::string_view::npos; p = line.find('%', p + 1))
     if (hexValue(line, p + 1, 2) >= 0) return true;
-  return false;
+  std::size_t q = line.find('?');
+  return q != std::string_view::npos && line.find('=', q) != std::string_view::npos;
 }
 
 // Whether the line holds an escape: most lines hold none, and a Windows
 // path's backslashes are seldom one.
 bool hasEscape(std::string_view line) {
+  if (line.find('+') != std::string_view::npos && plusIsBlankIn(line)) return true;
   std::string scratch;
   for (std::size_t p = line.find_first_of("%\\"); p != std::string_view::npos; p = line.find_first_of("%\\", p + 1)) {
     scratch.clear();
@@ -165,7 +169,7 @@ decodedView decodeOnce(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     if (hasEscape(line)) {
-      bool plus = hasPercentEscape(line);
+      bool plus = plusIsBlankIn(line);
       decodedView l;
       bool any = false;
       for (std::size_t i = 0; i < line.size();) {

@@ -24,8 +24,8 @@ struct decodedView {
 };
 
 /// The decoded view of `text`: `%XX` (and "+" as a blank on a line that has
-/// one), `\uXXXX` with surrogate pairs, `\UXXXXXXXX`, `\xNN`, and `\\`, `\/`,
-/// `\"`, `\'`. Escapes of one more level (`%255C`, `\\\\`) are read too.
+/// one, or a query), `\uXXXX` with surrogate pairs, `\UXXXXXXXX`, `\xNN`,
+/// and `\\`, `\/`, `\"`, `\'`. Escapes of one more level (`%255C`, `\\\\`) are read too.
 /// Decoded bytes that are not UTF-8 are read as Latin-1. Escapes that stand
 /// for layout (`\n`, `\t`) stay as written: a Windows path such as
 /// C:\new\tools holds them as names. Lines without an escape are left out;

@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <re2/re2.h>
+
+#include <cctype>
 #include <cstdint>
 #include <random>
 
@@ -13,6 +16,7 @@
 #include "report/host.h"
 #include "report/links.h"
 #include "report/scrub.h"
+#include "report/shapes.h"
 
 namespace {
 
@@ -412,3 +416,185 @@ TEST(Redaction, GeneratedLinesNeverKeepAPrivateValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spellings a private value reaches a log in.
+enum class spelling { plain, percent, percentSmall, percentPlus, json, pythonBytes, doubled };
+constexpr spelling spellings[] = {spelling::plain, spelling::percent,     spelling::percentSmall, spelling::percentPlus,
+                                  spelling::json,  spelling::pythonBytes, spelling::doubled};
+
+std::string spell(std::string_view v, spelling how) {
+  std::string out;
+  const bool small = how == spelling::percentSmall;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const auto c = static_cast<unsigned char>(v[i]);
+    switch (how) {
+      case spelling::plain:
+        out += static_cast<char>(c);
+        break;
+      case spelling::percent:
+      case spelling::percentSmall:
+      case spelling::percentPlus:
+        if ((c < 0x80 && std::isalnum(c)) || c == '-' || c == '_' || c == '.' || c == '~')
+          out += static_cast<char>(c);
+        else if (c == ' ' && how == spelling::percentPlus)
+          out += '+';
+        else
+          out += small ? fmt::format("%{:02x}", c) : fmt::format("%{:02X}", c);
+        break;
+      case spelling::json:
+        // As Python's json module writes it: ASCII only, "\" and quotes escaped.
+        if (c >= 0x80) {
+          std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+          std::uint32_t cp = c & (0x7F >> n);
+          for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(v[i + k]) & 0x3F);
+          i += n - 1;
+          if (cp >= 0x10000)
+            out += fmt::format("\\u{:04x}\\u{:04x}", 0xD800 + ((cp - 0x10000) >> 10), 0xDC00 + ((cp - 0x10000) & 0x3FF));
+          else
+            out += fmt::format("\\u{:04x}", cp);
+        } else if (c == '\\' || c == '"') {
+          out += '\\';
+          out += static_cast<char>(c);
+        } else {
+          out += static_cast<char>(c);
+        }
+        break;
+      case spelling::pythonBytes:
+        if (c >= 0x80)
+          out += fmt::format("\\x{:02x}", c);
+        else if (c == '\\' || c == '\'')
+          out += '\\', out += static_cast<char>(c);
+        else
+          out += static_cast<char>(c);
+        break;
+      case spelling::doubled:
+        out += c == '\\' ? std::string("\\\\") : std::string(1, static_cast<char>(c));
+        break;
+    }
+  }
+  return out;
+}
+
+// A spelt value as a tool would print it: in a query, a JSON string, a
+// Python bytes literal.
+std::string printed(const std::string& spelt, spelling how) {
+  switch (how) {
+    case spelling::percent:
+    case spelling::percentSmall:
+    case spelling::percentPlus:
+      return "GET /open?q=" + spelt + "&v=2";
+    case spelling::json:
+      return "{\"msg\": \"" + spelt + "\", \"n\": 3}";
+    case spelling::pythonBytes:
+      return "b'" + spelt + "'";
+    default:
+      return spelt;
+  }
+}
+
+}  // namespace
+
+// Generated private values of every kind, spelt every way, in generated
+// build lines: none of them, in any spelling, reaches the report or the link.
+TEST(Redaction, GeneratedValuesInEverySpellingNeverSurvive) {
+  std::mt19937 rng(4120);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  auto word = [&](std::size_t n) {
+    const std::string_view chars = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    std::string w;
+    for (std::size_t i = 0; i < n; ++i) w += chars[pick(chars.size())];
+    return w;
+  };
+  // A token of a row's shape: the example with its letters and digits drawn
+  // anew, where that still has the shape.
+  auto shaped = [&](const report::secretShape& row) {
+    std::string t(row.example);
+    const bool id = row.with == "<hash>";
+    for (std::size_t i = 4; i < t.size(); ++i) {
+      char& c = t[i];
+      if (std::isdigit(static_cast<unsigned char>(c)))
+        c = static_cast<char>('0' + pick(10));
+      else if (!id && std::islower(static_cast<unsigned char>(c)))
+        c = static_cast<char>('a' + pick(26));
+      else if (!id && std::isupper(static_cast<unsigned char>(c)))
+        c = static_cast<char>('A' + pick(26));
+    }
+    return RE2::FullMatch(t, std::string(row.pattern)) ? t : std::string(row.example);
+  };
+  const std::vector<std::string> others = {"Bob Smith", "mallory", "J\u00fcrgen M\u00fcller", "Sean O'Brien", "everett"};
+  const std::vector<std::string> roots = {"/home/{}/x",
+                                          "C:\\Users\\{}\\AppData\\x",
+                                          "\\\\fileserver\\Users\\{}\\share",
+                                          "\\\\?\\UNC\\fileserver\\Users\\{}\\x",
+                                          "\\\\wsl$\\Ubuntu\\home\\{}\\src",
+                                          "\\\\wsl.localhost\\Debian\\home\\{}\\src",
+                                          "file:///home/{}/x",
+                                          "/var/home/{}/.local",
+                                          "/mnt/c/Users/{}/Downloads",
+                                          "C:\\Documents and Settings\\{}\\Desktop"};
+  const std::vector<std::string> keys = {"PGPASSWORD", "AWS_SECRET_ACCESS_KEY", "_authToken", "api_key",
+                                         "X-Api-Key", "clientSecret", "GITHUB_TOKEN", "session_id"};
+  const std::vector<std::string> filler = {"error:", "warning:", "FAILED:", "in", "at", "-O2", "==>", "[3/7]", "ok"};
+
+  for (const bool win : {false, true}) {
+    const scrubber& s = win ? windows() : posix();
+    const std::string ownHome = win ? "C:\\Users\\Zo\u00eb Lindqvist" : "/Users/Zo\u00eb Lindqvist";
+    Lines lines;
+    std::vector<Lines> planted;
+    for (int n = 0; n < 700; ++n) {
+      spelling how = spellings[pick(std::size(spellings))];
+      const std::string other = others[pick(others.size())];
+      const std::string value = "v" + word(12), login = "u" + word(6);
+      const report::secretShape& row = report::secretShapes()[pick(report::secretShapes().size())];
+      const std::string token = shaped(row);
+      const std::string own = pick(2) ? "Zo\u00eb Lindqvist" : "Zoe\u0308 Lindqvist";
+      const std::string key = keys[pick(keys.size())];
+      const std::string setting = std::vector<std::string>{
+          key + "=" + value, key + ": " + value, "\"" + key + "\": \"" + value + "\"", "--password " + value,
+          "--passphrase=" + value}[pick(5)];
+      struct piece {
+        std::string text;
+        Lines values;
+      };
+      const std::vector<piece> pieces = {
+          {ownHome + (win ? "\\src\\main.c" : "/src/main.c"), {"Lindqvist", "Zo\u00eb"}},
+          {"by " + own + " (zlind)", {"Lindqvist", own.substr(0, own.find(' ')), "zlind"}},
+          {fmt::format(fmt::runtime(roots[pick(roots.size())]), other), base::split(other, " ")},
+          {setting, {value}},
+          {"using " + token + " now", {token}},
+          {"https://" + login + ":" + value + "@git.example.com/r.git", {login, value}},
+          {"https://" + login + ":" + value + "@h.test " + ownHome, {login, value, "Lindqvist"}},
+          {ownHome + " https://" + login + ":" + value + "@h.test", {login, value, "Lindqvist"}},
+          {"mail " + login + "@mail.example.com", {login}},
+      };
+      const piece& p = pieces[pick(pieces.size())];
+      std::string line;
+      for (std::size_t f = pick(3); f > 0; --f) line += filler[pick(filler.size())] + " ";
+      if (row.valueIn && &p == &pieces[4]) {
+        // A private key's body line is a line of its own, as printed.
+        line += token;
+        how = spelling::plain;
+      } else {
+        line += printed(spell(p.text, how), how);
+        for (std::size_t f = pick(3); f > 0; --f) line += " " + filler[pick(filler.size())];
+      }
+      Lines secrets;
+      for (const std::string& v : p.values) {
+        secrets.push_back(v);
+        if (how != spelling::plain) secrets.push_back(spell(v, how));
+      }
+      lines.push_back(line);
+      planted.push_back(secrets);
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) expectNoneOf(s.scrub(lines[i]), planted[i], lines[i]);
+    for (std::size_t from = 0; from < lines.size(); from += 12) {
+      const std::size_t to = std::min(from + 12, lines.size());
+      Lines tail(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to));
+      Lines secrets;
+      for (std::size_t i = from; i < to; ++i) secrets.insert(secrets.end(), planted[i].begin(), planted[i].end());
+      expectNoneOf(reportAndLink(s, tail, tail.front()), secrets, win ? "Windows report" : "macOS report");
+    }
+  }
+}
