@@ -37,7 +37,7 @@ constexpr std::chrono::milliseconds clockTick{1000};
 
 }  // namespace
 
-page buildView::buildPage() {
+page& buildView::buildPage() {
   auto* content = new QWidget;
   content->setObjectName("buildPage");
   auto* col = new QVBoxLayout(content);
@@ -87,17 +87,10 @@ page buildView::buildPage() {
   col->addWidget(scroll, 1);
   col->addWidget(buildLog);
 
-  page p;
-  p.title = "Building";
-  p.obj = content;
+  title = "Building";
   clock.setInterval(clockTick);
   QObject::connect(&clock, &QTimer::timeout, &life, [this] { showTick(); });
-
-  p.enter = [this] { startBuild(); };
-  p.ahead = [this] { return readyParts(); };
-  p.ready = [this] { return !w.building; };
-  p.next = "Next";
-  return p;
+  return *this;
 }
 
 report::buildInputs buildView::inputsNow() const {

@@ -33,8 +33,8 @@ class doneView;
 /// GUI thread only, except `cancelBuild`.
 ///
 ///   buildView build{core, done};
-///   pages.push_back(build.buildPage());  // enter: startBuild
-class buildView {
+///   pages[pBuild] = &build.buildPage();
+class buildView : public page {
  public:
   buildView(core& w, doneView& done) : w(w), done(done) {}
   buildView(const buildView&) = delete;
@@ -42,12 +42,16 @@ class buildView {
 
   /// Builds the page once: the log pane, the overall line and bar, the
   /// parts view; ready once no build runs.
-  page buildPage();
-  /// The enter hook: starts a build unless one runs.
+  page& buildPage();
+  /// The parts view made for the build the state would start now, all
+  /// waiting, and the texture line; nothing while a build runs.
+  void fill() override { readyParts(); }
+  void enter() override { startBuild(); }
+  [[nodiscard]] bool ready() const override { return !w.building; }
+  [[nodiscard]] std::string nextLabel() const override { return "Next"; }
+  /// Starts a build unless one runs.
   void startBuild();
-  /// The ahead hook: the parts view made for the build the state would
-  /// start now, all waiting, and the texture line; asks nothing and starts
-  /// nothing. True when it made or changed a widget.
+  /// What `fill` does; true when it made or changed a widget.
   bool readyParts();
   /// Stops the build (any thread; never blocks).
   void cancelBuild();
@@ -60,9 +64,8 @@ class buildView {
   /// The build's end, through its ticket of kind `runNo`.
   void buildEnded(report::buildOutcome end);
   /// Start over: the last build's ends and times forgotten.
-  void reset();
+  void reset() override;
 
-  QWidget* obj = nullptr;
   kit::logPane* buildLog = nullptr;  ///< the build's output; no tee, so none of it reaches wizard.log
   kit::thinBar* bar = nullptr;       ///< the overall bar
   kit::quietText* overall = nullptr;

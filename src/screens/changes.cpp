@@ -30,7 +30,7 @@
 #include "ready/plans.h"
 #include "ready/review.h"
 #include "screens/options.h"
-#include "screens/frame.h"
+#include "screens/pagekit.h"
 #include "screens/updatebits.h"
 #include "screens/work.h"
 
@@ -63,17 +63,12 @@ bool marks(const model::State& st, const std::string& pack) {
 
 }  // namespace
 
-page changesView::changesPage() {
+page& changesView::changesPage() {
   scroll = pageScroll("changesPage", inner, changesBox);
 
-  page p;
-  p.title = "What should the update change?";
-  p.obj = scroll;
-  p.enter = [this] { askChanges(); };
-  // As the entry shows the page while its plan is asked; nothing is asked.
-  p.ahead = [this] { return fillParts(!w.env, !w.env); };
-  p.ready = [this] { return changesAsked; };
-  return p;
+  title = "What should the update change?";
+  obj = scroll;
+  return *this;
 }
 
 std::optional<runner::PlanBase> changesView::changesBase() const {
@@ -153,13 +148,14 @@ void changesView::setClear(bool on) {
 void changesView::fillChanges() {
   guiOnly();
   if (!changesBox) return;
-  fillParts(changesAsked, w.st->NeedDisc);
+  fillParts();
   w.refreshNav();
 }
 
-bool changesView::fillParts(bool asked, bool needDisc) {
+bool changesView::fillParts() {
   guiOnly();
   if (!changesBox) return false;
+  const bool asked = changesAsked, needDisc = w.st->NeedDisc;
   bool made = false;
   const std::optional<runner::PlanBase> base = changesBase();
   std::vector<QWidget*> L;

@@ -24,16 +24,19 @@ namespace screens {
 /// read it. GUI thread only.
 ///
 ///   changesView changes{core};
-///   pages.push_back(changes.changesPage());  // enter: askChanges
-class changesView {
+///   pages[pChanges] = &changes.changesPage();
+class changesView : public page {
  public:
   explicit changesView(core& w) : w(w) {}
   changesView(const changesView&) = delete;
   changesView& operator=(const changesView&) = delete;
 
-  /// Builds the page once: its scroll, the enter hook `askChanges`, ready
-  /// once the plan has answered.
-  page changesPage();
+  /// Builds the page once: its scroll.
+  page& changesPage();
+  void fill() override { fillParts(); }
+  void enter() override { askChanges(); }
+  /// Ready once the plan has answered.
+  [[nodiscard]] bool ready() const override { return changesAsked; }
   /// Asks the update's plan (again) and redraws; a plan that tells the
   /// base's packs for the first time is asked once more with them.
   void askChanges();
@@ -48,7 +51,7 @@ class changesView {
   /// the page asked is forgotten, a late answer dropped.
   void resetChanges(std::optional<std::map<std::string, bool>> has);
   /// Start over: the plan forgotten, a late answer dropped.
-  void reset();
+  void reset() override;
 
   /// The build the update starts from: the plan's base, else the chosen
   /// row's record, else none.
@@ -73,10 +76,9 @@ class changesView {
   screens::tickets asks{life};  ///< the plan request's tickets; start over retires them
 
  private:
-  /// The parts for the state and the plan, the state line as for a plan
-  /// `asked` and the game files needed or not; true when any part was made
-  /// or changed, or the box's content.
-  bool fillParts(bool asked, bool needDisc);
+  /// The parts for the state and the plan as they stand; true when any
+  /// part was made or changed, or the box's content.
+  bool fillParts();
 
   core& w;
 

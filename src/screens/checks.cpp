@@ -93,7 +93,7 @@ strokeIcon rowIcon(const ready::checkRow& row) {
 
 checksPageView::checksPageView(core& w, deviceView& device) : w(w), device(device) {}
 
-page checksPageView::checksPage() {
+page& checksPageView::checksPage() {
   auto lg = w.log;
   checksLog = newLogPane([lg](const QString& line) { lg->write("checks: " + line.toStdString()); });
   checksLog->setObjectName("checksLog");
@@ -140,16 +140,17 @@ page checksPageView::checksPage() {
   checksObj = content;
   home = vbox({content});
 
-  page p;
-  p.title = "Checks";
-  p.obj = home;
-  p.enter = [this] {
-    parkChecks();
-    if (!w.doctor && !w.checking) runChecks();
-  };
-  p.ready = [this] { return w.doctor && !w.checking && !w.okTargets().empty(); };
-  return p;
+  title = "Checks";
+  obj = home;
+  return *this;
 }
+
+void checksPageView::enter() {
+  parkChecks();
+  if (!w.doctor && !w.checking) runChecks();
+}
+
+bool checksPageView::ready() const { return w.doctor && !w.checking && !w.okTargets().empty(); }
 
 void checksPageView::parkChecks() {
   QWidget* obj = checksObj;

@@ -75,8 +75,8 @@ class checksSink {
 /// rebuilds the Device page when it is in front. GUI thread only.
 ///
 ///   checksPageView checks{core, device};
-///   pages.push_back(checks.checksPage());  // enter: runChecks when nothing ran
-class checksPageView {
+///   pages[pChecks] = &checks.checksPage();  // enter: runChecks when nothing ran
+class checksPageView : public page {
  public:
   checksPageView(core& w, deviceView& device);
   checksPageView(const checksPageView&) = delete;
@@ -85,7 +85,10 @@ class checksPageView {
   /// Builds the page once: the view, the "Checking…" rows and the log;
   /// ready once an answer came, no run is under way and a platform can be
   /// built.
-  page checksPage();
+  page& checksPage();
+  /// The view back on its own page; a check run when nothing ran.
+  void enter() override;
+  [[nodiscard]] bool ready() const override;
   /// Starts a check run; does nothing while one is under way.
   void runChecks();
   /// Drops the run under way (another build folder was chosen): its later

@@ -3,7 +3,7 @@
 #include "screens/core.h"
 
 #include "base/files.h"
-#include "screens/frame.h"
+#include "screens/pagekit.h"
 #include "termlaunch/openers.h"
 #include "screens/updatebits.h"
 #include "screens/work.h"

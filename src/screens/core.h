@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "screens/page.h"
 #include "screens/threads.h"
 #include "base/applog.h"
 #include "base/error.h"
@@ -83,22 +84,6 @@ struct Options {
   /// other pages right after its first paint (or when one is asked for
   /// sooner), so the window comes up sooner. Off, `New` builds them all.
   bool LatePages = false;
-};
-
-/// One page of the wizard: its title, its content and the hooks navigation
-/// calls. `ready` empty means Next is always enabled; `next` empty means
-/// "Start" on page 0 and "Next" elsewhere.
-struct page {
-  std::string title;
-  QWidget* obj = nullptr;
-  std::function<void()> enter;
-  std::function<void()> leave;
-  std::function<bool()> ready;
-  std::string next;
-  /// Readies the page's widgets for the state as it stands while another
-  /// page is in front, asking nothing of the outside, so that `enter` finds
-  /// them made; true when it changed any. Empty: nothing to ready.
-  std::function<bool()> ahead;
 };
 
 /// The page numbers every route uses.

@@ -28,7 +28,7 @@
 #include "ready/checks.h"
 #include "screens/changes.h"
 #include "screens/options.h"
-#include "screens/frame.h"
+#include "screens/pagekit.h"
 #include "screens/updatebits.h"
 #include "screens/work.h"
 
@@ -60,7 +60,7 @@ bool showCard(kit::choiceCard* c, bool on, const QString* title = nullptr) {
 
 }  // namespace
 
-page deviceView::basePage() {
+page& deviceView::basePage() {
   scroll = pageScroll("devicePage", inner, baseBox);
 
   baseBar = kit::newThinBar(0);
@@ -85,20 +85,9 @@ page deviceView::basePage() {
   switchRow->setParent(inner);
   switchRow->hide();
 
-  page p;
-  p.title = "Which build is on the device?";
-  p.obj = scroll;
-  p.enter = [this] { enterBase(); };
-  // As the entry shows the page before any answer: the builds asked anew,
-  // or, while getting ready runs, as they stand. Nothing is asked.
-  // Where Next starts getting ready, the page is readied as it shows while
-  // that runs.
-  p.ahead = [this] {
-    if (w.checking || w.nextStartsChecks()) return fillParts(true, baseAsked, false, true);
-    return fillParts(false, !w.env, false);
-  };
-  p.ready = [this] { return !w.st->PatchFrom.empty() && baseBuildable(); };
-  return p;
+  title = "Which build is on the device?";
+  obj = scroll;
+  return *this;
 }
 
 bool deviceView::baseBuildable() const {
@@ -208,18 +197,18 @@ void deviceView::pickManifest() {
 void deviceView::fillBase() {
   guiOnly();
   if (!baseBox) return;
-  fillParts(true, baseAsked, true);
+  fillParts(basePick::obvious);
   w.refreshNav();
 }
 
-bool deviceView::fillParts(bool listed, bool asked, bool choose, std::optional<bool> checkingAs) {
+bool deviceView::fillParts(basePick pick) {
   guiOnly();
   if (!baseBox) return false;
-  const bool checking = checkingAs.value_or(w.checking);
+  const bool checking = w.checking, asked = baseAsked, choose = pick == basePick::obvious;
   bool made = false;
   const bool here = ready::native(*w.st, hostTarget());
-  const bool answered = listed && w.basePlan;
-  const std::vector<ready::baseRow> rows = listed ? w.baseRows() : std::vector<ready::baseRow>{};
+  const bool answered = bool(w.basePlan);
+  const std::vector<ready::baseRow> rows = w.baseRows();
   std::vector<QWidget*> L;
 
   if (!intro) {

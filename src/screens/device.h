@@ -34,8 +34,8 @@ class changesView;
 /// resets the Changes page. GUI thread only.
 ///
 ///   deviceView device{core, changes};
-///   pages.push_back(device.basePage());  // enter: enterBase
-class deviceView {
+///   pages[pDevice] = &device.basePage();
+class deviceView : public page {
  public:
   deviceView(core& w, changesView& changes) : w(w), changes(changes) {}
   deviceView(const deviceView&) = delete;
@@ -43,9 +43,13 @@ class deviceView {
 
   /// Builds the page once: its scroll, the platform switch and the bar;
   /// ready once a base is chosen and its platform can be built here.
-  page basePage();
-  /// The enter hook; the check run calls it again when it ends while the
-  /// page is shown.
+  page& basePage();
+  /// The parts as the state and the builds answer stand; no base is chosen.
+  void fill() override { fillParts(basePick::keep); }
+  void enter() override { enterBase(); }
+  [[nodiscard]] bool ready() const override { return !w.st->PatchFrom.empty() && baseBuildable(); }
+  /// Asks the builds anew, unless getting ready runs; the check run calls
+  /// it again when it ends while the page is shown.
   void enterBase();
   /// Brings the page up to date (also when a check run starts on it).
   void fillBase();
@@ -68,7 +72,7 @@ class deviceView {
   QWidget* deviceChecks();
   /// Start over: the builds answer, the picked file and the platform asked
   /// for forgotten, a late answer dropped.
-  void reset();
+  void reset() override;
 
   QScrollArea* scroll = nullptr;  ///< the page: a vertical scroll of `inner`
   QWidget* inner = nullptr;       ///< holds `baseBox`
@@ -96,13 +100,11 @@ class deviceView {
   screens::tickets asks{life};  ///< the builds query's tickets; start over retires them
 
  private:
-  /// The parts for the state: the builds answer as it stands when `listed`
-  /// (else none, as while it is asked again), the query `asked`; `choose`
-  /// lets the obvious base be chosen. True when any part was made or
-  /// changed, or the box's content.
-  /// `checking`: whether getting ready runs, as the page is to show it
-  /// (as it stands when not given).
-  bool fillParts(bool listed, bool asked, bool choose, std::optional<bool> checking = std::nullopt);
+  /// Whether a fill may choose the obvious base of the builds listed.
+  enum class basePick { keep, obvious };
+  /// The parts for the state, getting ready and the builds answer as they
+  /// stand. True when any part was made or changed, or the box's content.
+  bool fillParts(basePick pick);
   /// The first steps of asking: a base chosen for another platform does
   /// not carry over, and an answer still on its way is dropped.
   void forgetBases();

@@ -99,7 +99,7 @@ QPushButton* openButton(core& w, const std::string& bundle) {
 
 }  // namespace
 
-page doneView::donePage() {
+page& doneView::donePage() {
   host = std::string(hostTarget());
   launch = report::shellStart;
 
@@ -135,11 +135,9 @@ page doneView::donePage() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(inner);
 
-  page p;
-  p.title = "Done";
-  p.obj = scroll;
-  p.next = "Quit";
-  return p;
+  title = "Done";
+  obj = scroll;
+  return *this;
 }
 
 void doneView::fillDone() {

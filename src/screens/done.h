@@ -33,16 +33,17 @@ class changesView;
 /// settings note. GUI thread only.
 ///
 ///   doneView done{core, changes};
-///   pages.push_back(done.donePage());
+///   pages[pDone] = &done.donePage();
 ///   done.fillDone();  // the Building page, at a build's end
-class doneView {
+class doneView : public page {
  public:
   doneView(core& w, changesView& changes) : w(w), changes(changes) {}
   doneView(const doneView&) = delete;
   doneView& operator=(const doneView&) = delete;
 
   /// Builds the page once: its scroll, the disk row and the parts view.
-  page donePage();
+  page& donePage();
+  [[nodiscard]] std::string nextLabel() const override { return "Quit"; }
   /// Fills the page from the ended build; the Building page calls it at
   /// every build end.
   void fillDone();

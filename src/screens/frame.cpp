@@ -47,6 +47,7 @@
 #include "screens/dialogs.h"
 #include "ready/targets.h"
 #include "screens/threads.h"
+#include "screens/pagekit.h"
 #include "screens/wizard.h"
 
 namespace screens {
@@ -76,20 +77,7 @@ int boxPadding(const QWidget* w) { return static_cast<int>(themeSize(w, "innerPa
 
 // ---- small widget functions ------------------------------------------------------------
 
-std::string short_(std::string_view commit) { return ready::cutChars(commit, 12); }
 
-QWidget* blockedLine(const QString& text) {
-  auto* w = new QWidget;
-  auto* row = new QHBoxLayout(w);
-  row->setContentsMargins(0, 0, 0, 0);
-  auto* icon = new iconView(stockIcon("warning", "warning"), 18);
-  row->addWidget(icon, 0, Qt::AlignTop);
-  quietText* t = newQuiet("warning", "", false);
-  t->setWrap(true);
-  t->SetText(text);
-  row->addWidget(t, 1);
-  return w;
-}
 
 std::pair<int, int> creditsFit(int w, int h) {
   QSize s = creditsSize(QSize(w, h));
@@ -426,7 +414,7 @@ void Wizard::pageChrome() {
   render(cur);
 }
 
-std::string Wizard::pageTitle() const { return pages[static_cast<size_t>(cur)].title; }
+std::string Wizard::pageTitle() const { return pages[static_cast<size_t>(cur)]->title; }
 
 QWidget* Wizard::window() { return win; }
 
@@ -435,25 +423,21 @@ void Wizard::laterPages() {
   laterChrome();
   welcome.folderRows();
   if (pages.size() != 1) return;
-  pages.push_back(checks.checksPage());
-  pages.push_back(game.dumpPage());
-  pages.push_back(platforms.targetPage());
-  pages.push_back(options.optionsPage());
-  pages.push_back(review.summaryPage(tips));
-  pages.push_back(build.buildPage());
-  pages.push_back(done.donePage());
-  pages.push_back(device.basePage());
-  pages.push_back(changes.changesPage());
+  // One by one: a page built may ask for the pages, which are then under
+  // way and not built again.
+  pages.push_back(&checks.checksPage());
+  pages.push_back(&game.dumpPage());
+  pages.push_back(&platforms.targetPage());
+  pages.push_back(&options.optionsPage());
+  pages.push_back(&review.summaryPage(tips));
+  pages.push_back(&build.buildPage());
+  pages.push_back(&done.donePage());
+  pages.push_back(&device.basePage());
+  pages.push_back(&changes.changesPage());
   for (size_t i = 1; i < pages.size(); ++i)
-    if (pages[i].obj) body->addWidget(pages[i].obj);
+    if (pages[i]->obj) body->addWidget(pages[i]->obj);
 }
 
-void dropLater(QWidget* w) {
-  if (!w) return;
-  w->hide();
-  w->setParent(nullptr);
-  deleteAfterPaints(w);
-}
 
 void settleLayouts() {
   // Each layout's request asks its parent's in turn, up to the window: a
@@ -663,8 +647,8 @@ void buildWindow(Wizard& w) {
   w.tips = newTipLayer(content);
 
   w.pages.clear();
-  w.pages.push_back(w.welcome.welcomePage(w.tips));
-  if (w.pages.front().obj) w.body->addWidget(w.pages.front().obj);
+  w.pages.push_back(&w.welcome.welcomePage(w.tips));
+  if (w.pages.front()->obj) w.body->addWidget(w.pages.front()->obj);
   if (w.opt.LatePages)
     w.win->painted = [&w] {
       w.laterPages();
@@ -674,7 +658,7 @@ void buildWindow(Wizard& w) {
       // each at the size it is shown at.
       auto todo = std::make_shared<std::vector<std::pair<QPointer<QWidget>, QSize>>>();
       auto add = [&w, &todo](int i) {
-        QWidget* obj = w.pages[size_t(i)].obj;
+        QWidget* obj = w.pages[size_t(i)]->obj;
         if (obj && std::none_of(todo->begin(), todo->end(), [obj](const auto& t) { return t.first == obj; }))
           todo->push_back({obj, w.body->size()});
       };

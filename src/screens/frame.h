@@ -1,5 +1,5 @@
-// The page frame's pieces shared by every page: the warning line and short
-// commit texts (the label helpers are the kit's), and the frame's builders.
+// The controller's own frame pieces: building the window, the title, and
+// holding layouts while a page change runs. Pages never include it.
 #pragma once
 
 #include <string>
@@ -24,10 +24,6 @@ namespace screens {
 
 class Wizard;
 
-/// `short`: a commit's or digest's first 12 characters; a shorter text whole.
-[[nodiscard]] std::string short_(std::string_view commit);
-/// A warning line: the warning icon at the left of wrapped text in "warning".
-QWidget* blockedLine(const QString& text);
 
 /// Builds the window: the body, the buttons, the pages (only Welcome with
 /// `LatePages`), the frame, the tip layer, the size watch, drops and the
@@ -60,10 +56,6 @@ class layoutHold {
 /// layouts around them, up to the window, as the paint would first.
 void settleLayouts();
 
-/// Takes a widget out of the window and deletes it once control is back in
-/// the event loop: the widget, or one inside it, may be the sender of the
-/// signal that is running now (a part replaced by a click inside it).
-void dropLater(QWidget* w);
 /// Hides any tip bubble.
 void hideTip(Wizard& w);
 /// `creditsSize`: the credits dialog's size for a window content size.

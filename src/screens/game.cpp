@@ -30,7 +30,7 @@
 #include "ready/seed.h"
 #include "screens/device.h"
 #include "screens/dialogs.h"
-#include "screens/frame.h"
+#include "screens/pagekit.h"
 #include "screens/states.h"
 #include "screens/threads.h"
 #include "screens/work.h"
@@ -65,7 +65,7 @@ void clearBox(QWidget* box, QWidget* keep) {
 
 // ---- the page ------------------------------------------------------------------------
 
-page gameView::dumpPage() {
+page& gameView::dumpPage() {
   guiOnly();
   auto* scroll = new QScrollArea;
   scroll->setObjectName("yourGame");
@@ -132,15 +132,9 @@ page gameView::dumpPage() {
 
   fillDumpCard();
 
-  page p;
-  p.title = "Your game";
-  p.obj = scroll;
-  p.enter = [this] { fillDumpCard(); };
-  // Readied for the state as it stands while the page before it is in
-  // front: the card reads only what the page and getting ready hold.
-  p.ahead = [this] { return fillDumpCard(); };
-  p.ready = [this] { return dumpReady(); };
-  return p;
+  title = "Your game";
+  obj = scroll;
+  return *this;
 }
 
 // ---- readiness and Next ------------------------------------------------------------------

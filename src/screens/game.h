@@ -39,8 +39,8 @@ class deviceView;
 /// GUI thread only.
 ///
 ///   gameView game{core, device};
-///   pages.push_back(game.dumpPage());  // enter: fillDumpCard
-class gameView : public QObject {
+///   pages[pGame] = &game.dumpPage();
+class gameView : public QObject, public page {
  public:
   gameView(core& w, deviceView& device) : w(w), device(device) {}
   gameView(const gameView&) = delete;
@@ -48,7 +48,10 @@ class gameView : public QObject {
 
   /// Builds the page once; ready once the tested path's plan has answered
   /// (at once when getting ready stopped).
-  page dumpPage();
+  page& dumpPage();
+  /// The card, which reads only what the page and getting ready hold.
+  void fill() override { fillDumpCard(); }
+  [[nodiscard]] bool ready() const override { return dumpReady(); }
   /// Shows the card of the last test and its plan (also when a check run
   /// starts), changing only the lines that differ from those shown; true
   /// when it changed any.
@@ -80,7 +83,7 @@ class gameView : public QObject {
   void pickDump(bool folder);
   /// Start over: the entry emptied, the last test, its plan and the risk
   /// question's answer forgotten, a plan answer under way dropped.
-  void reset();
+  void reset() override;
 
   kit::pathEntry* dumpEntry = nullptr;
   kit::dropZone* dumpZone = nullptr;

@@ -39,7 +39,7 @@
 #include "report/links.h"
 #include "report/scrub.h"
 #include "screens/dialogs.h"
-#include "screens/frame.h"
+#include "screens/pagekit.h"
 #include "screens/options.h"
 #include "screens/work.h"
 

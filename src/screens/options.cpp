@@ -292,7 +292,7 @@ hintParts optionsView::optionHint(const gamecfg::Option& o) {
 
 // ---- the page ---------------------------------------------------------------------------
 
-page optionsView::optionsPage() {
+page& optionsView::optionsPage() {
   const gamecfg::Config& c = *w.cfg;
   const gamecfg::Option* preset = ready::texturePreset(c);
 
@@ -374,15 +374,13 @@ page optionsView::optionsPage() {
   lay->addWidget(scroll, 1);
   lay->addWidget(optionsNote);
 
-  page p;
-  p.title = "Options";
-  p.obj = content;
-  p.enter = [this] { fillOptions(); };
-  p.ahead = [this] { return readyOptions(); };
-  p.leave = [this] {
-    if (textures.stopPreview) (void)textures.stopPreview();
-  };
-  return p;
+  title = "Options";
+  obj = content;
+  return *this;
+}
+
+void optionsView::leave() {
+  if (textures.stopPreview) (void)textures.stopPreview();
 }
 
 void optionsView::fillOptions() {

@@ -71,8 +71,8 @@ struct hintParts {
 /// only.
 ///
 ///   optionsView options{core};
-///   pages.push_back(options.optionsPage());  // enter: fillOptions; leave: textures.stopPreview
-class optionsView : public QObject {
+///   pages[pOptions] = &options.optionsPage();
+class optionsView : public QObject, public page {
  public:
   explicit optionsView(core& w) : textures(w), w(w) {}
   optionsView(const optionsView&) = delete;
@@ -80,7 +80,13 @@ class optionsView : public QObject {
 
   /// Builds the page once: a box per option in a card, the reset, the foot
   /// note outside the scroll.
-  page optionsPage();
+  page& optionsPage();
+  /// The controls as the state holds them, asking nothing (no font check,
+  /// no estimate).
+  void fill() override { readyOptions(); }
+  void enter() override { fillOptions(); }
+  /// Leaving stops the local texture page.
+  void leave() override;
   [[nodiscard]] optionParts optionControl(const gamecfg::Option& o);
   [[nodiscard]] hintParts optionHint(const gamecfg::Option& o);
   /// An option's value from its control: written to the state at once, a
@@ -89,8 +95,7 @@ class optionsView : public QObject {
   /// Entering the page: the controls from the state, the font check, the
   /// replaced notes, the texture lines and the foot note.
   void fillOptions();
-  /// The ahead hook: the page as entering will show it first, asking
-  /// nothing (no font check, no estimate); true when a widget changed.
+  /// What `fill` does; true when a widget changed.
   bool readyOptions();
   void resetOptions();
   void checkFont();
@@ -99,7 +104,7 @@ class optionsView : public QObject {
   bool showReplaced();
   /// Start over: the texture estimate under way is dropped; the values
   /// live in the state, which start over makes anew.
-  void reset();
+  void reset() override;
 
   std::vector<std::function<bool()>> optionsSync;  ///< one per option, config order
   std::vector<fontLines> fonts;

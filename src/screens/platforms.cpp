@@ -75,7 +75,7 @@ std::optional<ready::fixStep> platformsView::fixFirst() const {
 
 void platformsView::keepTargets(const std::vector<std::string>& ok) { ready::keepTargets(*w.st, ok); }
 
-page platformsView::targetPage() {
+page& platformsView::targetPage() {
   targetBoxW = new QWidget;
   targetBoxW->setObjectName("targetBox");
   targetBox = new QVBoxLayout(targetBoxW);
@@ -86,22 +86,21 @@ page platformsView::targetPage() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFrameShape(QFrame::NoFrame);
 
-  page p;
-  p.title = "Platforms";
-  p.obj = scroll;
-  p.enter = [this, scroll] {
-    scroll->verticalScrollBar()->setValue(0);
-    fillTargets();
-  };
-  p.ahead = [this] { return readyTargets(); };
-  p.ready = [this] {
-    if (!w.doctor || w.checking) return false;
-    const std::vector<std::string> ok = w.okTargets();
-    const std::vector<std::string> builds = w.st->Builds();
-    return !builds.empty() &&
-           std::all_of(builds.begin(), builds.end(), [&](const std::string& t) { return holds(ok, t); });
-  };
-  return p;
+  title = "Platforms";
+  obj = scroll;
+  return *this;
+}
+
+void platformsView::enter() {
+  if (auto* scroll = qobject_cast<QScrollArea*>(obj)) scroll->verticalScrollBar()->setValue(0);
+  fillTargets();
+}
+
+bool platformsView::ready() const {
+  if (!w.doctor || w.checking) return false;
+  const std::vector<std::string> ok = w.okTargets();
+  const std::vector<std::string> builds = w.st->Builds();
+  return !builds.empty() && std::all_of(builds.begin(), builds.end(), [&](const std::string& t) { return holds(ok, t); });
 }
 
 void platformsView::fillTargets() {

@@ -29,8 +29,8 @@ class checksPageView;
 /// GUI thread only.
 ///
 ///   platformsView platforms{core, checks};
-///   pages.push_back(platforms.targetPage());  // enter: fillTargets
-class platformsView {
+///   pages[pPlatforms] = &platforms.targetPage();
+class platformsView : public page {
  public:
   platformsView(core& w, checksPageView& checks) : w(w), checks(checks) {}
   platformsView(const platformsView&) = delete;
@@ -38,13 +38,18 @@ class platformsView {
 
   /// Builds the page once: the scroll of the box; ready once every
   /// platform to be built can be built here.
-  page targetPage();
-  /// The enter hook; a check run calls it again when it starts or ends
-  /// while the page is shown.
+  page& targetPage();
+  /// The box made for the state as it stands, the ticks as entering fits
+  /// them, changing neither the state nor the page in front.
+  void fill() override { readyTargets(); }
+  /// The page from its top; the chosen platforms fitted to the buildable.
+  void enter() override;
+  [[nodiscard]] bool ready() const override;
+  /// The box and the state's platforms fitted to the buildable ones; a
+  /// check run calls it again when it starts or ends while the page is
+  /// shown.
   void fillTargets();
-  /// The ahead hook: the box made for the state as it stands while the
-  /// page before is in front, changing neither the state nor the page in
-  /// front; true when it made or changed a widget.
+  /// What `fill` does; true when it made or changed a widget.
   bool readyTargets();
   /// Fits the chosen platforms to the buildable ones.
   void keepTargets(const std::vector<std::string>& ok);

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "base/files.h"
+#include "kit/text.h"
 #include "kit/buttons.h"
 #include "kit/cards.h"
 #include "kit/copy.h"
@@ -37,7 +38,7 @@
 #include "ready/update.h"
 #include "report/build.h"
 #include "screens/core.h"
-#include "screens/frame.h"
+#include "screens/pagekit.h"
 #include "screens/work.h"
 
 namespace screens {
@@ -321,7 +322,7 @@ QWidget* reviewView::advancedPart(const std::vector<std::string>& choices, int f
   return f.obj;
 }
 
-page reviewView::summaryPage(kit::tipLayer* tips) {
+page& reviewView::summaryPage(kit::tipLayer* tips) {
   guiOnly();
   auto* scroll = new QScrollArea;
   scroll->setObjectName("review");
@@ -357,15 +358,12 @@ page reviewView::summaryPage(kit::tipLayer* tips) {
   col->addWidget(summaryAcc);
   col->addStretch(1);
 
-  page p;
-  p.title = "Review";
-  p.obj = scroll;
-  p.enter = [this] { fillSummary(); };
-  p.ahead = [this] { return readySummary(); };
-  p.ready = [this] { return ready::summaryReady(w.st->Update(), w.plan ? &*w.plan : nullptr, w.outClash()); };
-  p.next = "Build";
-  return p;
+  title = "Review";
+  obj = scroll;
+  return *this;
 }
+
+bool reviewView::ready() const { return ready::summaryReady(w.st->Update(), w.plan ? &*w.plan : nullptr, w.outClash()); }
 
 void reviewView::fillSummary() {
   guiOnly();

@@ -41,25 +41,28 @@ namespace screens {
 /// and is made again only when that differs, a row's value changed in place.
 ///
 ///   reviewView review{core};
-///   pages.push_back(review.summaryPage(tips));  // enter: fillSummary
-class reviewView {
+///   pages[pReview] = &review.summaryPage(tips);
+class reviewView : public page {
  public:
   explicit reviewView(core& w) : w(w) {}
   reviewView(const reviewView&) = delete;
   reviewView& operator=(const reviewView&) = delete;
 
-  /// Builds the page once: its scroll (whose scrolling hides the tip
-  /// bubble of `tips`), the enter hook `fillSummary`, ready by the
-  /// Review page's rules, Next reading "Build".
-  page summaryPage(kit::tipLayer* tips);
+  /// Builds the page once: its scroll, whose scrolling hides the tip
+  /// bubble of `tips`.
+  page& summaryPage(kit::tipLayer* tips);
+  void fill() override { readySummary(); }
+  void enter() override { fillSummary(); }
+  [[nodiscard]] bool ready() const override;
+  [[nodiscard]] std::string nextLabel() const override { return "Build"; }
   /// Fills the page from the state (each part made again only when what it
   /// shows differs), sets the technical text and asks the plans.
   void fillSummary();
   /// The page's parts for the state as it stands, made again only where
   /// what they show differs; asks nothing. True when a part was made anew.
   bool fillParts();
-  /// The page's ahead: its parts, and what entering shows before the
-  /// plan's answer; asks nothing and leaves the state as it is.
+  /// The page's parts, and what entering shows before the plan's answer;
+  /// asks nothing and leaves the state as it is.
   bool readySummary();
   /// The plan box while the plan is being asked.
   static std::vector<ready::planLine> askingLines();
@@ -73,7 +76,7 @@ class reviewView {
   [[nodiscard]] std::vector<ready::planLine> linesFor(const ready::planList& plans) const;
   void showPlan(std::optional<runner::Plan> p);
   /// Start over: the plans forgotten, an answer still under way dropped.
-  void reset();
+  void reset() override;
 
   QWidget* summaryBox = nullptr;          ///< everything above the technical details
   QWidget* summaryPlan = nullptr;         ///< the plan lines

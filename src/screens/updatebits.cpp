@@ -1,8 +1,8 @@
 // Small widgets and words the update's pages share.
 #include "screens/updatebits.h"
 
-#include <QDir>
-#include <QFileDialog>
+
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,8 +19,8 @@
 #include "kit/text.h"
 #include "screens/dialogs.h"
 #include "screens/mainwindow.h"
+#include "screens/core.h"
 #include "screens/threads.h"
-#include "screens/wizard.h"
 #include "screens/work.h"
 
 namespace screens {
@@ -156,36 +156,5 @@ bool setStateLine(QWidget* line, kit::lineState state, const QString& text) {
   return changed;
 }
 
-void pickOpenFile(Wizard& w, const std::string& title, const std::string& filter, const std::string& pattern,
-                  std::function<void(const std::string&)> then) {
-  QString glob = QString::fromStdString(pattern);
-  QFileDialog::Options o;
-  if (hostTarget() != "windows" && hostTarget() != "macos") {
-    // Names are matched with their case here: spell each letter both ways,
-    // and keep that spelling out of the filter's name.
-    QString any;
-    for (QChar c : glob) any += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
-    glob = any;
-    o |= QFileDialog::HideNameFilterDetails;
-  }
-  const QString filterText = QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter), glob);
-  if (!w.opt.NoDialog) {
-    // The platform's dialog blocks the GUI thread until it closes; an
-    // empty answer is a cancel.
-    QString path = QFileDialog::getOpenFileName(w.win, QString::fromStdString(title), QString(), filterText, nullptr, o);
-    if (!path.isEmpty()) then(QDir::toNativeSeparators(path).toStdString());
-    return;
-  }
-  auto* d = new QFileDialog(w.win);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setFileMode(QFileDialog::ExistingFile);
-  d->setOptions(o | QFileDialog::DontUseNativeDialog);
-  d->setNameFilter(filterText);
-  d->setWindowTitle(QString::fromStdString(title));
-  QObject::connect(d, &QFileDialog::fileSelected, d, [then = std::move(then)](const QString& path) {
-    if (!path.isEmpty()) then(QDir::toNativeSeparators(path).toStdString());
-  });
-  showOver(d);
-}
 
 }  // namespace screens

@@ -24,7 +24,6 @@ class quietText;
 
 namespace screens {
 
-class Wizard;
 class core;
 
 /// "Make a Fresh build instead": switches to a fresh build; of high
@@ -71,11 +70,5 @@ bool placeBox(QVBoxLayout* box, const std::vector<QWidget*>& items);
 /// only when it differs; true when either did.
 bool setStateLine(QWidget* line, kit::lineState state, const QString& text);
 
-/// The default of the `pickOpen` hook: the platform's open dialog with one
-/// filter (its pattern matched without regard to case), or with
-/// --no-dialog the toolkit's own dialog over the window; `then` gets the
-/// chosen file's path, a cancel calls nothing.
-void pickOpenFile(Wizard& w, const std::string& title, const std::string& filter, const std::string& pattern,
-                  std::function<void(const std::string&)> then);
 
 }  // namespace screens

@@ -25,6 +25,7 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "kit/text.h"
 #include "kit/choice.h"
 #include "kit/copy.h"
 #include "kit/icons.h"
@@ -36,7 +37,7 @@
 #include "repo/mark.h"
 #include "screens/checks.h"
 #include "screens/dialogs.h"
-#include "screens/frame.h"
+#include "screens/pagekit.h"
 #include "screens/work.h"
 
 namespace screens {
@@ -136,7 +137,7 @@ void welcomeView::revealClash() {
 
 // ---- the page ---------------------------------------------------------------------
 
-page welcomeView::welcomePage(kit::tipLayer* tips) {
+page& welcomeView::welcomePage(kit::tipLayer* tips) {
   guiOnly();
   scroll = new QScrollArea;
   scroll->setObjectName("welcome");
@@ -212,12 +213,13 @@ page welcomeView::welcomePage(kit::tipLayer* tips) {
   // clash is to be shown in them now.
   if (!w.opt.LatePages || !w.outClash().empty()) folderRows();
 
-  page p;
-  p.title = "Welcome";
-  p.obj = scroll;
-  p.enter = [this] { showOutClash(); };
-  p.ready = [this] { return !w.st->Path.empty() && !w.root.empty() && !w.out.empty() && w.outClash().empty(); };
-  return p;
+  title = "Welcome";
+  obj = scroll;
+  return *this;
+}
+
+bool welcomeView::ready() const {
+  return !w.st->Path.empty() && !w.root.empty() && !w.out.empty() && w.outClash().empty();
 }
 
 void welcomeView::folderRows() {
@@ -296,9 +298,8 @@ QWidget* welcomeView::pathChoice() {
   return box;
 }
 
-void welcomeView::syncPath() { showPathAs(w.st->Path); }
-
-void welcomeView::showPathAs(const std::string& path) {
+void welcomeView::syncPath() {
+  const std::string& path = w.st->Path;
   guiOnly();
   for (auto& [key, card] : pathTiles) card->setOn(key == path);
   if (pathHelp) pathHelp->SetText(qs(pathHelpText(path)));

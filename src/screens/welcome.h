@@ -44,8 +44,8 @@ class checksPageView;
 /// thread only.
 ///
 ///   welcomeView welcome{core, checks};
-///   pages.push_back(welcome.welcomePage(tips));  // enter: showOutClash
-class welcomeView : public QObject {
+///   pages[pWelcome] = &welcome.welcomePage(tips);
+class welcomeView : public QObject, public page {
  public:
   welcomeView(core& w, checksPageView& checks) : w(w), checks(checks) {}
   welcomeView(const welcomeView&) = delete;
@@ -54,16 +54,16 @@ class welcomeView : public QObject {
   /// Builds the page once; its statements show their tips in `tips`, and
   /// scrolling the page hides them. Ready once a path is chosen and both
   /// folders are set without a clash.
-  page welcomePage(kit::tipLayer* tips);
+  page& welcomePage(kit::tipLayer* tips);
+  /// The output folder's clash warning.
+  void fill() override { showOutClash(); }
+  [[nodiscard]] bool ready() const override;
   /// Builds the rows of "Folders and updates" if they are not built yet.
   void folderRows();
   /// The path cards with their heading and help line.
   QWidget* pathChoice();
   /// The cards and the help line follow the state's path.
   void syncPath();
-  /// The cards and the help line show `path` chosen, whatever the state's
-  /// is: for a picture of the page as Start over leaves it.
-  void showPathAs(const std::string& path);
   /// Chooses "fresh" or "update": saved when it changes, the cards follow.
   void setPath(const std::string& path);
   /// Shows or hides the output folder's clash warning (opening the fold
@@ -100,7 +100,7 @@ class welcomeView : public QObject {
 
   /// Start over: the cards follow the new path. The newer-wizard check
   /// stays asked (it runs once per run) and its notice still comes.
-  void reset();
+  void reset() override;
 
   /// Opens or closes "Folders and updates".
   void setFoldersOpen(bool open);

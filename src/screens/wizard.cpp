@@ -3,6 +3,8 @@
 #include "screens/wizard.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -53,14 +55,46 @@ std::vector<std::string> paneTail(const kit::logPane* pane) {
 }
 
 
+// Asks for a file to open: the native dialog, or the toolkit's with
+// `no-dialog`; `then` gets the chosen path, a cancel calls nothing.
+void pickOpenFile(Wizard& w, const std::string& title, const std::string& filter, const std::string& pattern,
+                  std::function<void(const std::string&)> then) {
+  QString glob = QString::fromStdString(pattern);
+  QFileDialog::Options o;
+  if (hostTarget() != "windows" && hostTarget() != "macos") {
+    // Names are matched with their case here: spell each letter both ways,
+    // and keep that spelling out of the filter's name.
+    QString any;
+    for (QChar c : glob) any += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
+    glob = any;
+    o |= QFileDialog::HideNameFilterDetails;
+  }
+  const QString filterText = QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter), glob);
+  if (!w.opt.NoDialog) {
+    // The platform's dialog blocks the GUI thread until it closes; an
+    // empty answer is a cancel.
+    QString path = QFileDialog::getOpenFileName(w.win, QString::fromStdString(title), QString(), filterText, nullptr, o);
+    if (!path.isEmpty()) then(QDir::toNativeSeparators(path).toStdString());
+    return;
+  }
+  auto* d = new QFileDialog(w.win);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setFileMode(QFileDialog::ExistingFile);
+  d->setOptions(o | QFileDialog::DontUseNativeDialog);
+  d->setNameFilter(filterText);
+  d->setWindowTitle(QString::fromStdString(title));
+  QObject::connect(d, &QFileDialog::fileSelected, d, [then = std::move(then)](const QString& path) {
+    if (!path.isEmpty()) then(QDir::toNativeSeparators(path).toStdString());
+  });
+  showOver(d);
+}
+
 }  // namespace
 
 std::string nextLabel(int i, const page& p) {
-  if (!p.next.empty()) return p.next;
+  if (std::string own = p.nextLabel(); !own.empty()) return own;
   return i == pWelcome ? "Start" : "Next";
 }
-
-bool nextOn(const page& p) { return !p.ready || p.ready(); }
 
 QString backLabel(int i) { return i == pDone ? QStringLiteral("Start over") : QStringLiteral("Back"); }
 
@@ -91,7 +125,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
     std::error_code ec;
     z.firstRun = !fs::exists(z.setDir / "settings.json", ec) || ec;
   }
-  z.settings = hostinfo::LoadSettings(z.setDir);
+  z.settings = hostinfo::LoadSettings(z.setDir, [lg = z.log](const std::string& l) { lg->write(l); });
   if (!z.opt.Root.empty())
     z.root = base::pathFrom(z.opt.Root);
   else if (!z.settings.root.empty())
@@ -203,18 +237,18 @@ std::vector<int> Wizard::order() const {
 
 void Wizard::retitle(int i, const std::string& text) {
   if (i < 0 || i >= static_cast<int>(pages.size())) return;
-  pages[static_cast<size_t>(i)].title = text;
+  pages[static_cast<size_t>(i)]->title = text;
   if (cur == i) setTitle(*this, text, i == pWelcome);
 }
 
 void Wizard::render(int i) {
   guiOnly();
   cur = i;
-  if (pages[i].obj) body->setCurrentWidget(pages[i].obj);
+  if (pages[i]->obj) body->setCurrentWidget(pages[i]->obj);
   {
     // The header's changes are laid out once, together.
     layoutHold hold = holdHeader();
-    setTitle(*this, pages[i].title, i == pWelcome);
+    setTitle(*this, pages[i]->title, i == pWelcome);
     showSteps(i);
     showHeadSub();
     showChip();
@@ -238,9 +272,10 @@ void Wizard::show(int i) {
   if (drawing) frameW->setUpdatesEnabled(false);
   {
     layoutHold hold = holdHeader();
-    if (i != cur && pages[cur].leave) pages[cur].leave();
+    if (i != cur) pages[cur]->leave();
     render(i);
-    if (pages[i].enter) pages[i].enter();
+    pages[i]->fill();
+    pages[i]->enter();
     refreshNav();
   }
   if (drawing) frameW->setUpdatesEnabled(true);
@@ -257,7 +292,7 @@ void Wizard::readyNextSoon() {
     // stands, so that entering it finds its widgets made.
     const int to = along(cur, +1);
     if (to < 0 || static_cast<size_t>(to) >= pages.size()) return;
-    if (page& p = pages[static_cast<size_t>(to)]; p.ahead) p.ahead();
+    pages[static_cast<size_t>(to)]->fill();
   });
 }
 
@@ -287,9 +322,9 @@ void Wizard::move(int step) {
 void Wizard::refreshNav() {
   guiOnly();
   if (!next || pages.empty()) return;
-  const page& p = pages[cur];
+  const page& p = *pages[cur];
   next->setText(QString::fromStdString(nextLabel(cur, p)));
-  next->setEnabled(nextOn(p));
+  next->setEnabled(p.ready());
   nextObj->setVisible(!building);
   cancelBtn->setVisible(building);
   cancelBtn->setEnabled(building);
@@ -362,19 +397,7 @@ void Wizard::startOver() {
   settings.targets.clear();
   saveSettings();
 
-  game.reset();
-
-  device.reset();
-
-  changes.reset();
-
-  review.reset();
-
-  options.reset();
-
-  build.reset();
-
-  welcome.reset();
+  for (page* p : pages) p->reset();
   show(pWelcome);
 }
 

@@ -90,8 +90,6 @@ class mainWindow;
 /// The Next button's label for a page: its own, else "Start" on page 0
 /// and "Next" elsewhere.
 [[nodiscard]] std::string nextLabel(int i, const page& p);
-/// Whether Next is on with page `p` in front: while its answers stand.
-[[nodiscard]] bool nextOn(const page& p);
 /// The Back button's label on page `i`: "Start over" on Done.
 [[nodiscard]] QString backLabel(int i);
 
@@ -115,7 +113,7 @@ class Wizard : public QObject, public core {
   // ---- window and navigation ----
   QApplication* app = nullptr;
   mainWindow* win = nullptr;
-  std::vector<page> pages;
+  std::vector<page*> pages;  ///< by page number; only Welcome until the later pages are built
   QStackedWidget* body = nullptr;
   QWidget* pageArea = nullptr;  ///< holds `body` at its own size
   QStackedWidget* helpView = nullptr;

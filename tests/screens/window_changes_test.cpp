@@ -409,7 +409,7 @@ class updateDone : public changes {
  protected:
   Wizard& makeDone() {
     Wizard& z = makeUpdate();
-    z.pages[pBuild].enter = [] {};
+    standIn(z, pBuild);
     z.done.parts = [] { return std::vector<runner::Part>{}; };
     z.buildTail = [] { return std::vector<std::string>{}; };
     return z;

@@ -485,7 +485,7 @@ TEST_F(device, ItIsReadiedAheadWhileWelcomeIsInFrontAndAsksOnlyOnEntry) {
   EXPECT_EQ(manifestCard(), manifest.data());
 }
 
-TEST_F(device, BeforeGettingReadyItIsReadiedAsItShowsOnceNextStartsIt) {
+TEST_F(device, OnceNextStartsGettingReadyItWaitsAndKeepsItsParts) {
   Wizard& z = makeDevice(true);
   z.doctor.reset();  // Next on Welcome starts getting ready
   std::function<void()> run;
@@ -495,16 +495,14 @@ TEST_F(device, BeforeGettingReadyItIsReadiedAsItShowsOnceNextStartsIt) {
   ASSERT_EQ(z.cur, pWelcome);
   const std::string waiting =
       "Waiting for the build tools to finish downloading; then the wizard lists the builds made here.";
-  EXPECT_EQ(stateText(), waiting);
-  QPointer<QWidget> state = part("baseState"), manifest = manifestCard(), fresh = part("freshButton");
+  QPointer<QWidget> manifest = manifestCard(), fresh = part("freshButton");
 
   z.onNext();
   ASSERT_EQ(z.cur, int(pDevice));
   ASSERT_TRUE(z.checking);
   dropDeleted();
   EXPECT_EQ(stateText(), waiting);
-  EXPECT_TRUE(state && manifest && fresh) << "entering keeps the parts made ahead";
-  EXPECT_EQ(part("baseState"), state.data());
+  EXPECT_TRUE(manifest && fresh) << "entering keeps the parts made ahead";
   EXPECT_TRUE(asked.empty()) << "the builds are asked once getting ready has answered";
 }
 

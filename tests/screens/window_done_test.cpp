@@ -62,7 +62,7 @@ class done : public window {
  protected:
   Wizard& makeDone() {
     Wizard& z = make();
-    z.pages[pBuild].enter = [this] { ++builds; };
+    standIn(z, pBuild).onEnter = [this] { ++builds; };
     z.done.parts = [this] { return parts; };
     z.buildTail = [] { return std::vector<std::string>{"$ ./velocitune import", "uv: not found"}; };
     z.done.launch = [this](const fs::path& p) {

@@ -127,6 +127,24 @@ struct strayWindows : QObject {
   }
 };
 
+/// A page put in place of one of the window's: it shows that page's title
+/// and content, and answers what its test sets.
+struct standInPage : screens::page {
+  explicit standInPage(const screens::page& real) {
+    title = real.title;
+    obj = real.obj;
+  }
+  std::function<void()> onEnter, onLeave;
+  std::function<bool()> isReady;
+  void enter() override {
+    if (onEnter) onEnter();
+  }
+  void leave() override {
+    if (onLeave) onLeave();
+  }
+  bool ready() const override { return !isReady || isReady(); }
+};
+
 /// Each test gets its own home, configuration and data folders, so the
 /// settings file and the log are the test's alone.
 class window : public ::testing::Test {
@@ -169,6 +187,13 @@ class window : public ::testing::Test {
     return *w;
   }
 
+  /// Puts a stand-in in place of page `i` of `z`, for the rest of the test.
+  standInPage& standIn(screens::Wizard& z, int i) {
+    standIns.push_back(std::make_unique<standInPage>(*z.pages[size_t(i)]));
+    z.pages[size_t(i)] = standIns.back().get();
+    return *standIns.back();
+  }
+
   /// Keeps the controller `make` built last alive beside the next one
   /// (`make` ends the one before it), until the test ends.
   void keep() { kept.push_back(std::move(w)); }
@@ -190,6 +215,7 @@ class window : public ::testing::Test {
     return out;
   }
 
+  std::vector<std::unique_ptr<standInPage>> standIns;  ///< outlive the controllers that hold them
   std::unique_ptr<strayWindows> strays;
   QTemporaryDir tmp;
   fs::path home;

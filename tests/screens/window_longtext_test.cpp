@@ -154,7 +154,7 @@ TEST_F(window, LongOutsideTextsNeverWidenAPage) {
       kit::forceVariant(v);
       settle();
       EXPECT_EQ(z.win->size(), size);
-      QScrollArea* page = scrollOf(z.pages[r.page].obj);
+      QScrollArea* page = scrollOf(z.pages[r.page]->obj);
       ASSERT_NE(page, nullptr);
       expectInside(page, "the page");
       if (r.openChecks) expectInside(z.checks.checksView, "the checks view");

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "base/files.h"
@@ -20,7 +21,7 @@
 #include "kit/palette.h"
 #include "kit/panel.h"
 #include "kit/pathlabel.h"
-#include "screens/frame.h"
+#include "screens/pagekit.h"
 #include "kit/quiet.h"
 #include "report/build.h"
 #include "window_fixture.h"
@@ -112,9 +113,11 @@ TEST_F(window, NextAndBackWalkTheRouteWithTheHooks) {
   Wizard& z = make();
   z.welcome.setPath("update");
   std::vector<std::string> calls;
+  std::map<int, wtest::standInPage*> stand;
   for (int i : {8, 9, 5}) {
-    z.pages[i].enter = [&calls, i] { calls.push_back("enter " + std::to_string(i)); };
-    z.pages[i].leave = [&calls, i] { calls.push_back("leave " + std::to_string(i)); };
+    wtest::standInPage& p = *(stand[i] = &standIn(z, i));
+    p.onEnter = [&calls, i] { calls.push_back("enter " + std::to_string(i)); };
+    p.onLeave = [&calls, i] { calls.push_back("leave " + std::to_string(i)); };
   }
   z.doctor = runner::Doctor{};  // no check run from Welcome
   z.win->show();
@@ -137,7 +140,7 @@ TEST_F(window, NextAndBackWalkTheRouteWithTheHooks) {
 
   // Readiness comes from the page's hook, and refreshNav follows it.
   bool ok = false;
-  z.pages[9].ready = [&ok] { return ok; };
+  stand[9]->isReady = [&ok] { return ok; };
   z.refreshNav();
   EXPECT_FALSE(z.next->isEnabled());
   ok = true;
@@ -174,7 +177,7 @@ TEST_F(window, APageChangeDrawsTheNewPageAndLeavesUpdatesOn) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(z.win));
   for (int i : {int(pGame), int(pPlatforms), int(pGame)}) {
     SCOPED_TRACE(i);
-    QWidget* page = z.pages[size_t(i)].obj;
+    QWidget* page = z.pages[size_t(i)]->obj;
     wtest::eventCount seen(QEvent::Paint);
     page->installEventFilter(&seen);
     z.show(i);
@@ -289,7 +292,7 @@ TEST_F(window, LatePagesFollowTheFirstPaint) {
     eager.show(i);
     z.show(i);
     QCoreApplication::processEvents();
-    EXPECT_EQ(places(z.pages[size_t(i)].obj), places(eager.pages[size_t(i)].obj));
+    EXPECT_EQ(places(z.pages[size_t(i)]->obj), places(eager.pages[size_t(i)]->obj));
     // The header's chip and steps, made once the window was up, sit where
     // those of the window built whole do.
     for (auto [late, whole] : {std::pair<QWidget*, QWidget*>{z.chipW, eager.chipW}, {z.stepRow, eager.stepRow},
@@ -315,7 +318,7 @@ TEST_F(window, LatePagesFollowTheFirstPaint) {
   soon.onNext();
   EXPECT_EQ(soon.pages.size(), size_t(pageCount));
   EXPECT_EQ(soon.cur, int(pGame));
-  EXPECT_EQ(soon.body->currentWidget(), soon.pages[pGame].obj);
+  EXPECT_EQ(soon.body->currentWidget(), soon.pages[pGame]->obj);
 }
 
 TEST_F(window, AnUnreadableSettingsFileGivesEmptySettings) {
@@ -757,7 +760,7 @@ TEST_F(window, PagesReadiedAfterTheFirstPaintDrawWhatIsInThem) {
   ASSERT_TRUE(shownWithEveryPage(z));
   std::vector<QLabel*> texts;
   for (size_t i = 1; i < z.pages.size(); ++i)
-    if (QWidget* page = z.pages[i].obj)
+    if (QWidget* page = z.pages[i]->obj)
       for (QLabel* l : page->findChildren<QLabel*>())
         if (!l->isHidden() && !l->text().isEmpty()) texts.push_back(l);
   ASSERT_FALSE(texts.empty());

@@ -272,7 +272,7 @@ TEST_F(optionsPage, FootNoteAndAGameWithoutOptions) {
     const bool none = r.options.empty();
     EXPECT_EQ(find<QPushButton>("resetOptions") == nullptr, none);
     bool saysNone = false;
-    for (auto* l : z.pages[pOptions].obj->findChildren<QLabel*>())
+    for (auto* l : z.pages[pOptions]->obj->findChildren<QLabel*>())
       saysNone |= l->text() == "This game has no settings to choose here.";
     EXPECT_EQ(saysNone, none);
   }

@@ -325,7 +325,7 @@ TEST_F(review, RebuildEverythingClearsCleanedAndAsksAgain) {
   QTest::mouseClick(adv->findChild<QToolButton*>(), Qt::LeftButton);
   ASSERT_TRUE(rebuild->isVisible());
   QCoreApplication::processEvents();  // the opened section is laid out
-  auto* scroll = qobject_cast<QScrollArea*>(z.pages[pReview].obj);
+  auto* scroll = qobject_cast<QScrollArea*>(z.pages[pReview]->obj);
   scroll->ensureWidgetVisible(rebuild);
 
   QPointer<QCheckBox> ticked(rebuild);
@@ -563,7 +563,7 @@ TEST_F(review, LongPathsWrapAndSavesLinesNameKnownFolders) {
     EXPECT_LE(z.win->minimumSizeHint().width(), 780) << "a long path never widens the window";
     EXPECT_EQ(z.win->width(), 780);
     // Nothing is pushed out of the page's sight on the right either.
-    QWidget* view = qobject_cast<QScrollArea*>(z.pages[pReview].obj)->viewport();
+    QWidget* view = qobject_cast<QScrollArea*>(z.pages[pReview]->obj)->viewport();
     QWidget* gameRow = z.review.summaryBox->findChild<QWidget*>("row-Game");
     auto* game = gameRow->findChild<pathLabel*>("value");
     auto* change = gameRow->findChild<QPushButton*>("change");
