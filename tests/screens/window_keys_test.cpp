@@ -1,6 +1,8 @@
 // The window from the keyboard alone: Return presses the focused button,
-// Tab follows each page's reading order, and a dialog closed with Escape
-// gives the focus back to the control that opened it.
+// Tab follows each page's reading order, the buttons every row repeats say
+// which row they belong to, and a dialog closed with Escape gives the focus
+// back to the control that opened it.
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include "base/files.h"
 #include "kit/choice.h"
 #include "kit/tip.h"
+#include "screens/parts.h"
 #include "fake_steps.h"
 #include "window_fixture.h"
 
@@ -26,6 +29,11 @@ std::string nameOf(const QWidget* w) {
   if (auto* tip = qobject_cast<const kit::tipItem*>(w)) t = tip->lead();
   return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " \"" +
          t.toStdString() + "\"";
+}
+
+QString accText(QWidget* w, QAccessible::Text t) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  return a ? a->text(t) : QString();
 }
 
 runner::Doctor allReady() {
@@ -206,6 +214,60 @@ TEST_F(keys, WelcomesTipsOpenFromTheKeyboard) {
   press(Qt::Key_Tab);
   EXPECT_FALSE(z.tips->shown()) << "moving on closes the tip the keyboard opened";
   EXPECT_TRUE(qobject_cast<kit::tipItem*>(focus())) << nameOf(focus());
+}
+
+// ---- repeated buttons say their row --------------------------------------------------------
+
+// The buttons: each name starts with what the button shows, and each
+// description is its row, all different.
+void expectRows(const std::vector<QPushButton*>& buttons, const QStringList& rows) {
+  QStringList got;
+  for (QPushButton* b : buttons) {
+    EXPECT_TRUE(accText(b, QAccessible::Name).startsWith(b->text())) << nameOf(b);
+    got << accText(b, QAccessible::Description);
+  }
+  EXPECT_EQ(got, rows);
+}
+
+TEST_F(keys, ButtonsThatRepeatSayWhichRowTheyBelongTo) {
+  Wizard& z = shown();
+  expectRows({find<QPushButton>("changeRoot"), find<QPushButton>("changeOut")}, {"Build folder", "Output folder"});
+
+  z.welcome.setPath("fresh");
+  z.doctor = allReady();
+  z.env = ready::Env{};
+  z.show(pReview);
+  std::vector<QPushButton*> changes;
+  QStringList terms;
+  for (QWidget* row : z.review.summaryBox->findChildren<QWidget*>(QRegularExpression("^row-")))
+    if (auto* b = row->findChild<QPushButton*>("change")) {
+      changes.push_back(b);
+      terms << row->objectName().mid(4);
+    }
+  ASSERT_GE(changes.size(), 2u);
+  expectRows(changes, terms);
+
+  // The parts view: a part of its own, and one of each platform's parts.
+  partsView v{[](size_t) { return std::string(); }};
+  auto part = [](std::string name, std::string group) {
+    runner::Part p;
+    p.Name = std::move(name);
+    p.Group = std::move(group);
+    return p;
+  };
+  v.show({part("enhance hud", ""), part("plan", "windows"), part("plan", "steamos")}, false, runner::Time());
+  std::vector<QPushButton*> logs, copies;
+  for (auto& r : v.rows) {
+    logs.push_back(r->toggle);
+    copies.push_back(r->obj->findChild<QPushButton*>("partCopy"));
+  }
+  QStringList rows;
+  for (const std::string& n : {"enhance hud", "plan", "plan"}) rows << partName(n);
+  rows[1] += ", Windows";
+  rows[2] += ", Steam Deck or Linux";
+  expectRows(logs, rows);
+  expectRows(copies, rows);
+  delete v.box;
 }
 
 // ---- focus comes back from a dialog ---------------------------------------------------------
