@@ -2,12 +2,12 @@
 #include "kit/choice.h"
 
 #include "kit/access.h"
+#include "kit/keys.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kit {
@@ -135,17 +135,8 @@ void choiceCard::refresh() {
 }
 
 void choiceCard::focusInEvent(QFocusEvent* e) {
-  // Qt hands a newly active window's focus to its first tab stop; a card
-  // that took it that way would look focused before the player used a key.
-  // Only keyboard navigation focuses a card, so give such focus back.
-  if (e->reason() == Qt::ActiveWindowFocusReason && window() &&
-      !window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-    QWidget::focusInEvent(e);
-    QTimer::singleShot(0, this, [this] {
-      if (hasFocus() && !focused_) clearFocus();
-    });
-    return;
-  }
+  // Only keyboard navigation focuses a card.
+  if (unaskedFocus(this, e)) return QWidget::focusInEvent(e);
   tapCard::focusInEvent(e);
 }
 

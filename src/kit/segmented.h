@@ -34,7 +34,8 @@ private:
 /// A row of buttons in a "wizCard" panel; the selected one is of high
 /// importance. `setSelected` selects without calling `picked`; a tap goes
 /// through `tap`, which does. A focused button
-/// takes Space as a tap, like any Qt push button.
+/// takes Space as a tap, like any Qt push button, and in the window Return
+/// too (kit::windowKeys).
 ///   auto* s = kit::newSegmented({"windows", "macos"}, {"Windows", "macOS"},
 ///       {kit::platformIcon("windows"), kit::platformIcon("macos")},
 ///       [&](const QString& key) { ... });

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "kit/keys.h"
 #include "kit/panel.h"
 
 namespace kit {
@@ -42,15 +43,9 @@ void tapCard::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void tapCard::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-  case Qt::Key_Space:
-  case Qt::Key_Return:
-  case Qt::Key_Enter:  // keypad Enter
-    e->accept();
-    Tapped();
-    return;
-  default: QWidget::keyPressEvent(e);
-  }
+  if (!pressKey(e)) return QWidget::keyPressEvent(e);
+  e->accept();
+  Tapped();
 }
 
 void tapCard::enterEvent(QEnterEvent* e) {

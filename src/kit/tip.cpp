@@ -1,12 +1,14 @@
 // Tips and the tip layer.
 #include "kit/tip.h"
 
+#include "kit/keys.h"
 #include "kit/palette.h"
 #include "kit/quiet.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPainter>
@@ -205,6 +207,7 @@ tipItem::tipItem(tipLayer* layer, const strokeIcon& icon, const QString& lead, c
   l->addWidget(column(new iconView(infoIcon(), 16)));
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  setFocusPolicy(Qt::TabFocus);
   // The bubble only shows to a pointer; assistive technology gets the
   // longer text with the statement.
   setAccessibleName(lead);
@@ -250,6 +253,45 @@ void tipItem::mousePressEvent(QMouseEvent* e) { e->accept(); }
 void tipItem::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Tapped();
+}
+
+void tipItem::keyPressEvent(QKeyEvent* e) {
+  if (pressKey(e)) {
+    e->accept();
+    Tapped();
+    keyOpened_ = layer_->owner() == this && layer_->shown();
+  } else if (e->key() == Qt::Key_Escape && layer_->owner() == this && layer_->shown()) {
+    e->accept();
+    layer_->hide(this);
+  } else {
+    QWidget::keyPressEvent(e);
+  }
+}
+
+void tipItem::focusInEvent(QFocusEvent* e) {
+  unaskedFocus(this, e);
+  QWidget::focusInEvent(e);
+  update();
+}
+
+void tipItem::focusOutEvent(QFocusEvent* e) {
+  // A tip opened from the keyboard goes when the focus moves on.
+  if (keyOpened_) layer_->hide(this);
+  keyOpened_ = false;
+  QWidget::focusOutEvent(e);
+  update();
+}
+
+void tipItem::paintEvent(QPaintEvent*) {
+  // Focus shows as the cards show it, the "focus" tint over the item, and
+  // as Qt's styles show it, once a key has moved the focus.
+  if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(themeColor(this, QStringLiteral("focus")));
+  const qreal r = themeSize(this, QStringLiteral("inputRadius"));
+  p.drawRoundedRect(QRectF(rect()), r, r);
 }
 
 } // namespace kit

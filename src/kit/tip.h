@@ -115,7 +115,9 @@ tipLayer* newTipLayer(QWidget* host = nullptr);
 
 /// A one-line statement: its icon, the bold lead and an info mark; pointing
 /// at it shows the tip, pointing away hides a tip opened that way; a tap
-/// opens the tip until the next tap (on it, the bubble or elsewhere).
+/// opens the tip until the next tap (on it, the bubble or elsewhere). It is
+/// a Tab stop: Space, Return or keypad Enter acts as a tap, and Escape or
+/// leaving it hides its tip.
 class tipItem : public QWidget {
   Q_OBJECT
 public:
@@ -133,10 +135,15 @@ protected:
   void leaveEvent(QEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
+  void focusOutEvent(QFocusEvent*) override;
+  void paintEvent(QPaintEvent*) override;
 
 private:
   tipLayer* layer_;
   QString lead_, tip_;
+  bool keyOpened_ = false;  ///< its tip shows since a key opened it
 };
 
 tipItem* newTipItem(tipLayer* layer, const strokeIcon& icon, const QString& lead, const QString& tip);

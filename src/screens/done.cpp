@@ -209,12 +209,15 @@ void doneView::fillDone() {
       auto* buttons = new QWidget;
       auto* bl = new QHBoxLayout(buttons);
       bl->setContentsMargins(0, 0, 0, 0);
-      bl->addWidget(openButton(w, bundle));
+      QPushButton* open = openButton(w, bundle);
+      open->setAccessibleDescription(qs(c.title));  // each platform's card has one
+      bl->addWidget(open);
       if (c.install) {
         std::string target = c.target;
         QPushButton* install = kit::highButton("Install now", kit::stockIcon("download", "foreground"),
                                                [this, target, bundle] { installNow(target, bundle); });
         install->setObjectName("installNow");
+        install->setAccessibleDescription(qs(c.title));
         bl->addWidget(install);
       }
       bl->addStretch(1);

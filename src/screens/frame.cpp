@@ -36,6 +36,7 @@
 #include "ready/update.h"
 #include "kit/credits.h"
 #include "kit/icons.h"
+#include "kit/keys.h"
 #include "screens/mainwindow.h"
 #include "kit/outline.h"
 #include "kit/palette.h"
@@ -632,6 +633,7 @@ void buildWindow(Wizard& w) {
   w.body = new pageStack;
   w.helpView = new QStackedWidget;
   w.helpView->hide();
+  kit::windowKeys(w.win, {w.body, w.helpView});
 
   w.back = new QPushButton("Back");
   w.back->setObjectName("back");

@@ -89,6 +89,21 @@ void scrollToEnd(QScrollArea* s) {
   });
 }
 
+// A platform's name as the view's headers show it.
+QString platformName(const QString& g) {
+  const wording& names = platformNames();
+  auto it = names.find(g);
+  return it != names.end() ? it->second : g;
+}
+
+// The part a row's buttons belong to, for assistive technology, which
+// hears every row's "Log" and "Copy" alike: its name, and its platform
+// where the view groups the parts by platform.
+QString rowOf(const runner::Part& p) {
+  QString n = partName(p.Name);
+  return p.Group.empty() ? n : n + ", " + platformName(qs(p.Group));
+}
+
 void setToggle(QPushButton* b, bool open) {
   b->setText(open ? "Hide log" : "Log");
   b->setIcon(stockIcon(open ? "arrowDropUp" : "arrowDropDown", "foreground").icon());
@@ -346,9 +361,7 @@ void partsView::build(const std::vector<runner::Part>& parts, const std::vector<
       auto* hl = new QHBoxLayout(head);
       hl->setContentsMargins(0, i == 0 ? 0 : 10, 0, 4);
       hl->addWidget(new iconView(platformIcon(g), inlineSize()));
-      const wording& names = platformNames();
-      auto it = names.find(g);
-      hl->addWidget(kit::bold(it != names.end() ? it->second : g), 1);
+      hl->addWidget(kit::bold(platformName(g)), 1);
       col->addWidget(head);
     }
     group = p.Group;
@@ -400,6 +413,7 @@ std::shared_ptr<partRow> partsView::newRow(size_t index, const runner::Part& p, 
   hl->addWidget(row->status, 1);
   row->toggle = new QPushButton;
   row->toggle->setObjectName("partLog");
+  row->toggle->setAccessibleDescription(rowOf(p));
   row->toggle->setLayoutDirection(Qt::RightToLeft);  // the arrow after the text
   setImportance(row->toggle, importance::low);
   setToggle(row->toggle, false);
@@ -445,6 +459,7 @@ std::shared_ptr<partRow> partsView::newRow(size_t index, const runner::Part& p, 
   copyRow->addStretch(1);
   auto* copy = new QPushButton("Copy");
   copy->setObjectName("partCopy");
+  copy->setAccessibleDescription(rowOf(p));
   copy->setIcon(stockIcon("contentCopy", "foreground").icon());
   setImportance(copy, importance::low);
   QObject::connect(copy, &QPushButton::clicked, copy, [weak, view] {

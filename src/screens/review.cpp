@@ -192,6 +192,7 @@ QWidget* defList(const std::vector<ready::defRow>& rows, const std::vector<std::
     if (const std::function<void()>& action = actions[i]) {
       auto* b = new QPushButton("Change");
       b->setObjectName("change");
+      b->setAccessibleDescription(qs(r.term));  // the row it changes, as the eye reads it
       setImportance(b, importance::low);
       QObject::connect(b, &QPushButton::clicked, b, action);
       h->addWidget(b, 0, Qt::AlignTop);

@@ -93,6 +93,7 @@ pathLabel* folderRow(QVBoxLayout* into, const QString& name, const QString& note
   label->setObjectName(id + "Label");
   auto* button = new QPushButton(QString::fromUtf8("Change\u2026"));
   button->setObjectName("change" + id.left(1).toUpper() + id.mid(1));
+  button->setAccessibleDescription(name);  // which folder it changes
   QObject::connect(button, &QPushButton::clicked, owner, [change = std::move(change)] { change(); });
   // The path's first line stands level with the button's text.
   auto* at = new QWidget;
