@@ -29,7 +29,6 @@
 #include "ready/dump.h"
 #include "ready/fixes.h"
 #include "ready/gate.h"
-#include "screens/device.h"
 
 namespace screens {
 
@@ -91,7 +90,7 @@ strokeIcon rowIcon(const ready::checkRow& row) {
   return tablerIcon("settings", "foreground");
 }
 
-checksPageView::checksPageView(core& w, deviceView& device) : w(w), device(device) {}
+checksPageView::checksPageView(core& w) : w(w) {}
 
 page& checksPageView::checksPage() {
   auto lg = w.log;
@@ -176,18 +175,18 @@ void checksPageView::runChecks() {
   readyBars(0);
   setRows(ready::checkRows(w.opt.Cfg, std::nullopt, std::nullopt, std::nullopt, false));
   w.showChip();
-  w.fillDumpCard();
-  if (w.cur == pPlatforms)
-    w.fillTargets();
-  else if (w.cur == pDevice)
-    device.fillBase();
+  for (readyWatcher* o : watchers) o->readyStarted();
   w.refreshNav();
 
   auto hook = w.getReady;
   auto lg = w.log;
   auto s = sink;
   // GUI thread only: each runs through the run's ticket.
-  auto what = [this](const std::string& about) { w.showReadyWhat(about); };
+  auto what = [this](const std::string& about) {
+    if (about.empty() || about == w.readyWhat) return;
+    w.readyWhat = about;
+    for (readyWatcher* o : watchers) o->readyBusy();
+  };
   auto bars = [this](double v) { readyBars(v); };
   auto done = [this](ready::readyResult res) {
     w.checking = false;
@@ -197,11 +196,7 @@ void checksPageView::runChecks() {
     if (w.checksErr) w.Logf("checks failed: {}", w.checksErr->message());
     showChecks(w.checksErr);
     w.showChip();
-    w.dumpToolsReady();
-    if (w.cur == pPlatforms)
-      w.fillTargets();
-    else if (w.cur == pDevice)
-      device.enterBase();
+    for (readyWatcher* o : watchers) o->readyEnded();
     w.refreshNav();
   };
   w.readyGo([hook, dir, s, lg, run, what, bars, done] {
@@ -241,8 +236,8 @@ void checksPageView::dropRun() {
 }
 
 void checksPageView::readyBars(double v) {
-  for (thinBar* b : {checksBar, w.dumpBar(), device.baseBar})
-    if (b) b->SetValue(v);
+  if (checksBar) checksBar->SetValue(v);
+  for (readyWatcher* o : watchers) o->readyProgress(v);
 }
 
 void checksPageView::showChecks(const std::optional<base::Error>& err) {

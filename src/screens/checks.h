@@ -21,6 +21,7 @@
 #include "ready/checks.h"
 #include "screens/core.h"
 #include "screens/fixes.h"
+#include "screens/readywatch.h"
 #include "screens/tickets.h"
 
 class QPushButton;
@@ -34,8 +35,6 @@ class thinBar;
 }  // namespace kit
 
 namespace screens {
-
-class deviceView;
 
 /// Where a check run's task puts its lines: the getting-ready log pane,
 /// reached under one lock together with the run's ticket, so a line of a
@@ -74,11 +73,12 @@ class checksSink {
 /// stay in the core (`env`, `doctor`, `checking`, `checksErr`). A run
 /// rebuilds the Device page when it is in front. GUI thread only.
 ///
-///   checksPageView checks{core, device};
+///   checksPageView checks{core};
+///   checks.listen(game);  // getting ready's news reach the Your game page
 ///   pages[pChecks] = &checks.checksPage();  // enter: runChecks when nothing ran
 class checksPageView : public page {
  public:
-  checksPageView(core& w, deviceView& device);
+  explicit checksPageView(core& w);
   checksPageView(const checksPageView&) = delete;
   checksPageView& operator=(const checksPageView&) = delete;
 
@@ -89,6 +89,8 @@ class checksPageView : public page {
   /// The view back on its own page; a check run when nothing ran.
   void enter() override;
   [[nodiscard]] bool ready() const override;
+  /// `watcher` hears of every check run from now on.
+  void listen(readyWatcher& watcher) { watchers.push_back(&watcher); }
   /// Starts a check run; does nothing while one is under way.
   void runChecks();
   /// Drops the run under way (another build folder was chosen): its later
@@ -152,7 +154,7 @@ class checksPageView : public page {
   bool shownBrew = false;       ///< whether Homebrew was there when they were made
 
   core& w;
-  deviceView& device;
+  std::vector<readyWatcher*> watchers;
   QObject life;             ///< the tickets' owner: answers end with the page
   tickets asks{life};
 };

@@ -291,28 +291,8 @@ class core {
   virtual void move(int step) = 0;
   /// Reports an error of an action the player started.
   virtual void errorBox(const base::Error& err) = 0;
-  /// Scrolls the checks view (wherever a page shows it) so that the
-  /// widget, one of its rows, is in view.
-  virtual void reveal(QWidget* obj) = 0;
-  /// Opens help with no error.
-  virtual void showHelp() = 0;
-  /// Opens help for an error (or none); `back` (or none) runs once help closes.
-  virtual void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) = 0;
   /// Switches to a fresh build: its first page that still needs an answer.
   virtual void toFresh() = 0;
-  /// The one thing to fix first, or none.
-  [[nodiscard]] virtual std::optional<ready::fixStep> fixFirst() const = 0;
-  /// The notice from getting ready ("One thing first", "Getting ready
-  /// stopped"), or none; made anew for the page that places it.
-  virtual QWidget* readyNotice() = 0;
-  /// "What was checked": the checks view lent to the page that places it.
-  virtual QWidget* checkedAccordion() = 0;
-  /// Puts the checks view back on its own page, out of a page that lent it
-  /// (before that page is rebuilt).
-  virtual void parkChecks() = 0;
-  /// Rebuilds the Platforms page (a check run that starts or ends while it
-  /// is shown).
-  virtual void fillTargets() = 0;
   /// Builds the pages after Welcome if they are not built yet.
   virtual void laterPages() = 0;
   /// Sets the header's status chip from getting ready's state.
@@ -320,14 +300,6 @@ class core {
   /// The log-help block under an error: its text, the log file and the
   /// way to help.
   virtual QWidget* errorHelp(const std::optional<base::Error>& err, const std::filesystem::path& logPath) = 0;
-  /// The Your game page's card rebuilt from getting ready's state.
-  virtual void fillDumpCard() = 0;
-  /// Getting ready's line is about `what`: the pages that wait for it say so.
-  virtual void showReadyWhat(const std::string& what) = 0;
-  /// Getting ready has ended: the Your game page goes on with its game.
-  virtual void dumpToolsReady() = 0;
-  /// The Your game page's getting-ready bar, or none before it is built.
-  virtual kit::thinBar* dumpBar() = 0;
   /// Gives page i a new title, shown at once when it is the page in front.
   virtual void retitle(int i, const std::string& title) = 0;
   /// Opens a folder in the file manager; a failure goes to the error dialog.
@@ -335,8 +307,6 @@ class core {
   /// The game-files risk dialog for a plan whose risk is not empty, not yet
   /// open; its "Build anyway" runs `then`.
   virtual QDialog* xbeDialog(const runner::Plan& p, std::function<void()> then) = 0;
-  /// The card that offers a help report under a failure.
-  virtual QWidget* helpCard() = 0;
   /// An open help page follows the state as it is once the caller's work
   /// is done (the page in front may change after this call).
   virtual void renewHelp() = 0;
@@ -353,11 +323,6 @@ class core {
   virtual QWidget* window() = 0;
   /// The pages of the chosen route, in order.
   [[nodiscard]] virtual std::vector<int> order() const = 0;
-  /// Fills the Review page again (a new output folder while it is shown).
-  virtual void fillSummary() = 0;
-  /// Asks for a new output folder (the Welcome page's chooser); the Review
-  /// page's "Change…" of the output folder.
-  virtual void pickOut() = 0;
 
  protected:
   core() = default;

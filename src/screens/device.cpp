@@ -27,6 +27,8 @@
 #include "kit/taprow.h"
 #include "ready/checks.h"
 #include "screens/changes.h"
+#include "screens/checks.h"
+#include "screens/platforms.h"
 #include "screens/options.h"
 #include "screens/pagekit.h"
 #include "screens/updatebits.h"
@@ -121,6 +123,18 @@ void deviceView::reset() {
   baseAsked = false;
   w.baseFile.clear();
   baseTarget.clear();
+}
+
+void deviceView::readyBusy() {
+  if (w.cur == pDevice) fillBase();
+}
+
+void deviceView::readyProgress(double v) {
+  if (baseBar) baseBar->SetValue(v);
+}
+
+void deviceView::readyEnded() {
+  if (w.cur == pDevice) enterBase();
 }
 
 void deviceView::enterBase() {
@@ -236,7 +250,7 @@ bool deviceView::fillParts(basePick pick) {
   // something else.
   std::string from;
   if (!checking) {
-    if (std::optional<ready::fixStep> f = w.fixFirst())
+    if (std::optional<ready::fixStep> f = platforms.fixFirst())
       from = "fix\n" + f->text + "\n" + f->action.Kind + "\n" + f->action.Command;
     else if (w.checksErr)
       from = "stopped\n" + ready::plainPrepare(*w.checksErr);
@@ -363,11 +377,11 @@ bool deviceView::fillParts(basePick pick) {
 
   // "What was checked": the checks view is moved only when the part is
   // made, or when another page took it in the meantime.
-  const bool due = w.checksErr || (w.doctor && w.fixFirst());
+  const bool due = w.checksErr || (w.doctor && platforms.fixFirst());
   const int checked = w.env ? w.env->Checked : -1;
   const bool holds = checksPart && checksPart->findChild<QWidget*>("checksObj");
   if (checksPart && (!due || !holds || checked != checksFrom)) {
-    if (holds) w.parkChecks();
+    if (holds) checks.parkChecks();
     dropLater(checksPart);
     checksPart = nullptr;
     made = true;
@@ -383,10 +397,10 @@ bool deviceView::fillParts(basePick pick) {
   return made;
 }
 
-QWidget* deviceView::deviceNotice() { return w.readyNotice(); }
+QWidget* deviceView::deviceNotice() { return platforms.readyNotice(); }
 
 QWidget* deviceView::deviceChecks() {
-  if (w.checksErr || (w.doctor && w.fixFirst())) return w.checkedAccordion();
+  if (w.checksErr || (w.doctor && platforms.fixFirst())) return platforms.checkedAccordion();
   return nullptr;
 }
 

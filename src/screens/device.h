@@ -8,6 +8,7 @@
 
 #include "ready/plans.h"
 #include "screens/core.h"
+#include "screens/readywatch.h"
 #include "screens/tickets.h"
 
 class QLabel;
@@ -24,6 +25,8 @@ class thinBar;
 namespace screens {
 
 class changesView;
+class checksPageView;
+class platformsView;
 
 /// Page 8, "Which build is on the device?": asks the build command line for
 /// the builds made here for the chosen platform, shows each with why it can
@@ -33,11 +36,12 @@ class changesView;
 /// `PatchFrom`): the Changes, Review and Done pages read them. A new base
 /// resets the Changes page. GUI thread only.
 ///
-///   deviceView device{core, changes};
+///   deviceView device{core, changes, checks, platforms};
 ///   pages[pDevice] = &device.basePage();
-class deviceView : public page {
+class deviceView : public page, public readyWatcher {
  public:
-  deviceView(core& w, changesView& changes) : w(w), changes(changes) {}
+  deviceView(core& w, changesView& changes, checksPageView& checks, platformsView& platforms)
+      : w(w), changes(changes), checks(checks), platforms(platforms) {}
   deviceView(const deviceView&) = delete;
   deviceView& operator=(const deviceView&) = delete;
 
@@ -48,6 +52,12 @@ class deviceView : public page {
   void fill() override { fillParts(basePick::keep); }
   void enter() override { enterBase(); }
   [[nodiscard]] bool ready() const override { return !w.st->PatchFrom.empty() && baseBuildable(); }
+  // Getting ready's news while the page is shown: it waits, shows what
+  // getting ready is busy with, and asks the builds once it has ended.
+  void readyStarted() override { readyBusy(); }
+  void readyBusy() override;
+  void readyProgress(double v) override;
+  void readyEnded() override;
   /// Asks the builds anew, unless getting ready runs; the check run calls
   /// it again when it ends while the page is shown.
   void enterBase();
@@ -111,6 +121,8 @@ class deviceView : public page {
 
   core& w;
   changesView& changes;
+  checksPageView& checks;    ///< its content, lent to "What was checked"
+  platformsView& platforms;  ///< the fix first, the notice and "What was checked"
 
   // The parts besides those above, each with what it was made from.
   QWidget* intro = nullptr;

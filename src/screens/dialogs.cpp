@@ -174,7 +174,7 @@ QDialog* Wizard::errorDialog(const base::Error& err) {
   auto getHelp = [this, dp, err] {
     if (!dp) return;
     dp->hide();
-    showHelpFor(err, [dp] {
+    helpV.showHelpFor(err, [dp] {
       if (dp) showOver(dp);
     });
   };

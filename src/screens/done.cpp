@@ -36,6 +36,7 @@
 #include "report/launch.h"
 #include "report/result.h"
 #include "screens/changes.h"
+#include "screens/help.h"
 #include "screens/dialogs.h"
 #include "screens/updatebits.h"
 #include "screens/work.h"
@@ -252,7 +253,7 @@ void doneView::fillDone() {
     L.push_back(head);
     doneChecklist(L, snap);
     if (!t.said.empty()) L.push_back(saidBlock(t.said));
-    if (QWidget* h = w.helpCard()) L.push_back(h);
+    if (QWidget* h = help.helpCard()) L.push_back(h);
     L.push_back(backRow());
     L.push_back(kit::para(qs(report::againText)));
     if (!t.diskNote.empty()) {

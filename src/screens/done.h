@@ -26,18 +26,19 @@ class QWidget;
 namespace screens {
 
 class changesView;
+class helpView;
 
 /// Page 7, "Done": filled anew by `fillDone` at every build end from the
 /// core's ends of the build (`results`, `buildErr`, `prog`, the parts and
 /// the log's tail); an update's card asks the Changes page for its base and
 /// settings note. GUI thread only.
 ///
-///   doneView done{core, changes};
+///   doneView done{core, changes, help};
 ///   pages[pDone] = &done.donePage();
 ///   done.fillDone();  // the Building page, at a build's end
 class doneView : public page {
  public:
-  doneView(core& w, changesView& changes) : w(w), changes(changes) {}
+  doneView(core& w, changesView& changes, helpView& help) : w(w), changes(changes), help(help) {}
   doneView(const doneView&) = delete;
   doneView& operator=(const doneView&) = delete;
 
@@ -106,6 +107,7 @@ class doneView : public page {
 
   core& w;
   changesView& changes;
+  helpView& help;  ///< the help card under a failure
 };
 
 }  // namespace screens

@@ -136,7 +136,7 @@ QWidget* Wizard::header() {
   help = new QPushButton("Get help");
   help->setIcon(stockIcon("help", "foreground").icon());
   setImportance(help, importance::low);
-  QObject::connect(help, &QPushButton::clicked, this, [this] { showHelp(); });
+  QObject::connect(help, &QPushButton::clicked, this, [this] { helpV.showHelp(); });
   row->addWidget(help, 0, Qt::AlignVCenter);
   col->addWidget(rowW);
 
@@ -323,7 +323,7 @@ void Wizard::showChip() {
     chipW->set(pill::running, QString::fromUtf8(readyingText));
     return;
   }
-  bool hasFix = checksErr && fixFirst().has_value();
+  bool hasFix = checksErr && platforms.fixFirst().has_value();
   if (checksErr && !hasFix) {
     chipW->set(pill::bad, "Getting ready stopped");
     return;

@@ -28,7 +28,6 @@
 #include "kit/wraptext.h"
 #include "ready/dump.h"
 #include "ready/seed.h"
-#include "screens/device.h"
 #include "screens/dialogs.h"
 #include "screens/pagekit.h"
 #include "screens/states.h"
@@ -279,20 +278,18 @@ void gameView::askDumpPlan() {
   });
 }
 
-void gameView::dumpToolsReady() {
+void gameView::readyEnded() {
   guiOnly();
   if (!dumpPath.empty() && !dumpErr && !dumpAsked) askDumpPlan();
   fillDumpCard();
 }
 
-void gameView::showReadyWhat(const std::string& what) {
-  guiOnly();
-  if (what.empty() || what == w.readyWhat) return;
-  w.readyWhat = what;
-  if (w.cur == pGame)
-    fillDumpCard();
-  else if (w.cur == pDevice)
-    device.fillBase();
+void gameView::readyBusy() {
+  if (w.cur == pGame) fillDumpCard();
+}
+
+void gameView::readyProgress(double v) {
+  if (dumpBar) dumpBar->SetValue(v);
 }
 
 // ---- the card -----------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "kit/pathentry.h"
 #include "runner/answers.h"
 #include "screens/core.h"
+#include "screens/readywatch.h"
 #include "screens/tickets.h"
 
 class QVBoxLayout;
@@ -27,7 +28,6 @@ class thinBar;
 
 namespace screens {
 
-class deviceView;
 
 /// Page 2, "Your game": takes the player's disc image or game folder from
 /// a drop, the choose dialogs or the entry, tests it here (`Dump` of the
@@ -38,11 +38,12 @@ class deviceView;
 /// `readyWhat` redraws the Device page's wait when that page is in front.
 /// GUI thread only.
 ///
-///   gameView game{core, device};
+///   gameView game{core};
+///   checks.listen(game);
 ///   pages[pGame] = &game.dumpPage();
-class gameView : public QObject, public page {
+class gameView : public QObject, public page, public readyWatcher {
  public:
-  gameView(core& w, deviceView& device) : w(w), device(device) {}
+  explicit gameView(core& w) : w(w) {}
   gameView(const gameView&) = delete;
   gameView& operator=(const gameView&) = delete;
 
@@ -73,12 +74,12 @@ class gameView : public QObject, public page {
   [[nodiscard]] base::Status checkDump();
   /// Asks the tested path's plan, once getting ready is done.
   void askDumpPlan();
-  /// A check run has ended and its answer was applied: a tested path with
-  /// no plan yet asks it now.
-  void dumpToolsReady();
-  /// Keeps what getting ready is busy with and redraws the page in front
-  /// that names it (this one or the Device page).
-  void showReadyWhat(const std::string& what);
+  // Getting ready's news: the card follows its state and its bar the
+  // progress; once it has ended, a tested path with no plan yet asks it.
+  void readyStarted() override { fillDumpCard(); }
+  void readyBusy() override;
+  void readyProgress(double v) override;
+  void readyEnded() override;
   /// The choose dialogs: a folder, or a disc image.
   void pickDump(bool folder);
   /// Start over: the entry emptied, the last test, its plan and the risk
@@ -125,7 +126,6 @@ class gameView : public QObject, public page {
   QVBoxLayout* cardBox = nullptr;      ///< its lines, in order
   std::vector<cardLine> shownLines;    ///< what they read
   core& w;
-  deviceView& device;
   tickets dumpRuns{*this};  ///< hands out `dumpRun`
 };
 

@@ -32,6 +32,7 @@
 #include "model/state.h"
 #include "ready/host.h"
 #include "screens/checks.h"
+#include "screens/help.h"
 #include "screens/threads.h"
 
 namespace screens {
@@ -89,6 +90,10 @@ page& platformsView::targetPage() {
   title = "Platforms";
   obj = scroll;
   return *this;
+}
+
+void platformsView::readyEnded() {
+  if (w.cur == pPlatforms) fillTargets();
 }
 
 void platformsView::enter() {
@@ -265,9 +270,9 @@ QWidget* platformsView::readyNotice() {
     text->setObjectName("noticeText");
     QPushButton* again = button("Retry", stockIcon("viewRefresh", "foreground"), [this] { checks.runChecks(); });
     again->setObjectName("noticeRetry");
-    QPushButton* help = button("Get help", stockIcon("help", "foreground"), [this] { w.showHelp(); });
-    help->setObjectName("noticeHelp");
-    panel* c = card({title, text, leftRow({again, help})});
+    QPushButton* getHelp = button("Get help", stockIcon("help", "foreground"), [this] { help.showHelp(); });
+    getHelp->setObjectName("noticeHelp");
+    panel* c = card({title, text, leftRow({again, getHelp})});
     c->setObjectName("readyNotice");
     return c;
   }

@@ -10,6 +10,7 @@
 
 #include "ready/targets.h"
 #include "screens/core.h"
+#include "screens/readywatch.h"
 
 class QVBoxLayout;
 class QWidget;
@@ -21,6 +22,7 @@ class choiceCard;
 namespace screens {
 
 class checksPageView;
+class helpView;
 
 /// Page 3, "Platforms": the platforms this computer can build, ticked by
 /// the player and saved; the one thing to fix first or the stopped notice;
@@ -28,11 +30,11 @@ class checksPageView;
 /// notice and the accordion serve the Device page too, through the core.
 /// GUI thread only.
 ///
-///   platformsView platforms{core, checks};
+///   platformsView platforms{core, checks, help};
 ///   pages[pPlatforms] = &platforms.targetPage();
-class platformsView : public page {
+class platformsView : public page, public readyWatcher {
  public:
-  platformsView(core& w, checksPageView& checks) : w(w), checks(checks) {}
+  platformsView(core& w, checksPageView& checks, helpView& help) : w(w), checks(checks), help(help) {}
   platformsView(const platformsView&) = delete;
   platformsView& operator=(const platformsView&) = delete;
 
@@ -45,6 +47,9 @@ class platformsView : public page {
   /// The page from its top; the chosen platforms fitted to the buildable.
   void enter() override;
   [[nodiscard]] bool ready() const override;
+  // A check run that starts or ends while the page is shown rebuilds it.
+  void readyStarted() override { readyEnded(); }
+  void readyEnded() override;
   /// The box and the state's platforms fitted to the buildable ones; a
   /// check run calls it again when it starts or ends while the page is
   /// shown.
@@ -95,6 +100,7 @@ class platformsView : public page {
 
   core& w;
   checksPageView& checks;
+  helpView& help;  ///< the stopped notice's "Get help"
 };
 
 }  // namespace screens

@@ -39,6 +39,7 @@
 #include "report/build.h"
 #include "screens/core.h"
 #include "screens/pagekit.h"
+#include "screens/welcome.h"
 #include "screens/work.h"
 
 namespace screens {
@@ -161,9 +162,9 @@ std::optional<runner::PlanBase> updateBase(const core& w) {
 }
 
 // A row's change: a page on the chosen route, or the output-folder chooser.
-std::function<void()> rowAction(core& w, const ready::defRow& r) {
+std::function<void()> rowAction(core& w, const ready::defRow& r, std::function<void()> pickOut) {
   if (r.how == ready::change::page) return changeTo(w, r.changePage);
-  if (r.how == ready::change::out) return [&w] { w.pickOut(); };
+  if (r.how == ready::change::out) return pickOut;
   return {};
 }
 
@@ -389,7 +390,11 @@ bool reviewView::fillParts() {
   std::vector<std::function<void()>> actions;
   std::vector<bool> hasChange;
   for (const ready::defRow& r : rows) {
-    actions.push_back(rowAction(w, r));
+    actions.push_back(rowAction(w, r, [this] {
+      welcome.pickOut([this] {
+        if (w.cur == pReview) fillSummary();
+      });
+    }));
     hasChange.push_back(bool(actions.back()));
   }
   const QString clash = outClashText(qs(w.outClash()));

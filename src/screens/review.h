@@ -28,6 +28,8 @@ class tipLayer;
 
 namespace screens {
 
+class welcomeView;
+
 /// Page 5, "Review", the last choice page of both routes: the review list
 /// with a "Change" on each row, the output folder's clash, the saves lines,
 /// the plans' lines, "Advanced" (the build jobs, "Rebuild everything") and
@@ -40,11 +42,11 @@ namespace screens {
 /// choices again changes nothing on it: each part remembers what it shows
 /// and is made again only when that differs, a row's value changed in place.
 ///
-///   reviewView review{core};
+///   reviewView review{core, welcome};
 ///   pages[pReview] = &review.summaryPage(tips);
 class reviewView : public page {
  public:
-  explicit reviewView(core& w) : w(w) {}
+  reviewView(core& w, welcomeView& welcome) : w(w), welcome(welcome) {}
   reviewView(const reviewView&) = delete;
   reviewView& operator=(const reviewView&) = delete;
 
@@ -103,6 +105,7 @@ class reviewView : public page {
   QWidget* advancedPart(const std::vector<std::string>& choices, int fitJobs);
 
   core& w;
+  welcomeView& welcome;  ///< the output folder's chooser
 
   // ---- what the page shows now ----
   QWidget* summaryBody = nullptr;            ///< summaryBox's content, made by the first fill

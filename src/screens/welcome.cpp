@@ -388,7 +388,6 @@ void welcomeView::setOut(const std::string& folder) {
   w.saveSettings();
   setPathLabel(outLabel, w.out);
   showOutClash();
-  if (w.cur == pReview) w.fillSummary();
   w.refreshNav();
 }
 
@@ -423,8 +422,11 @@ void welcomeView::pickRoot() {
   pickDir("Build folder", w.root, [this](const std::string& p) { setRoot(p); });
 }
 
-void welcomeView::pickOut() {
-  pickDir("Output folder", w.out, [this](const std::string& p) { setOut(p); });
+void welcomeView::pickOut(std::function<void()> then) {
+  pickDir("Output folder", w.out, [this, then = std::move(then)](const std::string& p) {
+    setOut(p);
+    if (!p.empty() && then) then();
+  });
 }
 
 // ---- newer-wizard check ------------------------------------------------------------

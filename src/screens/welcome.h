@@ -80,9 +80,10 @@ class welcomeView : public QObject, public page {
   /// `no-dialog`; `then` gets the folder, empty for a native cancel.
   void pickDir(const std::string& title, const std::filesystem::path& start,
                std::function<void(const std::string&)> then);
-  /// The "Change…" buttons of the two folders.
+  /// The "Change…" buttons of the two folders; `then` runs once a new
+  /// output folder is taken (the Review page fills again).
   void pickRoot();
-  void pickOut();
+  void pickOut(std::function<void()> then = {});
   /// The line on the clone the build folder already holds, or the line
   /// hidden; nothing before the rows are built.
   void showFolderFound();

@@ -150,36 +150,18 @@ class Wizard : public QObject, public core {
   screens::helpView helpV{*this};  ///< the help page and help mode's state
 
 
-  // ---- options and texture page ----
-  optionsView options{*this};  ///< the Options page, with the texture preset's lines and page
-
-  // ---- Review ----
-  reviewView review{*this};  ///< the Review page
-  void fillSummary() override { review.fillSummary(); }
-
-  // ---- Device and Changes ----
-  changesView changes{*this};  ///< the Changes page
-  deviceView device{*this, changes};  ///< the Device page
-
-  // ---- Your game ----
-  gameView game{*this, device};  ///< the Your game page (it redraws the Device page's wait)
-  void fillDumpCard() override { game.fillDumpCard(); }
-  void dumpToolsReady() override { game.dumpToolsReady(); }
-  void showReadyWhat(const std::string& what) override { game.showReadyWhat(what); }
-  kit::thinBar* dumpBar() override { return game.dumpBar; }
-
-  // ---- getting ready and checks, Platforms ----
-  checksPageView checks{*this, device};     ///< the Checks page, its check run and fix actions
-  platformsView platforms{*this, checks};  ///< the Platforms page
-
-  // ---- Welcome page: folders and the newer-wizard check ----
-  welcomeView welcome{*this, checks};  ///< the Welcome page
-  void pickOut() override { welcome.pickOut(); }
-
-  // ---- Done page and freeing space, the build ----
-  doneView done{*this, changes};  ///< the Done page
-  buildView build{*this, done};   ///< the Building page
-  QWidget* helpCard() override { return helpV.helpCard(); }
+  // ---- the pages: each built once, in this order, holding the pages it
+  // calls; getting ready's news reach the pages that listen to it ----
+  checksPageView checks{*this};                     ///< the Checks page, its check run and fix actions
+  platformsView platforms{*this, checks, helpV};    ///< the Platforms page
+  changesView changes{*this};                       ///< the Changes page
+  deviceView device{*this, changes, checks, platforms};  ///< the Device page
+  gameView game{*this};                             ///< the Your game page
+  optionsView options{*this};                       ///< the Options page, with the texture preset's lines and page
+  welcomeView welcome{*this, checks};               ///< the Welcome page: folders and the newer-wizard check
+  reviewView review{*this, welcome};                ///< the Review page
+  doneView done{*this, changes, helpV};             ///< the Done page and freeing space
+  buildView build{*this, done};                     ///< the Building page
 
   // ---- navigation ----
   [[nodiscard]] std::vector<int> order() const override;
@@ -221,16 +203,6 @@ class Wizard : public QObject, public core {
   QWidget* frameW = nullptr;  ///< holds the header, the page area and the footer
   void showChip() override;
   [[nodiscard]] size_t wantedTargets() const;
-  /// The one thing to fix first, or none.
-  [[nodiscard]] std::optional<ready::fixStep> fixFirst() const override { return platforms.fixFirst(); }
-
-  // ---- the Checks and Platforms pages' services ----
-  void reveal(QWidget* obj) override { checks.reveal(obj); }
-  void parkChecks() override { checks.parkChecks(); }
-  void fillTargets() override { platforms.fillTargets(); }
-  QWidget* readyNotice() override { return platforms.readyNotice(); }
-  QWidget* checkedAccordion() override { return platforms.checkedAccordion(); }
-
 
   // ---- log, errors, dialogs ----
   void errorBox(const base::Error& err) override;
@@ -249,10 +221,6 @@ class Wizard : public QObject, public core {
   void onDrop(const std::vector<std::string>& paths);
 
   // ---- help ----
-  void showHelp() override { helpV.showHelp(); }
-  void showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) override {
-    helpV.showHelpFor(err, std::move(back));
-  }
   void helpChrome() override;
   void pageChrome() override;
   [[nodiscard]] std::string pageTitle() const override;
@@ -261,7 +229,11 @@ class Wizard : public QObject, public core {
 
  private:
   friend std::unique_ptr<Wizard> New(QApplication* app, Options o);
-  Wizard() = default;
+  Wizard() {
+    checks.listen(game);
+    checks.listen(platforms);
+    checks.listen(device);
+  }
 };
 
 /// Builds the controller, its pages, the frame and the window, with page 0

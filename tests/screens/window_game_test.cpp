@@ -396,7 +396,8 @@ TEST_F(gamePage, TheCardIsReadiedWhileWelcomeIsInFrontAndEnteringKeepsIt) {
   z.show(pWelcome);
   settle();
   // Getting ready says what it is busy with while the page is not in front.
-  z.game.showReadyWhat("the game's source code");
+  z.readyWhat = "the game's source code";
+  z.game.readyBusy();
   z.refreshNav();
   const std::string waiting = ready::waitingText("the game's source code");
   ASSERT_TRUE(wtest::waitFor([&] { return !card(z).empty() && card(z).back() == waiting; }))

@@ -155,7 +155,7 @@ TEST_F(help, TitleFollowsTheContext) {
       z.buildErr = failedAt("Build: compile", "build", "build hud", {});
     else
       z.buildErr.reset();
-    z.showHelpFor(c.err ? std::optional<base::Error>(base::Error("disk on fire")) : std::nullopt, {});
+    z.helpV.showHelpFor(c.err ? std::optional<base::Error>(base::Error("disk on fire")) : std::nullopt, {});
     EXPECT_EQ(z.title->text().toStdString(), c.title);
     z.helpV.closeHelp();
   }
@@ -182,7 +182,7 @@ TEST_F(help, ErrorDialogGetHelpComesBackOnBack) {
 
   // Help asked again from elsewhere while open: one page, both actions.
   int ran = 0;
-  z.showHelpFor(base::Error("second"), [&] { ++ran; });
+  z.helpV.showHelpFor(base::Error("second"), [&] { ++ran; });
   EXPECT_EQ(z.helpView->count(), 1);
   settle();
   EXPECT_NE(reportShown().find("Error: second"), std::string::npos);
@@ -205,7 +205,7 @@ TEST_F(help, CopyPutsTheRedactedReportOnTheClipboard) {
   z.buildErr = failedAt("Build: compile", "build", "build hud", tail, log);
   z.results = {{"windows", "", z.buildErr}};
   z.show(pDone);
-  z.showHelp();
+  z.helpV.showHelp();
 
   EXPECT_EQ(said(), "");
   QTest::mouseClick(onHelp<QPushButton>("copyReport"), Qt::LeftButton);
@@ -228,7 +228,7 @@ TEST_F(help, SaveWritesTheLatestReport) {
   z.building = true;
   z.buildStart = runner::Clock::now() - 65s;
   z.show(pBuild);
-  z.showHelp();
+  z.helpV.showHelp();
   EXPECT_EQ(z.title->text().toStdString(), "Get help with this build");
   ASSERT_NE(reportShown().find("Building: 1:05 in"), std::string::npos);
 
@@ -270,7 +270,7 @@ TEST_F(help, NoDialogSavesThroughTheToolkitsDialog) {
   o.NoDialog = true;
   Wizard& z = make(o);
   z.win->show();
-  z.showHelp();
+  z.helpV.showHelp();
   auto dialog = [&]() -> QFileDialog* {
     for (QDialog* d : openDialogs())
       if (auto* f = qobject_cast<QFileDialog*>(d)) return f;
@@ -305,7 +305,7 @@ TEST_F(help, LinkCardsOpenTheIssuePages) {
 
   // A short report: each card's address carries it; nothing is copied.
   z.show(pReview);
-  z.showHelp();
+  z.helpV.showHelp();
   ASSERT_EQ(cards().size(), 2u);
   EXPECT_EQ(onHelp<QWidget>("tooLong"), nullptr);
   EXPECT_EQ(onHelp<quietText>("linkHint")->Text().toStdString().rfind("Opens the browser with the report filled in.", 0),
@@ -334,7 +334,7 @@ TEST_F(help, LinkCardsOpenTheIssuePages) {
 
   // A report too long for an address: the warning, and a tap copies first.
   opened.clear();
-  z.showHelpFor(base::Error(std::string(2500, 'x')), {});
+  z.helpV.showHelpFor(base::Error(std::string(2500, 'x')), {});
   ASSERT_NE(onHelp<QWidget>("tooLong"), nullptr);
   EXPECT_NE(onHelp<QWidget>("tooLong")->findChild<quietText*>()->Text().indexOf("too long to fill in"), -1);
   EXPECT_EQ(onHelp<quietText>("linkHint")->Text().toStdString().rfind("Opens the browser; paste the report there.", 0),
@@ -352,7 +352,7 @@ TEST_F(help, APrivateGameOffersNoPage) {
   o.Cfg.private_ = true;
   o.Cfg.cli.url = "https://github.com/example/quillon-cli";
   Wizard& z = makeHelp(o);
-  z.showHelp();
+  z.helpV.showHelp();
   EXPECT_TRUE(cards().empty());
   ASSERT_NE(onHelp<QLabel>("noLinks"), nullptr);
   EXPECT_EQ(onHelp<QLabel>("noLinks")->text().toStdString(),
@@ -366,7 +366,7 @@ TEST_F(help, ABuildThatEndsWhileHelpIsOpenRefreshesIt) {
   z.building = true;
   z.buildStart = runner::Clock::now();
   z.show(pBuild);
-  z.showHelp();
+  z.helpV.showHelp();
   EXPECT_NE(reportShown().find("Building: "), std::string::npos);
   EXPECT_EQ(reportShown().find("Stopped at:"), std::string::npos);
   EXPECT_FALSE(cards()[0]->suggested);  // while building: the wizard's page
@@ -416,7 +416,7 @@ TEST_F(help, LongTextNeverWidensThePage) {
   const char* shots = std::getenv("HELP_SHOTS");
   for (kit::variant v : {kit::variant::light, kit::variant::dark}) {
     kit::forceVariant(v);
-    z.showHelp();
+    z.helpV.showHelp();
     QTest::mouseClick(onHelp<QPushButton>("saveReport"), Qt::LeftButton);
     saveDone(base::pathText(home) + "/" + std::string(150, 'z') + ".txt");
     settle();
