@@ -567,7 +567,8 @@ class walker {
                 Clock::duration::zero(), why))
       return false;
     if (!ready(true)) return fail(why, "Next did not become ready on " + r.pages[n - 2]);
-    if (!click(d, wiz->win, f.nextX, f.y, f.top, held, true, why)) return fail(why, "the wizard: " + why);
+    if (!click(d, wiz->win, f.nextX, f.y, f.top, held, true, why))
+      return fail(why, "Next back to Review, the wizard: " + why);
     if (!ready(true)) return fail(why, "Build did not become ready on Review");
     if (!change(fig, "Build: Review → Building", true, held, why, false)) return false;
     if (!ready(false, patient(300s))) return fail(why, "the build did not end on the Done page");
@@ -606,13 +607,13 @@ class walker {
               bool settles = true) {
     const double children = childCpuSeconds(wiz->proc.pid);
     auto a = click(d, wiz->win, next ? f.nextX : f.backX, f.y, f.top, hold, settles, why);
-    if (!a) return fail(why, "the wizard: " + why);
+    if (!a) return fail(why, name + ", the wizard: " + why);
     // A program the wizard started ran during the click, or still runs.
     const bool asked = childCpuSeconds(wiz->proc.pid) > children || hasChildren(wiz->proc.pid);
     if (tracing()) trace(d, wiz->win, name + (asked ? ", a program ran" : ""), *a);
     if (!d.quiet(peer.win, 150ms, Clock::now() + 10s)) return fail(why, "the peer kept painting");
     auto b = click(d, peer.win, next ? peerFoot.nextX : peerFoot.backX, peerFoot.y, peerFoot.top, hold, true, why);
-    if (!b) return fail(why, "the peer: " + why);
+    if (!b) return fail(why, name + ", the peer: " + why);
     clickRow& row = named(fig.clicks, name);
     row.building = !settles;
     row.asked += asked;
