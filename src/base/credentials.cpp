@@ -181,8 +181,12 @@ std::vector<valueRange> secretValues(std::string_view text) {
     if (!k.secret) continue;
     valueRange v = valueAt(text, sepEnd, k.cookie, blanksOnly);
     if (v.end <= v.begin || tellsNothing(text.substr(v.begin, v.end - v.begin))) continue;
-    out.push_back(v);
-    pos = std::max(pos, v.end);
+    // A value may hold the next key ("key= --password v"): the search goes
+    // on inside it, and overlapping values become one.
+    if (!out.empty() && v.begin <= out.back().end)
+      out.back().end = std::max(out.back().end, v.end);
+    else
+      out.push_back(v);
   }
   return out;
 }

@@ -22,18 +22,18 @@ struct valueRange {
 };
 
 /// The values of every setting in `text` whose key names a secret, in the
-/// order they stand. A key names a secret when a secret word ends one of its
-/// parts, however the parts are joined ("PGPASSWORD", "_authToken",
-/// "AWS_SECRET_ACCESS_KEY", "X-Api-Key", "apiKey"); short words (key, auth,
-/// sig, sid, pass) must be a part of their own ("monkey", "author" and
-/// "passes" are no secrets), and a plural is a count ("tokens=5"). The value
-/// follows ":", "=", "=>" or ":=" (blanks around them, a JSON key's closing
-/// quote before them), or blanks after a flag ("--password v"); it is a
-/// quoted string (the range inside the quotes), a placeholder such as
-/// "<token>", the rest of the line for a cookie header, or a run up to the
-/// next blank, quote, "&", "#", "<", ">", or a "," or ";" that ends it. An
-/// authorization scheme's word ("Bearer") stays; values that tell nothing
-/// (true, off, none, 0, 1, …) are not taken.
+/// order they stand, values that overlap as one. A key names a secret when
+/// a secret word ends one of its parts, however the parts are joined
+/// ("PGPASSWORD", "_authToken", "AWS_SECRET_ACCESS_KEY", "X-Api-Key",
+/// "apiKey"); short words (key, auth, sig, sid, pass) must be a part of
+/// their own ("monkey", "author" and "passes" are no secrets), and a plural
+/// is a count ("tokens=5"). The value follows ":", "=", "=>" or ":=" (blanks
+/// around them, a JSON key's closing quote before them), or blanks after a
+/// flag ("--password v"); it is a quoted string (the range inside the
+/// quotes), a placeholder such as "<token>", the rest of the line for a
+/// cookie header, or a run up to the next blank, quote, "&", "#", "<", ">",
+/// or a "," or ";" that ends it. An authorization scheme's word ("Bearer")
+/// stays; values that tell nothing (true, off, none, 0, 1, …) are not taken.
 ///
 ///   auto v = secretValues("PGPASSWORD=s3 ok");   // {{11, 13}}
 [[nodiscard]] std::vector<valueRange> secretValues(std::string_view text);

@@ -22,6 +22,8 @@ TEST(SecretValues, KeysThatNameASecret) {
       {"mysql --password pw -h db", "mysql --password *** -h db"},
       {"openssl rsa -passin pass:pw", "openssl rsa -passin pass:***"},
       {"docker login --password-stdin --username bob", "docker login --password-stdin --username bob"},
+      // A value that holds the next key: both are hidden.
+      {"key= --password pw", "key= *** ***"},
       // A cookie header's values to the end of the line or the quote.
       {"-H 'Cookie: a=1; b=2' -v", "-H 'Cookie: ***' -v"},
       // Not a secret: short words inside words, plurals, verdicts, switches.
