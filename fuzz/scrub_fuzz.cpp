@@ -10,7 +10,6 @@
 //
 // (The built-in patterns live as long as the program, which the leak check
 // would count.)
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,67 +20,9 @@
 #include "report/host.h"
 #include "report/scrub.h"
 #include "report/shapes.h"
+#include "spellings.h"
 
 namespace {
-
-struct value {
-  std::string text;                  // as a tool prints it, with its context
-  std::vector<std::string> secrets;  // what must not survive, in that spelling
-};
-
-std::string hex(unsigned char c, bool small) {
-  const char* digits = small ? "0123456789abcdef" : "0123456789ABCDEF";
-  return {'%', digits[c >> 4], digits[c & 15]};
-}
-
-// The spellings: as written, percent-encoded (capital or small digits, "+"
-// for a blank), JSON's \u escapes and doubled backslashes, Python's bytes.
-std::string spell(std::string_view v, int how) {
-  std::string out;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    auto c = static_cast<unsigned char>(v[i]);
-    switch (how) {
-      case 1:
-      case 2:
-      case 3: {
-        bool plain = (c < 0x80 && std::isalnum(c)) || c == '-' || c == '_' || c == '.' || c == '~';
-        out += plain ? std::string(1, static_cast<char>(c)) : (c == ' ' && how == 3) ? "+" : hex(c, how == 2);
-        break;
-      }
-      case 4:
-        if (c >= 0xC0 && c < 0xE0 && i + 1 < v.size()) {
-          unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(v[++i]) & 0x3F);
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", cp);
-          out += buf;
-        } else {
-          if (c == '\\' || c == '"') out += '\\';
-          out += static_cast<char>(c);
-        }
-        break;
-      case 5:
-        if (c >= 0x80) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
-        } else {
-          if (c == '\\' || c == '\'') out += '\\';
-          out += static_cast<char>(c);
-        }
-        break;
-      default:
-        out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string printed(const std::string& spelt, int how) {
-  if (how >= 1 && how <= 3) return "GET /open?q=" + spelt + "&v=2";
-  if (how == 4) return "{\"msg\": \"" + spelt + "\"}";
-  if (how == 5) return "b'" + spelt + "'";
-  return spelt;
-}
 
 struct planted {
   std::string text;
@@ -137,7 +78,8 @@ bool holds(std::string_view text, const std::vector<std::string>& words) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const planted& p = values()[data[0] % values().size()];
-  const int how = data[1] % 6;
+  using namespace planting;
+  const spelling how = allSpellings[data[1] % std::size(allSpellings)];
   const bool windows = data[2] & 1;
   std::string_view fuzzed(reinterpret_cast<const char*>(data) + 3, size - 3);
 

@@ -13,6 +13,12 @@ namespace report {
 ///   nfd("Zo\u00eb") == "Zoe\u0308"
 [[nodiscard]] std::string nfd(std::string_view s);
 
+/// Appends the UTF-8 form of one code point; a surrogate or a value beyond
+/// U+10FFFF becomes U+FFFD.
+///
+///   std::string s;  appendUTF8(s, 0xEB);   // s == "\u00eb"
+void appendUTF8(std::string& out, char32_t cp);
+
 /// The canonical composition (NFC) of valid UTF-8 text.
 ///
 ///   nfc("Zoe\u0308") == "Zo\u00eb"

@@ -17,6 +17,7 @@
 #include "report/links.h"
 #include "report/scrub.h"
 #include "report/shapes.h"
+#include "spellings.h"
 
 namespace {
 
@@ -417,88 +418,11 @@ TEST(Redaction, GeneratedLinesNeverKeepAPrivateValue) {
 
 }  // namespace
 
-namespace {
-
-// The spellings a private value reaches a log in.
-enum class spelling { plain, percent, percentSmall, percentPlus, json, pythonBytes, doubled };
-constexpr spelling spellings[] = {spelling::plain, spelling::percent,     spelling::percentSmall, spelling::percentPlus,
-                                  spelling::json,  spelling::pythonBytes, spelling::doubled};
-
-std::string spell(std::string_view v, spelling how) {
-  std::string out;
-  const bool small = how == spelling::percentSmall;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    const auto c = static_cast<unsigned char>(v[i]);
-    switch (how) {
-      case spelling::plain:
-        out += static_cast<char>(c);
-        break;
-      case spelling::percent:
-      case spelling::percentSmall:
-      case spelling::percentPlus:
-        if ((c < 0x80 && std::isalnum(c)) || c == '-' || c == '_' || c == '.' || c == '~')
-          out += static_cast<char>(c);
-        else if (c == ' ' && how == spelling::percentPlus)
-          out += '+';
-        else
-          out += small ? fmt::format("%{:02x}", c) : fmt::format("%{:02X}", c);
-        break;
-      case spelling::json:
-        // As Python's json module writes it: ASCII only, "\" and quotes escaped.
-        if (c >= 0x80) {
-          std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-          std::uint32_t cp = c & (0x7F >> n);
-          for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(v[i + k]) & 0x3F);
-          i += n - 1;
-          if (cp >= 0x10000)
-            out += fmt::format("\\u{:04x}\\u{:04x}", 0xD800 + ((cp - 0x10000) >> 10), 0xDC00 + ((cp - 0x10000) & 0x3FF));
-          else
-            out += fmt::format("\\u{:04x}", cp);
-        } else if (c == '\\' || c == '"') {
-          out += '\\';
-          out += static_cast<char>(c);
-        } else {
-          out += static_cast<char>(c);
-        }
-        break;
-      case spelling::pythonBytes:
-        if (c >= 0x80)
-          out += fmt::format("\\x{:02x}", c);
-        else if (c == '\\' || c == '\'')
-          out += '\\', out += static_cast<char>(c);
-        else
-          out += static_cast<char>(c);
-        break;
-      case spelling::doubled:
-        out += c == '\\' ? std::string("\\\\") : std::string(1, static_cast<char>(c));
-        break;
-    }
-  }
-  return out;
-}
-
-// A spelt value as a tool would print it: in a query, a JSON string, a
-// Python bytes literal.
-std::string printed(const std::string& spelt, spelling how) {
-  switch (how) {
-    case spelling::percent:
-    case spelling::percentSmall:
-    case spelling::percentPlus:
-      return "GET /open?q=" + spelt + "&v=2";
-    case spelling::json:
-      return "{\"msg\": \"" + spelt + "\", \"n\": 3}";
-    case spelling::pythonBytes:
-      return "b'" + spelt + "'";
-    default:
-      return spelt;
-  }
-}
-
-}  // namespace
 
 // Generated private values of every kind, spelt every way, in generated
 // build lines: none of them, in any spelling, reaches the report or the link.
 TEST(Redaction, GeneratedValuesInEverySpellingNeverSurvive) {
+  using namespace planting;
   std::mt19937 rng(4120);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
   auto word = [&](std::size_t n) {
@@ -544,7 +468,7 @@ TEST(Redaction, GeneratedValuesInEverySpellingNeverSurvive) {
     Lines lines;
     std::vector<Lines> planted;
     for (int n = 0; n < 700; ++n) {
-      spelling how = spellings[pick(std::size(spellings))];
+      spelling how = allSpellings[pick(std::size(allSpellings))];
       const std::string other = others[pick(others.size())];
       const std::string value = "v" + word(12), login = "u" + word(6);
       const report::secretShape& row = report::secretShapes()[pick(report::secretShapes().size())];
