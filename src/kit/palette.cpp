@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QToolButton>
 #include <QTextEdit>
 #include <QEvent>
 #include <QFile>
@@ -462,6 +463,7 @@ namespace {
 // paint.
 struct sheetParts {
   QString buttons, inputs, menu, tip, scrollArea, scroll, line, checks, dialog, slider;
+  QString tools;  // the window's flat tool buttons (accordion headers); dialogs keep Fusion's
   QString textView;  // what a text view with rules of its own keeps of the inputs' rules
   QString full() const {
     return buttons + inputs + menu + tip + scrollArea + scroll + line + checks + dialog + slider;
@@ -503,6 +505,15 @@ QPushButton[moveOn="true"]:disabled { background: %4; color: %5; }
 )")
                    .arg(m("primary"), m("foregroundOnPrimary"), mb("primary", "hover"), m("disabledButton"),
                         m("disabled"));
+  // A flat tool button over a clear background: Fusion blends its hover
+  // panel from the button colour, which a scroll area's clear palette
+  // turns into a solid black bar.
+  s.tools = QString(R"(
+QToolButton { background: transparent; color: %1; border: none; border-radius: %2px; padding: 4px 6px; }
+QToolButton:hover { background: %3; }
+QToolButton:pressed { background: %4; }
+)")
+                .arg(c("foreground"), r, c("hover"), c("pressed"));
   s.inputs = QString(R"(
 QLineEdit, QComboBox, QSpinBox, QPlainTextEdit, QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px 6px; selection-background-color: %5; }
 QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %5; }
@@ -593,7 +604,7 @@ const sheetParts& currentParts() {
 const char* const kPartName = "kitSheet";
 const char* const kOwnName = "kitOwnSheet";
 
-enum class part { none, all, button, input, textView, scroll, check, slider, line };
+enum class part { none, all, button, input, textView, scroll, check, slider, line, tool };
 
 part partOf(const QWidget* w) {
   if (w->isWindow() &&
@@ -607,6 +618,7 @@ part partOf(const QWidget* w) {
   if (qobject_cast<const QScrollBar*>(w)) return part::scroll;
   if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) return part::check;
   if (qobject_cast<const QSlider*>(w)) return part::slider;
+  if (auto* t = qobject_cast<const QToolButton*>(w); t && t->autoRaise()) return part::tool;
   if (auto* f = qobject_cast<const QFrame*>(w);
       f && (f->frameShape() == QFrame::HLine || f->frameShape() == QFrame::VLine))
     return part::line;
@@ -643,6 +655,7 @@ QString sheetOf(part p, const QWidget* w) {
   case part::check: return s.checks;
   case part::slider: return s.slider;
   case part::line: return s.line;
+  case part::tool: return s.tools;
   case part::none: break;
   }
   return {};

@@ -679,8 +679,9 @@ void buildWindow(Wizard& w) {
   auto* areaStack = new QVBoxLayout(area);
   areaStack->setContentsMargins(22, 14, 22, 10);
   areaStack->setSpacing(0);
+  // At least 720 wide with the pages or the help page in front.
+  area->setMinimumWidth(720);
   auto* holder = new pageHolder(w.body);
-  holder->setMinimumWidth(720 - 44);
   w.pageArea = holder;
   areaStack->addWidget(holder, 1);
   areaStack->addWidget(w.helpView, 1);

@@ -20,6 +20,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -843,4 +844,46 @@ TEST_F(Kit, WrapTextBrokenAgainDrawsAsOneLaidOutAnew) {
       EXPECT_EQ(t.height(), fresh.height()) << "width " << w;
       EXPECT_TRUE(t.grab().toImage() == fresh.grab().toImage()) << "width " << w << ", align " << int(a);
     }
+}
+
+TEST_F(Kit, AFlatToolButtonUnderThePointerInAScrollAreaKeepsThePageShowingThrough) {
+  // An accordion's header sits in a page's scroll area, whose clear palette
+  // has no button colour: under the pointer it must show a light tint of
+  // the page behind it, in both variants, never a solid bar.
+  for (variant v : {variant::light, variant::dark}) {
+    SCOPED_TRACE(v == variant::light ? "light" : "dark");
+    forceVariant(v);
+    QWidget window;  // the page's own background, behind the clear scroll area
+    window.setAutoFillBackground(true);
+    auto* areaCol = new QVBoxLayout(&window);
+    auto* areaW = new QScrollArea;
+    QScrollArea& area = *areaW;
+    areaCol->addWidget(areaW);
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    auto* head = new QToolButton;
+    head->setText("What was checked");
+    head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    head->setArrowType(Qt::RightArrow);
+    head->setAutoRaise(true);
+    head->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    col->addWidget(head);
+    area.setWidget(inner);
+    area.setWidgetResizable(true);
+    window.resize(320, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    head->setAttribute(Qt::WA_UnderMouse, true);  // as the pointer's entering leaves it
+    const QImage hovered = window.grab(QRect(head->mapTo(&window, QPoint()), head->size())).toImage();
+    if (const char* shots = std::getenv("KIT_SHOTS")) hovered.save(QString("%1/accordion-%2.png").arg(shots).arg(int(v)));
+    const QColor page = window.palette().color(QPalette::Window);
+    // Away from the text, the header is the page's colour, give or take a tint.
+    int far = 0, counted = 0;
+    for (int y = 0; y < hovered.height(); ++y)
+      for (int x = hovered.width() * 3 / 4; x < hovered.width() - 4; ++x, ++counted) {
+        const QColor c = hovered.pixelColor(x, y);
+        if (std::abs(c.lightness() - page.lightness()) > 40) ++far;
+      }
+    EXPECT_LT(far, counted / 10) << "hovered, the header is a bar of its own colour";
+  }
 }

@@ -133,7 +133,7 @@ TEST_F(gamePage, RefusalsShowInTheCardAndKeepNextOff) {
   const std::string longPath = "/" + std::string(400, 'x') + ".iso";
   type(z, longPath);
   EXPECT_EQ(card(z), (std::vector<std::string>{"Nothing was found at " + longPath + "."}));
-  EXPECT_LE(z.game.dumpCard->minimumSizeHint().width(), z.pageArea->minimumWidth()) << "the card fits the page";
+  EXPECT_LE(z.game.dumpCard->minimumSizeHint().width(), z.pageArea->width()) << "the card fits the page";
 
   // Next with a refused path stays; an empty entry tests nothing.
   z.onNext();

@@ -95,9 +95,19 @@ TEST_F(help, HeaderOpensHelpOverThePageAndBackRestoresIt) {
   z.show(pOptions);
   ASSERT_FALSE(z.stepRow->isHidden());
 
+  const QSize least = z.win->minimumSizeHint();
   QTest::mouseClick(z.help, Qt::LeftButton);
   ASSERT_TRUE(z.helpOpen);
   EXPECT_EQ(z.title->text().toStdString(), "Get help");
+  // The window keeps its least width with help in front, and help fits in
+  // it at that width.
+  settle();
+  EXPECT_GE(z.win->minimumSizeHint().width(), 720);
+  EXPECT_EQ(z.win->minimumSizeHint().width(), least.width());
+  z.win->resize(z.win->minimumSizeHint());
+  settle();
+  EXPECT_LE(QRect(z.helpView->mapTo(z.win, QPoint()), z.helpView->size()).right(), z.win->width());
+  z.win->resize(780, 640);
   EXPECT_TRUE(z.body->isHidden());
   EXPECT_FALSE(z.helpView->isHidden());
   EXPECT_EQ(z.helpView->currentWidget(), z.helpV.helpBody);
