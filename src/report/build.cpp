@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/text.h"
+#include "runner/grammar.h"
 #include "report/failure.h"
 #include "runner/command.h"
 
@@ -31,21 +32,6 @@ runner::Args withClean(const runner::Args& args, bool clean) {
     if (a != "--clean") out.push_back(a);
   if (clean) out.emplace_back("--clean");
   return out;
-}
-
-std::string refusedCode(const std::vector<std::string>& lines) {
-  static constexpr std::string_view mark = ": refused: ";
-  for (std::string_view line : lines) {
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // Only the last mark can be followed by nothing but the code: an earlier
-    // one has this mark's colon and blank after it.
-    auto at = line.rfind(mark);
-    if (at == std::string_view::npos) continue;
-    std::string_view code = line.substr(at + mark.size());
-    if (!code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }))
-      return std::string(code);
-  }
-  return {};
 }
 
 stepStarter runnerStarter(runner::Runner r) {
@@ -362,7 +348,7 @@ Build::stepsEnd Build::runSteps() {
       }
       add({group, "", fe});
       const auto& shared = sharedStages();
-      if (std::find(shared.begin(), shared.end(), prog->Stage) != shared.end() || refusedCode(f.Tail) == "disk") {
+      if (std::find(shared.begin(), shared.end(), prog->Stage) != shared.end() || runner::grammar::refusedCode(f.Tail) == "disk") {
         markRest(j + 1, errNotBuilt);
         return out;
       }

@@ -45,11 +45,6 @@ extern const base::Error errNotBuilt;
 /// `args` without any "--clean", then one "--clean" at the end when `clean`.
 [[nodiscard]] runner::Args withClean(const runner::Args& args, bool clean);
 
-/// The refusal code a build step printed: from the first line (trailing
-/// carriage returns dropped) ending ": refused: CODE" with CODE of lower-case
-/// letters and underscores; empty when no line does.
-///   refusedCode({"x", "package: refused: disk\r"}) == "disk"
-[[nodiscard]] std::string refusedCode(const std::vector<std::string>& lines);
 
 /// A started step as the build run sees it. The real one wraps a streamed
 /// run's `runner::Proc`; tests script their own.

@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "runner/grammar.h"
 #include "ready/errors.h"
 #include "ready/plans.h"
 #include "report/build.h"
@@ -71,7 +72,7 @@ doneText doneTexts(const doneInputs& in) {
       }
       t.stopHead = fmt::format("The build stopped at \u201c{}\u201d", f.Step);
       if (!in.partsSay) t.said = failureExcerpt(f.Tail);
-      t.refused = refusedCode(f.Tail);
+      t.refused = runner::grammar::refusedCode(f.Tail);
       if (t.refused == "disk") t.diskNote = diskText;
     }
   }

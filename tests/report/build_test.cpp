@@ -457,27 +457,6 @@ TEST(Build, Scenarios) {
   }
 }
 
-TEST(RefusedCode, Table) {
-  struct Case {
-    Lines lines;
-    std::string want;
-  };
-  const std::vector<Case> cases = {
-      {{}, ""},
-      {{"package: refused: game_files"}, "game_files"},
-      {{"package: refused: disk\r"}, "disk"},
-      {{"package: refused: disk\r\r"}, "disk"},
-      {{"package: refused: Disk"}, ""},
-      {{"package: refused: "}, ""},
-      {{"package: refused: disk now"}, ""},
-      {{"refused: disk"}, ""},
-      {{"a: refused: x: refused: base_tweaks"}, "base_tweaks"},
-      {{"noise", "x: refused: base_version", "y: refused: disk"}, "base_version"},
-      {{"x: refused: Disk", "y: refused: disk"}, "disk"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(report::refusedCode(c.lines), c.want) << base::join(c.lines, " | ");
-}
-
 TEST(WithClean, OneAtTheEndOrNone) {
   runner::Args in{"package", "windows", "--clean", "--full", "--clean", "--plain"};
   EXPECT_EQ(report::withClean(in, true), (runner::Args{"package", "windows", "--full", "--plain", "--clean"}));
