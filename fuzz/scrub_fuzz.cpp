@@ -6,10 +6,11 @@
 //   cmake -S . -B build-fuzz -G Ninja -DWIZARD_FUZZ=ON -DWIZARD_TESTS=OFF \
 //         -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16
 //   cmake --build build-fuzz --target scrub_fuzz
-//   build-fuzz/fuzz/scrub_fuzz -detect_leaks=0 -max_len=512 -runs=10000000 corpus/
+//   ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/scrub_fuzz -detect_leaks=0 \
+//       -max_len=512 -runs=833334 -jobs=12 -workers=12 corpus/
 //
-// (The built-in patterns live as long as the program, which the leak check
-// would count.)
+// (twelve workers, ten million runs in all). The built-in patterns live as
+// long as the program, which the leak checks would count.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
