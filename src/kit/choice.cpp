@@ -99,6 +99,10 @@ void choiceCard::Disable() { markDisabled(true); }
 void choiceCard::markDisabled(bool off) {
   const bool was = disabled_;
   disabled_ = off;
+  // Off, it is no Tab stop, as a disabled Qt widget is none: it could
+  // neither be tapped nor show the focus.
+  setFocusPolicy(off ? Qt::NoFocus : Qt::TabFocus);
+  if (off && hasFocus()) focusNextChild();
   refresh();
   if (was == off) return;
   QAccessible::State changed;

@@ -512,8 +512,9 @@ QPushButton[moveOn="true"]:disabled { background: %4; color: %5; }
 QToolButton { background: transparent; color: %1; border: none; border-radius: %2px; padding: 4px 6px; }
 QToolButton:hover { background: %3; }
 QToolButton:pressed { background: %4; }
+QToolButton:focus { border: 1px solid %5; padding: 3px 5px; }
 )")
-                .arg(c("foreground"), r, c("hover"), c("pressed"));
+                .arg(c("foreground"), r, c("hover"), c("pressed"), c("primary"));
   s.inputs = QString(R"(
 QLineEdit, QComboBox, QSpinBox, QPlainTextEdit, QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 4px 6px; selection-background-color: %5; }
 QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %5; }

@@ -450,6 +450,32 @@ TEST_F(Kit, ChoiceCardIsFocusedOnlyByTheKeyboard) {
   EXPECT_EQ(taps, 1);
 }
 
+TEST_F(Kit, AChoiceCardTurnedOffIsNoTabStop) {
+  // A card that cannot be chosen here shows no focus and takes no tap: Tab
+  // passes it by, as it passes a disabled Qt widget, and a card turned off
+  // while focused hands the focus on.
+  QWidget win;
+  auto* l = new QVBoxLayout(&win);
+  auto* first = new choiceCard({}, "Windows", "", true, nullptr);
+  auto* off = new choiceCard({}, "macOS", "", true, nullptr);
+  auto* last = new QPushButton("Back");
+  for (QWidget* x : {static_cast<QWidget*>(first), static_cast<QWidget*>(off), static_cast<QWidget*>(last)})
+    l->addWidget(x);
+  off->Disable();
+  win.show();
+  QApplication::setActiveWindow(&win);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
+  first->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(first, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), last) << "the card turned off is passed by";
+  off->Enable();
+  first->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(first, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), off);
+  off->Disable();
+  EXPECT_NE(QApplication::focusWidget(), off) << "turned off while focused, it hands the focus on";
+}
+
 TEST_F(Kit, SegmentedSelectTapAndKeys) {
   QStringList picked;
   segmented s({"windows", "macos", "steamos"}, {"Windows", "macOS", "Steam Deck"},
@@ -885,5 +911,14 @@ TEST_F(Kit, AFlatToolButtonUnderThePointerInAScrollAreaKeepsThePageShowingThroug
         if (std::abs(c.lightness() - page.lightness()) > 40) ++far;
       }
     EXPECT_LT(far, counted / 10) << "hovered, the header is a bar of its own colour";
+    // Reached by Tab, it shows its focus.
+    head->setAttribute(Qt::WA_UnderMouse, false);
+    const QImage plain = window.grab(QRect(head->mapTo(&window, QPoint()), head->size())).toImage();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    head->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage focused = window.grab(QRect(head->mapTo(&window, QPoint()), head->size())).toImage();
+    EXPECT_NE(focused, plain) << "focused by the keyboard, it looks the same";
   }
 }
