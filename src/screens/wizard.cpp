@@ -99,7 +99,6 @@ std::string nextLabel(int i, const page& p) {
 QString backLabel(int i) { return i == pDone ? QStringLiteral("Start over") : QStringLiteral("Back"); }
 
 Wizard::~Wizard() {
-  if (settingsDue) saveSettings();
   // A check run's task may still write lines: the log pane goes with the window.
   if (checks.sink) checks.sink->close();
   // A build still running writes into the page's log pane: it ends first.
@@ -396,12 +395,7 @@ void Wizard::startOver() {
   settings.path.clear();
   settings.jobs = 0;
   settings.targets.clear();
-  // Written once Welcome is on screen: the write waits for the disk, and
-  // the window's end writes it if it never came.
-  settingsDue = true;
-  afterPaints(this, [this] {
-    if (std::exchange(settingsDue, false)) saveSettings();
-  });
+  saveSettings();
 
   for (page* p : pages) p->reset();
   show(pWelcome);

@@ -181,7 +181,6 @@ class Wizard : public QObject, public core {
   [[nodiscard]] int along(int i, int step) const;
   /// Holds the header's layouts and those up to the window (layoutHold).
   [[nodiscard]] layoutHold holdHeader() const;
-  bool settingsDue = false;  ///< start over's settings wait to be written
   /// The state start over begins anew with.
   [[nodiscard]] model::State freshState() const;
   /// Asks for the page area's paint before a page change's other work.

@@ -572,8 +572,6 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_EQ(z.st->Dump, "");
   EXPECT_EQ(z.st->Jobs, 0);
   EXPECT_EQ(z.st->Targets, std::vector<std::string>{"steamos"});
-  // The settings are written once the page is drawn.
-  ASSERT_TRUE(wtest::waitFor([&] { return hostinfo::LoadSettings(settingsDir()).jobs == 0; }));
   hostinfo::Settings s = hostinfo::LoadSettings(settingsDir());
   EXPECT_EQ(s.path, "");
   EXPECT_EQ(s.jobs, 0);
@@ -604,19 +602,6 @@ TEST_F(window, StartOverKeepsChecksAndFoldersAndForgetsTheRest) {
   EXPECT_EQ(y.st->Path, "update");
   EXPECT_EQ(y.st->PatchFrom, "/base");
   EXPECT_TRUE(find<choiceCard>("path-update")->On());
-}
-
-TEST_F(window, StartOversSettingsAreWrittenEvenWhenTheWindowEndsAtOnce) {
-  Wizard& z = make();
-  z.settings.path = "fresh";
-  z.settings.jobs = 4;
-  z.saveSettings();
-  z.show(pDone);
-  z.startOver();
-  w.reset();  // closed before the event loop ran again
-  hostinfo::Settings s = hostinfo::LoadSettings(settingsDir());
-  EXPECT_EQ(s.path, "");
-  EXPECT_EQ(s.jobs, 0);
 }
 
 TEST_F(window, ToFreshGoesToYourGameOrOptions) {
