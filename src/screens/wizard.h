@@ -25,6 +25,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/scope.h"
 #include "fetch/pins.h"
 #include "gamecfg/gamecfg.h"
 #include "hostinfo/hostinfo.h"
@@ -119,6 +120,11 @@ class Wizard : public QObject, public core {
   QStackedWidget* helpView = nullptr;
   kit::tipLayer* tips = nullptr;
   bool closing = false;
+  /// Getting ready's runs: the default `getReady` works under its scope
+  /// and is counted in while it runs. Closing the window ends the scope and
+  /// waits, bounded by `readyEndWait`, until the runs (a dropped one too)
+  /// have let go of their processes.
+  base::taskGroup readyRuns;
 
   // ---- frame widgets ----
   QLabel* title = nullptr;
@@ -235,6 +241,11 @@ class Wizard : public QObject, public core {
     checks.listen(device);
   }
 };
+
+/// How long closing the window waits for getting ready to end once its
+/// processes were told to: a process tree ends at once, a step that does
+/// not watch the scope (an unpacking, a checksum) may take longer.
+inline constexpr std::chrono::seconds readyEndWait{5};
 
 /// Builds the controller, its pages, the frame and the window, with page 0
 /// rendered and the window not yet shown.
