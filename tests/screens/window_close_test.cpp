@@ -1,5 +1,5 @@
-// Closing the window, the thread rule, the check run's stale answers, the status chip,
-// drops and the dialogs' sizes.
+// Closing the window (getting ready's processes end first), the thread rule, the check
+// run's stale answers, the status chip, drops and the dialogs' sizes.
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../fixtures/envguard.h"
 #include "base/files.h"
 #include "base/process.h"
 #include "kit/chip.h"
@@ -224,11 +225,11 @@ std::map<std::string, pid_t> notedIds(const fs::path& file) {
 TEST_F(window, ClosingDuringGettingReadyEndsItsProcessesFirst) {
   // Getting ready for real on a developer checkout, through the stand-in uv,
   // up to a host check that sleeps with a child of its own.
-  const std::string oldPath = base::envValue("PATH");
-  setenv("PATH", (std::string(WIZARD_FIXTURES) + ":" + oldPath).c_str(), 1);
+  testenv::EnvGuard env;
+  env.set("PATH", std::string(WIZARD_FIXTURES) + ":" + base::envValue("PATH"));
   const fs::path pids = home / "pids";
-  setenv("QLN_SCENARIO", "slow", 1);
-  setenv("QLN_PIDFILE", pids.c_str(), 1);
+  env.set("QLN_SCENARIO", "slow");
+  env.set("QLN_PIDFILE", pids.string());
   const fs::path checkout = home / "velocitune";
   fs::copy(fs::path(WIZARD_FIXTURES) / "qln", checkout, fs::copy_options::recursive);
   auto cfgText = base::readFile(checkout / "scenarios" / "checks" / "config.json");
@@ -253,9 +254,6 @@ TEST_F(window, ClosingDuringGettingReadyEndsItsProcessesFirst) {
     if (alive(pid)) ::kill(pid, SIGKILL);  // leave nothing behind when the test fails
   }
   EXPECT_TRUE(wtest::waitFor([&] { return !z.checking; })) << "the run ended, stopped";
-  setenv("PATH", oldPath.c_str(), 1);
-  unsetenv("QLN_SCENARIO");
-  unsetenv("QLN_PIDFILE");
 }
 
 TEST_F(window, DropsReachOnlyYourGame) {
