@@ -21,6 +21,7 @@
 #include "screens/frame.h"
 #include "base/files.h"
 #include "screens/dialogs.h"
+#include "kit/keys.h"
 #include "kit/logpane.h"
 #include "kit/palette.h"
 #include "screens/mainwindow.h"
@@ -215,6 +216,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
 
   buildWindow(z);
   z.render(pWelcome);
+  z.focusPage();
   return w;
 }
 
@@ -279,6 +281,16 @@ void Wizard::show(int i) {
     refreshNav();
   }
   if (drawing) frameW->setUpdatesEnabled(true);
+  focusPage();
+}
+
+void Wizard::focusPage() {
+  guiOnly();
+  if (helpOpen || cur < 0 || static_cast<size_t>(cur) >= pages.size()) return;
+  // A page without a control: the footer's, forward first.
+  for (QWidget* to : {pages[static_cast<size_t>(cur)]->obj, static_cast<QWidget*>(next),
+                      static_cast<QWidget*>(cancelBtn), static_cast<QWidget*>(back)})
+    if (kit::focusFirst(to)) return;
 }
 
 void Wizard::readyNextSoon() {

@@ -185,6 +185,10 @@ class Wizard : public QObject, public core {
   [[nodiscard]] model::State freshState() const;
   /// Asks for the page area's paint before a page change's other work.
   void askPaintFirst();
+  /// Gives the keyboard focus to the page in front's first control, as a
+  /// wizard does with a page it shows; to Next, Cancel or Back, the first
+  /// that takes it, when the page has none. Nothing while help is open.
+  void focusPage();
   void onBack();
   void onNext();
   void toFresh() override;
