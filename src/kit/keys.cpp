@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -94,6 +95,30 @@ QAbstractButton* pressable(QWidget* w) {
   return qobject_cast<QToolButton*>(w);
 }
 
+// The clock of held presses, and each held button's end of the hold.
+qint64 now() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock.elapsed();
+}
+const char* const heldUntil = "kitPressesHeldUntil";
+
+// Keeps the pointer's presses from a held button (the window's filter
+// keeps Return from it).
+class pressHold : public QObject {
+ public:
+  explicit pressHold(QAbstractButton* b) : QObject(b), b_(b) { b->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != b_ || !pressHeld(b_)) return false;
+    return e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+  }
+
+ private:
+  QAbstractButton* b_;
+};
+
 class windowKeysFilter : public QObject {
  public:
   windowKeysFilter(QWidget* win, const QList<QWidget*>& pages, QPushButton* def)
@@ -170,14 +195,14 @@ class windowKeysFilter : public QObject {
       if (key == Qt::Key_Space || w->window() != win_) return false;
       // Outside a dialog Qt's buttons take only Space.
       if (QAbstractButton* b = pressable(w)) {
-        b->click();
+        if (!pressHeld(b)) b->click();
         return true;
       }
     }
     // No control took Return: it presses the window's default button.
     if (w != win_ || k->key() == Qt::Key_Space || !default_ || !default_->isVisible() || !default_->isEnabled())
       return false;
-    default_->click();
+    if (!pressHeld(default_)) default_->click();
     return true;
   }
 
@@ -256,6 +281,17 @@ bool focusFirst(QWidget* root) {
       return true;
     }
   return false;
+}
+
+void holdPresses(QAbstractButton* b) {
+  if (!b) return;
+  if (!b->findChild<pressHold*>(QString(), Qt::FindDirectChildrenOnly)) new pressHold(b);
+  b->setProperty(heldUntil, now() + QApplication::doubleClickInterval());
+}
+
+bool pressHeld(const QAbstractButton* b) {
+  const QVariant until = b ? b->property(heldUntil) : QVariant();
+  return until.isValid() && now() < until.toLongLong();
 }
 
 void windowKeys(QWidget* window, const QList<QWidget*>& pages, QPushButton* defaultButton) {

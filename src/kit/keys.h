@@ -5,6 +5,7 @@
 
 #include <QList>
 
+class QAbstractButton;
 class QFocusEvent;
 class QKeyEvent;
 class QPushButton;
@@ -37,6 +38,14 @@ void tabInLayoutOrder(QWidget* root);
 /// a key has moved it. False, and the focus left alone, when there is none.
 ///   if (!kit::focusFirst(page)) next->setFocus();
 bool focusFirst(QWidget* root);
+
+/// For the system's double-click interval from now, presses of `b` (a
+/// click; Return or keypad Enter in a window with `windowKeys`) do nothing: the button now means something
+/// else, and the second click of a double-click that changed it lands here.
+///   if (next->text() != before) kit::holdPresses(next);
+void holdPresses(QAbstractButton* b);
+/// Whether presses of `b` are being held (`holdPresses`).
+[[nodiscard]] bool pressHeld(const QAbstractButton* b);
 
 /// The window's keyboard, through one filter that lives as long as the
 /// window, with the window's dialogs as a wizard in a dialog has it:

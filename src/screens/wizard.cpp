@@ -265,6 +265,8 @@ void Wizard::show(int i) {
   if (i != pWelcome) laterPages();
   if (i < 0 || i >= static_cast<int>(pages.size())) return;
   askPaintFirst();
+  const QString nextWas = next ? next->text() : QString();
+  const bool cancelWas = cancelBtn && !cancelBtn->isHidden();
   // As Qt's own wizard switches pages: nothing is drawn until the change is
   // whole, and what leaving, the header and entering change is laid out
   // once, as the paint nears, rather than the whole window at each widget
@@ -281,6 +283,7 @@ void Wizard::show(int i) {
     refreshNav();
   }
   if (drawing) frameW->setUpdatesEnabled(true);
+  holdChangedButtons(nextWas, cancelWas);
   focusPage();
 }
 
@@ -291,6 +294,11 @@ void Wizard::focusPage() {
   for (QWidget* to : {pages[static_cast<size_t>(cur)]->obj, static_cast<QWidget*>(next),
                       static_cast<QWidget*>(cancelBtn), static_cast<QWidget*>(back)})
     if (kit::focusFirst(to)) return;
+}
+
+void Wizard::holdChangedButtons(const QString& nextWas, bool cancelWas) {
+  if (next && next->text() != nextWas) kit::holdPresses(next);
+  if (cancelBtn && !cancelBtn->isHidden() && !cancelWas) kit::holdPresses(cancelBtn);
 }
 
 void Wizard::readyNextSoon() {

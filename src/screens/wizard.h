@@ -189,6 +189,11 @@ class Wizard : public QObject, public core {
   /// wizard does with a page it shows; to Next, Cancel or Back, the first
   /// that takes it, when the page has none. Nothing while help is open.
   void focusPage();
+  /// After a page change: when it changed what the footer's forward button
+  /// says (`nextWas`, its label before) or put Cancel in its place
+  /// (`cancelWas`, Cancel shown before), presses of that button wait out a
+  /// double-click, whose second click would land on it.
+  void holdChangedButtons(const QString& nextWas, bool cancelWas);
   void onBack();
   void onNext();
   void toFresh() override;

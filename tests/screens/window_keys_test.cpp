@@ -1,8 +1,9 @@
 // The window from the keyboard alone: each page shown puts the focus on its
 // first control, Return presses the focused button or else the default
 // one, once per press, Tab follows each page's reading order, the buttons
-// every row repeats say which row they belong to, and a dialog or help
-// closed gives the focus back to the control that opened it.
+// every row repeats say which row they belong to, a dialog or help closed
+// gives the focus back to the control that opened it, and a double-click
+// never presses the button it relabelled.
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
@@ -511,6 +512,50 @@ TEST_F(keys, EscapeGivesTheFocusBackToTheControlThatOpenedTheDialog) {
     EXPECT_EQ(QApplication::activeWindow(), z.win);
   }
   EXPECT_TRUE(z.building) << "Escape left the build running";
+  steps->endAll();
+}
+
+// ---- a double-click --------------------------------------------------------------------
+
+// A double-click on `w` as the window system gives it: a click, then a
+// press that says it is the second and its release, both to what stands
+// at that place by then.
+void doubleClick(QWidget* w) {
+  const QPoint at = w->mapTo(w->window(), w->rect().center());
+  QTest::mouseClick(w, Qt::LeftButton);
+  QWidget* now = w->window()->childAt(at);
+  ASSERT_NE(now, nullptr);
+  QTest::mouseDClick(now, Qt::LeftButton, {}, now->mapFrom(w->window(), at));
+  QTest::mouseRelease(now, Qt::LeftButton, {}, now->mapFrom(w->window(), at));
+}
+
+TEST_F(keys, ADoubleClickNeverPressesTheButtonItRelabelled) {
+  auto steps = std::make_shared<wtest::fakeSteps>();
+  Wizard& z = shown();
+  steps->readyToBuild(z, home / "velocitune.iso", {"windows"});
+  z.doctor = allReady();
+  const int interval = QApplication::doubleClickInterval();
+  z.show(pOptions);
+  QTest::qWait(interval + 50);
+
+  doubleClick(z.next);
+  EXPECT_EQ(z.cur, pReview) << "the second click landed on Build";
+  ASSERT_EQ(z.next->text(), "Build");
+  z.next->setFocus(Qt::TabFocusReason);
+  press(Qt::Key_Return);
+  EXPECT_EQ(z.cur, pReview) << "nor does Return press it as quickly";
+  EXPECT_FALSE(z.building);
+
+  // Once Review has been seen, a double-click on Build starts one build,
+  // and its second click does not ask to stop it.
+  QTest::qWait(interval + 50);
+  doubleClick(z.next);
+  EXPECT_EQ(z.cur, pBuild);
+  EXPECT_TRUE(z.building);
+  ASSERT_TRUE(steps->waitStarted(1));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(steps->started.size(), 1u);
+  EXPECT_TRUE(openDialogs().empty()) << "the stop dialog opened";
   steps->endAll();
 }
 
