@@ -45,7 +45,8 @@ void tapCard::mouseReleaseEvent(QMouseEvent* e) {
 void tapCard::keyPressEvent(QKeyEvent* e) {
   if (!pressKey(e)) return QWidget::keyPressEvent(e);
   e->accept();
-  Tapped();
+  // Held down, a key taps once.
+  if (!e->isAutoRepeat()) Tapped();
 }
 
 void tapCard::enterEvent(QEnterEvent* e) {

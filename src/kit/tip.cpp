@@ -258,6 +258,7 @@ void tipItem::mouseReleaseEvent(QMouseEvent* e) {
 void tipItem::keyPressEvent(QKeyEvent* e) {
   if (pressKey(e)) {
     e->accept();
+    if (e->isAutoRepeat()) return;  // held down, a key opens or closes once
     Tapped();
     keyOpened_ = layer_->owner() == this && layer_->shown();
   } else if (e->key() == Qt::Key_Escape && layer_->owner() == this && layer_->shown()) {

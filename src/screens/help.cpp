@@ -129,6 +129,7 @@ void helpView::showHelp() { showHelpFor(std::nullopt, {}); }
 void helpView::showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) {
   guiOnly();
   if (back) helpBacks.push_back(std::move(back));
+  if (!w.helpOpen) opener = w.window() ? w.window()->focusWidget() : nullptr;
   w.helpOpen = true;
   helpPage(err);
   w.helpChrome();

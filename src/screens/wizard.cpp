@@ -21,6 +21,7 @@
 #include "screens/frame.h"
 #include "base/files.h"
 #include "screens/dialogs.h"
+#include "kit/keys.h"
 #include "kit/logpane.h"
 #include "kit/palette.h"
 #include "screens/mainwindow.h"
@@ -219,6 +220,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
 
   buildWindow(z);
   z.render(pWelcome);
+  z.focusPage();
   return w;
 }
 
@@ -267,6 +269,8 @@ void Wizard::show(int i) {
   if (i != pWelcome) laterPages();
   if (i < 0 || i >= static_cast<int>(pages.size())) return;
   askPaintFirst();
+  const QString nextWas = next ? next->text() : QString();
+  const bool cancelWas = cancelBtn && !cancelBtn->isHidden();
   // As Qt's own wizard switches pages: nothing is drawn until the change is
   // whole, and what leaving, the header and entering change is laid out
   // once, as the paint nears, rather than the whole window at each widget
@@ -283,6 +287,22 @@ void Wizard::show(int i) {
     refreshNav();
   }
   if (drawing) frameW->setUpdatesEnabled(true);
+  holdChangedButtons(nextWas, cancelWas);
+  focusPage();
+}
+
+void Wizard::focusPage() {
+  guiOnly();
+  if (helpOpen || cur < 0 || static_cast<size_t>(cur) >= pages.size()) return;
+  // A page without a control: the footer's, forward first.
+  for (QWidget* to : {pages[static_cast<size_t>(cur)]->obj, static_cast<QWidget*>(next),
+                      static_cast<QWidget*>(cancelBtn), static_cast<QWidget*>(back)})
+    if (kit::focusFirst(to)) return;
+}
+
+void Wizard::holdChangedButtons(const QString& nextWas, bool cancelWas) {
+  if (next && next->text() != nextWas) kit::holdPresses(next);
+  if (cancelBtn && !cancelBtn->isHidden() && !cancelWas) kit::holdPresses(cancelBtn);
 }
 
 void Wizard::readyNextSoon() {

@@ -191,6 +191,15 @@ class Wizard : public QObject, public core {
   [[nodiscard]] model::State freshState() const;
   /// Asks for the page area's paint before a page change's other work.
   void askPaintFirst();
+  /// Gives the keyboard focus to the page in front's first control, as a
+  /// wizard does with a page it shows; to Next, Cancel or Back, the first
+  /// that takes it, when the page has none. Nothing while help is open.
+  void focusPage();
+  /// After a page change: when it changed what the footer's forward button
+  /// says (`nextWas`, its label before) or put Cancel in its place
+  /// (`cancelWas`, Cancel shown before), presses of that button wait out a
+  /// double-click, whose second click would land on it.
+  void holdChangedButtons(const QString& nextWas, bool cancelWas);
   void onBack();
   void onNext();
   void toFresh() override;

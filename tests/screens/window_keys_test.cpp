@@ -1,14 +1,19 @@
-// The window from the keyboard alone: Return presses the focused button,
-// Tab follows each page's reading order, the buttons every row repeats say
-// which row they belong to, and a dialog closed with Escape gives the focus
-// back to the control that opened it.
+// The window from the keyboard alone: each page shown puts the focus on its
+// first control, Return presses the focused button or else the default
+// one, once per press, Tab follows each page's reading order, the buttons
+// every row repeats say which row they belong to, a dialog or help closed
+// gives the focus back to the control that opened it, and a double-click
+// never presses the button it relabelled.
 #include <QAccessible>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
+
+#include <fstream>
 
 #include "base/files.h"
 #include "kit/choice.h"
@@ -72,6 +77,28 @@ class keys : public wtest::window {
     QTest::keyClick(to, k, m);
   }
 
+  /// A key event of `type` at `t` ms, sent where the focus is now.
+  static void send(QEvent::Type type, Qt::Key k, bool repeat, quint64 t) {
+    QKeyEvent e(type, k, Qt::NoModifier, QString(), repeat);
+    e.setTimestamp(t);
+    QWidget* to = focus() ? focus() : QApplication::activeWindow();
+    ASSERT_NE(to, nullptr);
+    QApplication::sendEvent(to, &e);
+  }
+  /// `k` held down for a while, as X tells it: the press, then five
+  /// repeats, most of them a release and a press at one time that say they
+  /// are none, then the release. Six presses in all.
+  static void hold(Qt::Key k) {
+    static quint64 t = 100000;
+    send(QEvent::KeyPress, k, false, t += 1000);
+    for (int i = 0; i < 5; ++i) {
+      const bool said = i == 2;
+      send(QEvent::KeyRelease, k, said, t += 33);
+      send(QEvent::KeyPress, k, said, t);
+    }
+    send(QEvent::KeyRelease, k, false, t += 7);
+  }
+
   /// The stops Tab meets on the page in front, from the header's "Get
   /// help", the stop before every page, until Tab leaves the page.
   std::vector<QWidget*> pageStops() {
@@ -116,8 +143,10 @@ TEST_F(keys, ReturnAndKeypadEnterPressTheFocusedButtonAsSpaceDoes) {
     QObject::connect(z.back, &QPushButton::clicked, [&clicks] { ++clicks; });
     z.back->setFocus(Qt::TabFocusReason);
     QKeyEvent down(QEvent::KeyPress, c.key, c.mods, QString(), false), held(QEvent::KeyPress, c.key, c.mods, QString(), true);
+    QKeyEvent up(QEvent::KeyRelease, c.key, c.mods, QString(), false);
     QApplication::sendEvent(z.back, &down);
     QApplication::sendEvent(z.back, &held);
+    QApplication::sendEvent(z.back, &up);
     EXPECT_EQ(clicks, 1);
 
     // A dialog's buttons stay the dialog's: the focused one takes the key,
@@ -135,6 +164,189 @@ TEST_F(keys, ReturnAndKeypadEnterPressTheFocusedButtonAsSpaceDoes) {
     EXPECT_TRUE(d->isVisible()) << "Close, the default button, was not pressed";
     d->close();
   }
+}
+
+TEST_F(keys, ReturnOnAControlThatIsNoButtonPressesTheDefaultButton) {
+  {
+    SCOPED_TRACE("a card reached by Tab");  // on a first start: no path chosen yet
+    Wizard& z = shown();
+    z.doctor = allReady();
+    kit::choiceCard* update = z.welcome.pathTiles.at("update");
+    update->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(z.st->Path.empty()) << "Return does not choose a card";
+    EXPECT_EQ(z.cur, pWelcome) << "and Start is off";
+    press(Qt::Key_Space);
+    EXPECT_EQ(z.st->Path, "update") << "Space chooses it";
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(z.cur, pDevice);
+  }
+  {
+    SCOPED_TRACE("a card picked with the mouse");
+    Wizard& z = shown();
+    kit::choiceCard* fresh = z.welcome.pathTiles.at("fresh");
+    QTest::mouseClick(fresh, Qt::LeftButton);
+    EXPECT_EQ(focus(), fresh) << "a click focuses a card, as it does an option button";
+    press(Qt::Key_Return);
+    EXPECT_FALSE(z.helpOpen);
+    EXPECT_EQ(z.cur, pGame) << "Start was pressed";
+  }
+  {
+    SCOPED_TRACE("a check box");
+    Wizard& z = shown();
+    z.welcome.setPath("fresh");
+    z.welcome.folders->click();
+    QCheckBox* box = z.welcome.updateBox;
+    ASSERT_TRUE(box && box->isVisible());
+    box->setFocus(Qt::TabFocusReason);
+    const bool ticked = box->isChecked();
+    press(Qt::Key_Return);
+    EXPECT_EQ(box->isChecked(), ticked);
+    EXPECT_EQ(z.cur, pGame);
+  }
+  {
+    // Return there tests the path, and only that: with getting ready
+    // stopped, a path that passes turns Next on at once.
+    SCOPED_TRACE("the typed game path");
+    Wizard& z = shown();
+    z.free = [](const fs::path&) -> base::Result<uint64_t> { return uint64_t(1) << 40; };
+    z.sameVolume = [](const fs::path&, const fs::path&) { return true; };
+    z.treeSize = [](const fs::path&) -> uint64_t { return 1; };
+    z.checksErr = base::Error("getting ready stopped");
+    z.welcome.setPath("fresh");
+    z.show(pGame);
+    fs::create_directories(home / "game");
+    std::ofstream(home / "game" / "default.xbe") << "XBEH";
+    z.game.dumpEntry->setFocus(Qt::TabFocusReason);
+    z.game.dumpEntry->setText(QString::fromStdString((home / "game").string()));
+    press(Qt::Key_Return);
+    EXPECT_EQ(z.game.dumpPath, (home / "game").string()) << "the path was tested";
+    EXPECT_TRUE(z.next->isEnabled());
+    EXPECT_EQ(z.cur, pGame) << "and Next was not pressed";
+  }
+}
+
+TEST_F(keys, AHeldKeyPressesOnce) {
+  Wizard& z = shown();
+  z.welcome.setPath("fresh");
+  z.doctor = allReady();
+  // The page after Start: its first control takes the focus while Return
+  // is still down.
+  auto* image = find<QPushButton>("chooseImage");
+  ASSERT_NE(image, nullptr);
+  int presses = 0;
+  QObject::disconnect(image, &QPushButton::clicked, nullptr, nullptr);  // no file dialog
+  QObject::connect(image, &QPushButton::clicked, [&presses] { ++presses; });
+  z.next->setFocus(Qt::TabFocusReason);
+  hold(Qt::Key_Return);
+  EXPECT_EQ(z.cur, pGame);
+  EXPECT_EQ(focus(), image) << nameOf(focus());
+  EXPECT_EQ(presses, 0) << "a repeat pressed the button that took the focus";
+  press(Qt::Key_Return);
+  EXPECT_EQ(presses, 1) << "pressed anew, Return presses the focused button";
+
+  z.show(pPlatforms);
+  kit::choiceCard* card = z.platforms.cards.at("windows");
+  card->setFocus(Qt::TabFocusReason);
+  const bool on = card->On();
+  hold(Qt::Key_Space);
+  EXPECT_NE(card->On(), on) << "held, Space turns the card over once";
+}
+
+TEST_F(keys, ReturnAndEnterFoldTheAccordionsAsSpaceDoes) {
+  Wizard& z = shown();
+  z.welcome.setPath("fresh");
+  z.doctor = allReady();
+  z.env = ready::Env{};
+  for (auto [name, page] : {std::pair{"Folders and updates", pWelcome}, {"What was checked", pPlatforms},
+                             {"Advanced", pReview}, {"Technical details", pReview}}) {
+    SCOPED_TRACE(name);
+    z.show(page);
+    QCoreApplication::processEvents();
+    QToolButton* head = nullptr;
+    for (QToolButton* b : z.pages[size_t(page)]->obj->findChildren<QToolButton*>())
+      if (b->text() == name && b->isVisible()) head = b;
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(accText(head, QAccessible::Name), name);
+    head->setFocus(Qt::TabFocusReason);
+    const Qt::ArrowType was = head->arrowType();
+    press(Qt::Key_Return);
+    EXPECT_NE(head->arrowType(), was) << "Return opens or closes it";
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(head->arrowType(), was) << "and keypad Enter";
+    EXPECT_EQ(z.cur, page) << "neither presses Next";
+  }
+}
+
+// ---- where the focus goes --------------------------------------------------------------
+
+TEST_F(keys, EachPageShownPutsTheFocusOnItsFirstControl) {
+  Wizard& z = shown();
+  // The focus is on the first stop Tab reaches on the page: a control one
+  // sees, with a name to say.
+  auto expectFirst = [&](const char* page) {
+    SCOPED_TRACE(page);
+    QCoreApplication::processEvents();
+    QWidget* f = focus();
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(f, z.help) << "never the header's Get help";
+    EXPECT_TRUE(f->isVisible() && !f->size().isEmpty()) << nameOf(f);
+    std::vector<QWidget*> stops = pageStops();
+    if (stops.empty())
+      EXPECT_EQ(f, z.next->isEnabled() ? z.next : z.back) << "a page without a control: " << nameOf(f);
+    else
+      EXPECT_EQ(f, stops.front()) << nameOf(f) << " rather than " << nameOf(stops.front());
+  };
+  QTest::qWait(10);  // the window has become active
+  EXPECT_EQ(accText(focus(), QAccessible::Name), "No game inside.");
+  expectFirst("Welcome, at start");
+
+  z.welcome.setPath("fresh");
+  z.onNext();
+  ASSERT_EQ(z.cur, pGame);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(focus());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::Button);
+  EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8("Choose a disc image\u2026"));
+  expectFirst("Your game");
+  for (auto [i, name] : {std::pair{pPlatforms, "Platforms"}, {pOptions, "Options"}, {pReview, "Review"}}) {
+    z.show(i);
+    expectFirst(name);
+  }
+  z.welcome.setPath("update");
+  for (auto [i, name] : {std::pair{pDevice, "Device"}, {pChanges, "Changes"}}) {
+    z.show(i);
+    expectFirst(name);
+  }
+  z.startOver();
+  expectFirst("Welcome, after start over");
+}
+
+TEST_F(keys, HelpTakesTheFocusAndGivesItBack) {
+  Wizard& z = shown();
+  z.help->setFocus(Qt::TabFocusReason);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(z.helpOpen);
+  QWidget* f = focus();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(z.helpView->isAncestorOf(f)) << nameOf(f);
+  EXPECT_TRUE(f->isVisible() && !f->size().isEmpty()) << nameOf(f);
+  EXPECT_FALSE(accText(f, QAccessible::Name).isEmpty()) << nameOf(f);
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(wtest::waitFor([&] { return !z.helpOpen; })) << "Escape goes back";
+  EXPECT_EQ(focus(), z.help) << nameOf(focus());
+
+  // Opened from a control of the page, and closed over another page (a
+  // build that ended shows Done beneath): that page's first control.
+  z.welcome.setPath("fresh");
+  z.welcome.pathTiles.at("fresh")->setFocus(Qt::TabFocusReason);
+  z.helpV.showHelp();
+  ASSERT_TRUE(z.helpOpen);
+  z.show(pGame);
+  EXPECT_TRUE(z.helpView->isAncestorOf(focus())) << "the page beneath took the focus: " << nameOf(focus());
+  press(Qt::Key_Escape);
+  ASSERT_TRUE(wtest::waitFor([&] { return !z.helpOpen; }));
+  EXPECT_EQ(focus(), find<QPushButton>("chooseImage")) << nameOf(focus());
 }
 
 // ---- Tab follows the reading order -------------------------------------------------------
@@ -300,6 +512,50 @@ TEST_F(keys, EscapeGivesTheFocusBackToTheControlThatOpenedTheDialog) {
     EXPECT_EQ(QApplication::activeWindow(), z.win);
   }
   EXPECT_TRUE(z.building) << "Escape left the build running";
+  steps->endAll();
+}
+
+// ---- a double-click --------------------------------------------------------------------
+
+// A double-click on `w` as the window system gives it: a click, then a
+// press that says it is the second and its release, both to what stands
+// at that place by then.
+void doubleClick(QWidget* w) {
+  const QPoint at = w->mapTo(w->window(), w->rect().center());
+  QTest::mouseClick(w, Qt::LeftButton);
+  QWidget* now = w->window()->childAt(at);
+  ASSERT_NE(now, nullptr);
+  QTest::mouseDClick(now, Qt::LeftButton, {}, now->mapFrom(w->window(), at));
+  QTest::mouseRelease(now, Qt::LeftButton, {}, now->mapFrom(w->window(), at));
+}
+
+TEST_F(keys, ADoubleClickNeverPressesTheButtonItRelabelled) {
+  auto steps = std::make_shared<wtest::fakeSteps>();
+  Wizard& z = shown();
+  steps->readyToBuild(z, home / "velocitune.iso", {"windows"});
+  z.doctor = allReady();
+  const int interval = QApplication::doubleClickInterval();
+  z.show(pOptions);
+  QTest::qWait(interval + 50);
+
+  doubleClick(z.next);
+  EXPECT_EQ(z.cur, pReview) << "the second click landed on Build";
+  ASSERT_EQ(z.next->text(), "Build");
+  z.next->setFocus(Qt::TabFocusReason);
+  press(Qt::Key_Return);
+  EXPECT_EQ(z.cur, pReview) << "nor does Return press it as quickly";
+  EXPECT_FALSE(z.building);
+
+  // Once Review has been seen, a double-click on Build starts one build,
+  // and its second click does not ask to stop it.
+  QTest::qWait(interval + 50);
+  doubleClick(z.next);
+  EXPECT_EQ(z.cur, pBuild);
+  EXPECT_TRUE(z.building);
+  ASSERT_TRUE(steps->waitStarted(1));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(steps->started.size(), 1u);
+  EXPECT_TRUE(openDialogs().empty()) << "the stop dialog opened";
   steps->endAll();
 }
 
