@@ -140,13 +140,6 @@ void choiceCard::refresh() {
   bg_->update();
 }
 
-void choiceCard::keyPressEvent(QKeyEvent* e) {
-  // Space chooses, as it ticks a check box; Return and Enter are the
-  // window's, whose default button moves on.
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && pressKey(e)) return e->ignore();
-  tapCard::keyPressEvent(e);
-}
-
 void choiceCard::focusInEvent(QFocusEvent* e) {
   // Focus Qt hands the first Tab stop by itself does not show on a card.
   if (unaskedFocus(this, e)) return QWidget::focusInEvent(e);

@@ -15,10 +15,9 @@
 namespace kit {
 
 /// A selectable card: a mark (option or check box), an optional icon, a bold
-/// title, an optional small line and a status row the owner fills. A tap or
-/// Space runs `tapped` unless disabled; a click focuses it. Return and keypad
-/// Enter are left to the window (its default button), as a check box leaves
-/// them.
+/// title, an optional small line and a status row the owner fills. A tap,
+/// Space, Return or keypad Enter runs `tapped` unless disabled, once per
+/// press; a click focuses it, so the keys act on the card the player chose.
 ///   auto* c = kit::newChoiceCard(kit::platformIcon("windows"),
 ///       "Windows", "Builds an installer", true, [&] { ... });
 ///   c->setOn(true);
@@ -55,7 +54,6 @@ public:
   QHBoxLayout* status() const { return status_; }
 
 protected:
-  void keyPressEvent(QKeyEvent*) override;
   void focusInEvent(QFocusEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 

@@ -382,14 +382,14 @@ TEST_F(Kit, ChoiceCardKeysTapsAndState) {
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(&c, &in);
   for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&c, Qt::Key(key));
-  EXPECT_EQ(taps, 1) << "Return and Enter are left to the window's default button";
+  EXPECT_EQ(taps, 3);
   QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
   QApplication::sendEvent(&c, &repeat);
-  EXPECT_EQ(taps, 1) << "held, Space taps once";
+  EXPECT_EQ(taps, 3) << "held, Space taps once";
   for (int key : {Qt::Key_A, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Down}) QTest::keyClick(&c, Qt::Key(key));
-  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(taps, 3);
   QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(150, 50));
-  EXPECT_EQ(taps, 2);
+  EXPECT_EQ(taps, 4);
 
   EXPECT_EQ(c.markIcon().file, stockFile("checkOff"));
   c.setOn(true);
@@ -412,7 +412,7 @@ TEST_F(Kit, ChoiceCardKeysTapsAndState) {
   for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&c, Qt::Key(key));
   QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(150, 50));
   c.Tapped();
-  EXPECT_EQ(taps, 2);
+  EXPECT_EQ(taps, 4);
   EXPECT_TRUE(c.bg()->tint.isEmpty());
   EXPECT_EQ(c.cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(c.titleText()->colorName(), "placeholder");

@@ -168,18 +168,22 @@ TEST_F(keys, ReturnAndKeypadEnterPressTheFocusedButtonAsSpaceDoes) {
 
 TEST_F(keys, ReturnOnAControlThatIsNoButtonPressesTheDefaultButton) {
   {
+    // A card answers Return itself: it taps the card the focus is on, as
+    // Space does, and never the window's default button.
     SCOPED_TRACE("a card reached by Tab");  // on a first start: no path chosen yet
     Wizard& z = shown();
     z.doctor = allReady();
     kit::choiceCard* update = z.welcome.pathTiles.at("update");
     update->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Return);
-    EXPECT_TRUE(z.st->Path.empty()) << "Return does not choose a card";
-    EXPECT_EQ(z.cur, pWelcome) << "and Start is off";
-    press(Qt::Key_Space);
-    EXPECT_EQ(z.st->Path, "update") << "Space chooses it";
+    EXPECT_EQ(z.st->Path, "update") << "Return chooses the focused card";
+    EXPECT_EQ(z.cur, pWelcome) << "and does not press Start";
+    z.welcome.pathTiles.at("fresh")->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(z.cur, pDevice);
+    EXPECT_EQ(z.st->Path, "fresh") << "so does keypad Enter";
+    press(Qt::Key_Space);
+    EXPECT_EQ(z.st->Path, "fresh") << "and Space";
+    EXPECT_EQ(z.cur, pWelcome);
   }
   {
     SCOPED_TRACE("a card picked with the mouse");
@@ -188,8 +192,9 @@ TEST_F(keys, ReturnOnAControlThatIsNoButtonPressesTheDefaultButton) {
     QTest::mouseClick(fresh, Qt::LeftButton);
     EXPECT_EQ(focus(), fresh) << "a click focuses a card, as it does an option button";
     press(Qt::Key_Return);
-    EXPECT_FALSE(z.helpOpen);
-    EXPECT_EQ(z.cur, pGame) << "Start was pressed";
+    EXPECT_FALSE(z.helpOpen) << "Return reaches no button the player never chose";
+    EXPECT_EQ(z.st->Path, "fresh");
+    EXPECT_EQ(z.cur, pWelcome);
   }
   {
     SCOPED_TRACE("a check box");
