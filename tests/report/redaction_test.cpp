@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <fstream>
 #include <random>
 
 #include "base/process.h"
@@ -260,6 +261,37 @@ TEST(Redaction, OrdinaryBuildOutputStays) {
   }
 }
 
+// A Linux user with a name in Cyrillic, and a Steam Deck as it comes.
+const scrubber& linux() {
+  static const scrubber s = report::hostScrubber(
+      {"/home/dmitri",
+       report::userNames{"dmitri", "\u0414\u043c\u0438\u0442\u0440\u0438\u0439 \u041e\u0440\u043b\u043e\u0432"},
+       "orlov-desktop", false, false},
+      {});
+  return s;
+}
+const scrubber& deck() {
+  static const scrubber s =
+      report::hostScrubber({"/home/deck", report::userNames{"deck", ""}, "steamdeck", true, false}, {});
+  return s;
+}
+
+// Build output as a real build prints it on each host (one line of output
+// per line of the file, nothing else in it): every line passes unchanged,
+// whichever host's rules read it.
+TEST(Redaction, OrdinaryCorpusPassesUnchanged) {
+  const scrubber* hosts[] = {&windows(), &linux(), &deck(), &posix()};
+  for (const char* file : {"windows", "linux", "steamdeck", "macos"}) {
+    const std::string path = std::string(WIZARD_SOURCE_DIR "/tests/report/fixtures/ordinary-") + file + ".txt";
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    int n = 0;
+    for (std::string line; std::getline(in, line); ++n)
+      for (const scrubber* s : hosts) EXPECT_EQ(s->scrub(line), line) << file << ":" << n + 1;
+    EXPECT_GT(n, 0) << path;
+  }
+}
+
 TEST(Redaction, EveryKindOfLeakFoundSoFar) {
   const scrubber& P = posix();
   const scrubber& W = windows();
@@ -304,7 +336,7 @@ TEST(Redaction, EveryKindOfLeakFoundSoFar) {
       {"secret: private_token", P, "GET /api?private_token=glpat-Zq9", "GET /api?private_token=<token>",
        {"glpat-Zq9"}},
       {"secret: password", W, "set password=Hunter2! done", "set password=<token> done", {"Hunter2"}},
-      {"secret: a quoted token", P, "token=\"tok en 42\" read", "token=\"<token>\" read", {"tok en 42"}},
+      {"secret: a quoted token", P, "auth_token=\"tok en 42\" read", "auth_token=\"<token>\" read", {"tok en 42"}},
       {"secret: a JSON access_token", P, R"({"access_token": "ya29.a0Af", "n": 1})",
        R"({"access_token": "<token>", "n": 1})", {"ya29"}},
       {"secret: an Authorization header", P, "-H 'Authorization: Bearer ghp_R2d2C3po'",
@@ -390,7 +422,7 @@ TEST(Redaction, GeneratedLinesNeverKeepAPrivateValue) {
           fmt::format("proxy {}:{}@10.1.2.3:8080", u.login, password),
           fmt::format("mail {}", email),
           fmt::format("?u={}%40{}", local, domain),
-          fmt::format("token={}", token),
+          fmt::format("auth_token={}", token),
           fmt::format("GITHUB_TOKEN={}", token),
           fmt::format("password: {}", password),
           fmt::format("{{\"refresh_token\": \"{}\"}}", token),
