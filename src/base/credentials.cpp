@@ -254,13 +254,21 @@ constexpr auto keyChars = [] {
 }();
 bool keyChar(char c) { return keyChars[static_cast<unsigned char>(c)]; }
 
-// Whether a "key=" starts at `at` (a query's or a connection string's next
-// setting; a connection string's keys may hold a blank: "User ID=").
-bool settingAt(std::string_view s, std::size_t at) {
-  while (at < s.size() && blank(s[at])) ++at;
+// Whether a "key=" starts at `at`: a query's next setting, or after a ";"
+// a connection string's, blanks before it, its key perhaps of two words.
+bool settingAt(std::string_view s, std::size_t at, bool connection) {
+  if (connection)
+    while (at < s.size() && blank(s[at])) ++at;
   std::size_t e = at;
-  while (e < s.size() && (keyChar(s[e]) || (s[e] == ' ' && e > at))) ++e;
-  return e > at && e < s.size() && s[e] == '=';
+  while (e < s.size() && keyChar(s[e])) ++e;
+  if (e > at && e < s.size() && s[e] == '=') return true;
+  if (!connection || e == at || e >= s.size() || s[e] != ' ') return false;
+  static constexpr std::string_view twoWords[] = {"user id",         "user name",          "data source",
+                                                  "initial catalog", "integrated security", "application name",
+                                                  "connect timeout", "workstation id"};
+  std::size_t two = e + 1;
+  while (two < s.size() && keyChar(s[two])) ++two;
+  return two < s.size() && s[two] == '=' && listed(twoWords, lowerCopy(s.substr(at, two - at)));
 }
 
 // The end of a value written without quotes that starts at `at`: the next
@@ -280,7 +288,7 @@ std::size_t plainEnd(std::string_view s, std::size_t at) {
       --depth;
     }
     if ((c == ',' || c == ';' || c == '&') &&
-        (e + 1 == s.size() || blank(s[e + 1]) || lineEnd(s[e + 1]) || settingAt(s, e + 1)))
+        (e + 1 == s.size() || blank(s[e + 1]) || lineEnd(s[e + 1]) || settingAt(s, e + 1, c != '&')))
       break;
   }
   return e;
@@ -338,7 +346,8 @@ void valuesAt(std::string_view s, std::size_t at, keyNames k, bool flagArgument,
   const char c = s[at];
   auto restOfLine = [&](std::size_t from) {
     std::size_t e = from;
-    while (e < n && !lineEnd(s[e]) && s[e] != quote) ++e;
+    while (e < n && !lineEnd(s[e]) && s[e] != quote) e += (s[e] == '\\' && e + 1 < n && s[e + 1] == quote) ? 2 : 1;
+    e = std::min(e, n);
     while (e > from && blank(s[e - 1])) --e;
     return e;
   };
@@ -626,6 +635,31 @@ void userAndPassword(std::string_view text, std::size_t at, std::vector<valueRan
   if (b + colon + 1 < e) out.push_back({b + colon + 1, e, false});
 }
 
+// A netrc entry on the line `l` that starts at `line`: "machine" and a
+// host (a name with a dot, or localhost), alone or after a prefix, or
+// "default" at the line's start, then keyword and value pairs. The login
+// is an account's name, the password and the account are secrets.
+void netrcEntry(std::string_view text, std::size_t line, std::string_view l, std::vector<valueRange>& out) {
+  std::size_t at = l.find("machine ");
+  if (at != std::string_view::npos && at > 0 && keyChar(l[at - 1])) return;
+  std::size_t pairsFrom = 2;
+  if (at == std::string_view::npos) {
+    at = l.find_first_not_of(" \t");
+    if (at == std::string_view::npos || !l.substr(at).starts_with("default ")) return;
+    pairsFrom = 1;
+  }
+  const std::vector<valueRange> w = wordsFrom(text, line + at);
+  auto word = [&](std::size_t k) { return text.substr(w[k].begin, w[k].end - w[k].begin); };
+  if (pairsFrom == 2 && (w.size() < 2 || (word(1).find('.') == std::string_view::npos && word(1) != "localhost")))
+    return;
+  std::size_t k = pairsFrom;
+  while (k + 1 < w.size() && oneOf(word(k), {"login", "password", "passwd", "account", "port"})) k += 2;
+  // "default" and its pairs make the whole line; after a host, anything may follow.
+  if (k == pairsFrom || (pairsFrom == 1 && k != w.size())) return;
+  for (std::size_t p = pairsFrom; p < k; p += 2)
+    if (word(p) != "port") out.push_back({w[p + 1].begin, w[p + 1].end, word(p) == "login"});
+}
+
 // Accounts and passwords given as arguments, line by line: curl's -u,
 // steamcmd's +login, a netrc entry on one line.
 void accountValues(std::string_view text, std::vector<valueRange>& out) {
@@ -634,19 +668,7 @@ void accountValues(std::string_view text, std::vector<valueRange>& out) {
     if (end == std::string_view::npos) end = text.size();
     const std::string_view l = text.substr(line, end - line);
     auto word = [&](const valueRange& w) { return text.substr(w.begin, w.end - w.begin); };
-    std::size_t first = 0;
-    while (first < l.size() && blank(l[first])) ++first;
-    if (l.substr(first).starts_with("machine ") || l.substr(first).starts_with("default ")) {
-      // "machine h login u password p account a", or "default" and the
-      // pairs: a line of anything else after "machine" is no netrc entry.
-      const std::vector<valueRange> w = wordsFrom(text, line + first);
-      const std::size_t from = word(w[0]) == "machine" ? 2 : 1;
-      bool entry = w.size() > from && (w.size() - from) % 2 == 0;
-      for (std::size_t k = from; entry && k < w.size(); k += 2)
-        entry = oneOf(word(w[k]), {"login", "password", "passwd", "account", "port"});
-      for (std::size_t k = from; entry && k < w.size(); k += 2)
-        if (word(w[k]) != "port") out.push_back({w[k + 1].begin, w[k + 1].end, word(w[k]) == "login"});
-    }
+    netrcEntry(text, line, l, out);
     if (l.find("curl") != std::string_view::npos) {
       const std::vector<valueRange> w = wordsFrom(text, line + l.find("curl"));
       for (std::size_t k = 1; k < w.size(); ++k) {

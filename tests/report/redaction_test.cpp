@@ -554,3 +554,40 @@ TEST(Redaction, GeneratedValuesInEverySpellingNeverSurvive) {
     }
   }
 }
+
+// Secrets found by their key, in every layout tools print them in and
+// every spelling: each layout comes out as it should, and no secret or
+// account's name, in any spelling, reaches the report or the link.
+TEST(Redaction, KeyedSecretsInEveryLayoutAndSpelling) {
+  using namespace planting;
+  std::mt19937 rng(4121);
+  auto word = [&](std::size_t n) {
+    const std::string_view chars = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    std::string w;
+    for (std::size_t i = 0; i < n; ++i) w += chars[rng() % chars.size()];
+    return w;
+  };
+  const std::string_view inside[] = {"", "#", "&", ";"};
+  for (const bool win : {false, true}) {
+    const scrubber& s = win ? windows() : posix();
+    for (const layout& l : secretLayouts) {
+      for (std::string_view mark : inside) {
+        const std::string secret = "Pw" + word(6) + std::string(mark) + word(4), user = "u" + word(6);
+        const std::string text = filled(l.text, secret, user);
+        EXPECT_EQ(s.scrub(text), l.want) << l.kind << ": " << text;
+        for (spelling how : allSpellings) {
+          // A block scalar is told by its lines' indents: spelt on one line,
+          // or with its first line alone behind a prefix, it is no block.
+          const bool block = std::string_view(l.kind) == "YAML block";
+          if (block && how != spelling::plain && how != spelling::doubled) continue;
+          const std::string line = block ? spell(text, how) : "==> " + printed(spell(text, how), how) + " ok";
+          Lines secrets = {secret, user};
+          if (how != spelling::plain) secrets.insert(secrets.end(), {spell(secret, how), spell(user, how)});
+          expectNoneOf(s.scrub(line), secrets, std::string(l.kind) + ": " + line);
+          expectNoneOf(reportAndLink(s, {"$ qln package", line, "error: it failed"}, "qln package"), secrets,
+                       std::string(l.kind) + " in the report: " + line);
+        }
+      }
+    }
+  }
+}
