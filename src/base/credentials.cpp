@@ -233,6 +233,19 @@ bool tellsNothing(std::string_view v) {
   return v.find_first_not_of('*') == std::string_view::npos;
 }
 
+// A reference to a value kept elsewhere, not the value: "${{ secrets.X }}",
+// "${TOKEN}", "$TOKEN", "%TOKEN%", "$env:Token" (a "$" or "%" name in
+// capitals, so that a password that starts with "$" is not taken for one).
+bool reference(std::string_view v) {
+  auto name = [](std::string_view n) {
+    return !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return upper(c) || digit(c) || c == '_'; });
+  };
+  if (v.starts_with("${")) return true;
+  if (v.starts_with("$env:")) return v.size() > 5;
+  if (v.starts_with('$')) return name(v.substr(1));
+  return v.size() > 2 && v.starts_with('%') && v.ends_with('%') && name(v.substr(1, v.size() - 2));
+}
+
 // A small number: a count, not a secret ("token_count" aside, "session_id=3").
 bool smallNumber(std::string_view v) {
   return !v.empty() && v.size() <= 5 && std::all_of(v.begin(), v.end(), digit);
@@ -442,7 +455,7 @@ void valuesAt(std::string_view s, std::size_t at, keyNames k, bool flagArgument,
 void keep(std::string_view s, keyNames k, std::vector<valueRange>& found, std::vector<valueRange>& out) {
   for (const valueRange& v : found) {
     std::string_view value = s.substr(v.begin, v.end - v.begin);
-    if (v.end <= v.begin || tellsNothing(value)) continue;
+    if (v.end <= v.begin || tellsNothing(value) || reference(value)) continue;
     if ((k == keyNames::byShape && !secretShaped(value)) || (k == keyNames::qualified && smallNumber(value)) ||
         (k == keyNames::folder && absolutePath(value)))
       continue;

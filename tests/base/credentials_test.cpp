@@ -107,6 +107,11 @@ TEST(SecretValues, WordsThatHideAnyValue) {
       {"secret: s client_secret=cs", "secret: *** client_secret=***"},
       {"PWD=hunter2 Pwd=x", "PWD=*** Pwd=***"},
       {"PWD=/opt/build/glidex OLDPWD=C:\\build", "PWD=/opt/build/glidex OLDPWD=C:\\build"},
+      // A reference to a secret kept elsewhere is no secret; a password may start with "$".
+      {"api-key: ${{ secrets.STEAM_API_KEY }} --password $DB_PASSWORD",
+       "api-key: ${{ secrets.STEAM_API_KEY }} --password $DB_PASSWORD"},
+      {"password=%DB_PASSWORD% Password=$env:DB_PASSWORD", "password=%DB_PASSWORD% Password=$env:DB_PASSWORD"},
+      {"password=$uper5ecret", "password=***"},
   });
 }
 
