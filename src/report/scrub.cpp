@@ -45,7 +45,10 @@ struct patterns {
   // telling; a MAC address, six bytes with one separator, where a longer
   // run of bytes (an archive's first bytes, a fingerprint) names no one.
   lazyPattern ids{
-      R"((^|[^0-9A-Fa-f])([0-9A-Fa-f]{32,}|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})(?:[^0-9A-Fa-f]|$)|(^|[^0-9A-Fa-f:-])((?:[0-9A-Fa-f]{2}:){5}[0-9A-Fa-f]{2}|(?:[0-9A-Fa-f]{2}-){5}[0-9A-Fa-f]{2})(?:[^0-9A-Fa-f:-]|$))"};
+      R"((^|[^0-9A-Fa-f])([0-9A-Fa-f]{32,}|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}))"
+      R"((?:[^0-9A-Fa-f]|$))"
+      R"(|(^|[^0-9A-Fa-f:-])((?:[0-9A-Fa-f]{2}:){5}[0-9A-Fa-f]{2}|(?:[0-9A-Fa-f]{2}-){5}[0-9A-Fa-f]{2}))"
+      R"((?:[^0-9A-Fa-f:-]|[:-](?:[^0-9A-Fa-f]|$)|$))"};
   lazyPattern drive{R"(^([A-Za-z]):[\\/](.*)$)"};
   // Where a user's folder starts: a users root behind any separator, so
   // behind a drive, "/", a UNC host or share, "\\?\", a WSL share, file://,

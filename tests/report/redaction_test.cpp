@@ -207,6 +207,9 @@ TEST(Redaction, SecretsByShape) {
       {"a Windows account id", P, "SID S-1-5-21-3623811015-3361044348-30300820-1013 owns it", "SID <hash> owns it",
        {"3623811015"}},
       {"a MAC address", P, "ether 3c:22:fb:9a:0e:41 txqueuelen 1000", "ether <hash> txqueuelen 1000", {"3c:22:fb"}},
+      {"a MAC address before a colon", P, "eth0 3c:22:fb:9a:0e:41: link up", "eth0 <hash>: link up", {"3c:22:fb"}},
+      {"a MAC address, Windows", P, "   Physical Address. . . . . . . . . : 3C-22-FB-9A-0E-41",
+       "   Physical Address. . . . . . . . . : <hash>", {"3C-22-FB"}},
   });
 }
 
