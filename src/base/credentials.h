@@ -38,7 +38,8 @@ enum class everydayWords { byShape, secret };
 /// signature, sig, sid, session) names one only as the key's last part with
 /// a qualifier ("api_key", "AWS_SECRET_ACCESS_KEY", "_authToken", any for a
 /// token: "GITHUB_TOKEN"), or alone when the value looks made by a machine
-/// (16 or more letters and digits mixed); "public" makes none
+/// (a run of 16 or more letters and digits that does not read as words:
+/// "key=cc7b13ffcd2ddd51", not "key=ToggleFullscreen"); "public" makes none
 /// ("PublicKeyToken"), and "key_bindings", "credential.helper" and
 /// "tokens" name none. The shell's PWD is a folder, not a password.
 ///
@@ -50,7 +51,8 @@ enum class everydayWords { byShape, secret };
 /// that takes in "#", "&" and ";" up to the next setting's "key=". An
 /// authorization header's value is all after its scheme's word ("Bearer",
 /// "AWS4-HMAC-SHA256"), a cookie header's the rest of the line. Values that
-/// tell nothing (true, off, none, 0, 1, …) are not taken.
+/// tell nothing (true, off, none, 0, 1, …) and references to a value kept
+/// elsewhere ("${{ secrets.X }}", "$TOKEN", "%TOKEN%") are not taken.
 ///
 /// Also found: the value field beside a name field that names a secret
 /// ({"name": "DB_PASSWORD", "value": "…"}, in YAML too), a connection
