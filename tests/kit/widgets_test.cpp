@@ -913,9 +913,11 @@ TEST_F(Kit, AFlatToolButtonUnderThePointerInAScrollAreaKeepsThePageShowingThroug
     EXPECT_LT(far, counted / 10) << "hovered, the header is a bar of its own colour";
     // Reached by Tab, it shows its focus.
     head->setAttribute(Qt::WA_UnderMouse, false);
-    const QImage plain = window.grab(QRect(head->mapTo(&window, QPoint()), head->size())).toImage();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    head->clearFocus();  // as the first stop it may have had the window's first focus
+    QCoreApplication::processEvents();
+    const QImage plain = window.grab(QRect(head->mapTo(&window, QPoint()), head->size())).toImage();
     head->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     const QImage focused = window.grab(QRect(head->mapTo(&window, QPoint()), head->size())).toImage();
