@@ -6,12 +6,14 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "kit/access.h"
 #include "kit/keys.h"
 #include "kit/panel.h"
 
 namespace kit {
 
 tapCard::tapCard(QWidget* parent) : QWidget(parent) {
+  installAccessible();
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);

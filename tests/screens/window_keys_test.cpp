@@ -1,9 +1,10 @@
 // The window from the keyboard alone: each page shown puts the focus on its
 // first control, Return presses the focused button or else the default
-// one, once per press, Tab follows each page's reading order, the buttons
-// every row repeats say which row they belong to, a dialog or help closed
-// gives the focus back to the control that opened it, and a double-click
-// never presses the button it relabelled.
+// one, once per press, Tab follows each page's reading order, every stop is
+// in sight and says what it is to a reader, Shift+Tab retraces Tab, the
+// buttons every row repeats say which row they belong to, a dialog or help
+// closed gives the focus back to the control that opened it, and a
+// double-click never presses the button it relabelled.
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include "base/files.h"
 #include "kit/choice.h"
 #include "kit/tip.h"
+#include "screens/help.h"
 #include "screens/parts.h"
 #include "fake_steps.h"
 #include "window_fixture.h"
@@ -52,8 +54,8 @@ class keys : public wtest::window {
   /// The controller with its window shown and active, as the player meets
   /// it; getting ready answers at once that every platform but macOS can
   /// be built.
-  Wizard& shown() {
-    Wizard& z = make();
+  Wizard& shown(Options o = wtest::options()) {
+    Wizard& z = make(std::move(o));
     z.root = home / "build";
     z.out = home / "out";
     z.getReady = [](const fs::path&, std::function<void(const std::string&)>,
@@ -101,19 +103,52 @@ class keys : public wtest::window {
 
   /// The stops Tab meets on the page in front, from the header's "Get
   /// help", the stop before every page, until Tab leaves the page.
-  std::vector<QWidget*> pageStops() {
-    QWidget* page = w->body->currentWidget();
-    w->help->setFocus(Qt::TabFocusReason);
+  std::vector<QWidget*> pageStops() { return stopsIn(w->body->currentWidget(), w->help); }
+
+  /// The stops Tab meets within `area`, from `from` on: from the first
+  /// within it until Tab leaves it. Each is in sight when Tab reaches it.
+  std::vector<QWidget*> stopsIn(QWidget* area, QWidget* from) {
+    from->setFocus(Qt::TabFocusReason);
     std::vector<QWidget*> out;
     for (int i = 0; i < 80; ++i) {
       press(Qt::Key_Tab);
       QWidget* f = focus();
-      if (!f || !page->isAncestorOf(f) || (!out.empty() && f == out.front())) break;
+      const bool in = f && area->isAncestorOf(f);
+      if ((!in && !out.empty()) || (!out.empty() && f == out.front())) break;
+      if (!in) continue;
       out.push_back(f);
+      // Reached by Tab, it is where the eye can find it (scrolled to).
+      EXPECT_TRUE(f->isVisible() && !f->visibleRegion().isEmpty()) << "an unseen stop: " << nameOf(f);
     }
     return out;
   }
+
+  /// Every stop in `stops` is no scroll area (which shows no focus), and
+  /// has a role and a name a reader says; Shift+Tab from the last meets
+  /// them in the reverse order, and leaves the first.
+  void expectStopsSpeakBothWays(const std::vector<QWidget*>& stops) {
+    ASSERT_FALSE(stops.empty());
+    for (QWidget* s : stops) {
+      SCOPED_TRACE(nameOf(s));
+      EXPECT_FALSE(qobject_cast<QScrollArea*>(s)) << "a scroll area, which shows no focus";
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(s);
+      ASSERT_NE(a, nullptr);
+      EXPECT_NE(a->role(), QAccessible::Client) << "a bare container to a reader";
+      EXPECT_NE(a->role(), QAccessible::NoRole);
+      EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty()) << "no name";
+    }
+    stops.back()->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> back{stops.back()};
+    for (size_t i = 1; i < stops.size(); ++i) {
+      press(Qt::Key_Backtab);
+      back.push_back(focus());
+    }
+    EXPECT_EQ(std::vector<QWidget*>(back.rbegin(), back.rend()), stops) << "Shift+Tab goes another way";
+    press(Qt::Key_Backtab);
+    EXPECT_NE(focus(), stops.front()) << "Shift+Tab is held on " << nameOf(stops.front());
+  }
 };
+
 
 // ---- Return presses the focused push button --------------------------------------------
 
@@ -431,6 +466,114 @@ TEST_F(keys, WelcomesTipsOpenFromTheKeyboard) {
   press(Qt::Key_Tab);
   EXPECT_FALSE(z.tips->shown()) << "moving on closes the tip the keyboard opened";
   EXPECT_TRUE(qobject_cast<kit::tipItem*>(focus())) << nameOf(focus());
+}
+
+// ---- every stop says what it is ----------------------------------------------------------
+
+// A game with one option of each kind, a hint link among them.
+gamecfg::Config withOptions() {
+  auto c = gamecfg::Parse(R"({
+    "schema": 1,
+    "game": {"name": "Velocitune", "slug": "velocitune", "app": "Velocitune"},
+    "release": {"repo": "https://github.com/example/velocitune", "tag": "v1.4.0", "commit": "abc"},
+    "targets": ["windows", "steamos", "macos"],
+    "options": [
+      {"key": "scale", "label": "Render scale", "kind": "range", "min": 1, "max": 4, "default": 1,
+       "config": "render.scale", "toml": {"1": "1", "2": "2", "3": "3", "4": "4"}},
+      {"key": "hud", "label": "Sharper HUD", "kind": "bool", "default": false, "flag": "--hud-pack",
+       "hint_link": {"text": "Get the font", "url": "https://example.org/font"}},
+      {"key": "look", "label": "Look", "kind": "choice", "values": ["off", "soft", "sharp"], "default": "off",
+       "flag": "--look"},
+      {"key": "filter", "label": "Filter", "kind": "choice", "values": ["none", "linear", "cubic", "lanczos"],
+       "default": "linear", "flag": "--filter"}]})");
+  EXPECT_TRUE(c) << c.error().message();
+  return c ? *c : gamecfg::Config{};
+}
+
+QString said(QWidget* w, QAccessible::Text t = QAccessible::Name) { return accText(w, t); }
+
+TEST_F(keys, EveryStopOnThePagesIsShownNamedAndMirroredByShiftTab) {
+  Options o = wtest::options();
+  o.Cfg = withOptions();
+  Wizard& z = shown(o);
+  {
+    SCOPED_TRACE("Welcome");
+    std::vector<QWidget*> stops = pageStops();
+    expectStopsSpeakBothWays(stops);
+    ASSERT_GE(stops.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(QAccessible::queryAccessibleInterface(stops[i])->role(), QAccessible::Button) << nameOf(stops[i]);
+  }
+  z.welcome.setPath("fresh");
+  z.doctor = allReady();
+  z.doctor->Resources = runner::Resources{.Cores = 4, .Jobs = 8};
+  z.env = ready::Env{};
+  {
+    SCOPED_TRACE("Your game");
+    z.show(pGame);
+    expectStopsSpeakBothWays(pageStops());
+    EXPECT_EQ(said(z.game.dumpEntry), "Or type its path:");
+  }
+  {
+    SCOPED_TRACE("Options");
+    z.show(pOptions);
+    std::vector<QWidget*> stops = pageStops();
+    expectStopsSpeakBothWays(stops);
+    EXPECT_EQ(said(find<QWidget>("option-scale")), "Render scale");
+    EXPECT_EQ(said(find<QWidget>("option-filter")), "Filter");
+    EXPECT_LT(indexOf(stops, find<QWidget>("hintLink")), stops.size()) << "the hint's link is a stop";
+  }
+  {
+    SCOPED_TRACE("Review, with Advanced open");
+    z.show(pReview);
+    QCoreApplication::processEvents();
+    z.review.summaryBox->findChild<QWidget*>("advanced")->findChild<QToolButton*>()->click();
+    expectStopsSpeakBothWays(pageStops());
+    auto* jobs = find<QWidget>("jobs");
+    EXPECT_EQ(said(jobs), "Build jobs");
+    EXPECT_EQ(said(jobs, QAccessible::Value), "Automatic (8 at a time)");
+  }
+  {
+    SCOPED_TRACE("Help");
+    z.helpV.showHelp();
+    QCoreApplication::processEvents();
+    std::vector<QWidget*> stops = stopsIn(z.helpView, z.helpNav->findChild<QPushButton*>());
+    expectStopsSpeakBothWays(stops);
+    std::vector<screens::linkCard*> cards;
+    for (QWidget* s : stops)
+      if (auto* c = qobject_cast<screens::linkCard*>(s)) cards.push_back(c);
+    ASSERT_FALSE(cards.empty());
+    for (screens::linkCard* c : cards) {
+      EXPECT_EQ(QAccessible::queryAccessibleInterface(c)->role(), QAccessible::Button);
+      EXPECT_EQ(said(c), c->title);
+      EXPECT_EQ(said(c, QAccessible::Description), c->sub);
+    }
+  }
+}
+
+// The Done page after a failed build: its stops speak too, and the failed
+// part's log, open by itself, is named as its button reads, with its row.
+TEST_F(keys, TheDonePagesStopsAndPartLogAreNamed) {
+  auto steps = std::make_shared<wtest::fakeSteps>();
+  Wizard& z = shown();
+  steps->readyToBuild(z, home / "velocitune.iso", {"windows"});
+  z.show(pBuild);
+  ASSERT_TRUE(steps->waitStarted(1));
+  for (const char* l : {"plan: setup, build", "== [1/2] setup ==", "== [2/2] build ==", "cc -c hud.c"})
+    steps->feed(0, l);
+  steps->end(0, std::unexpected(base::Error("exit status 1")));
+  ASSERT_TRUE(wtest::waitFor([&] { return !z.building; }));
+  ASSERT_EQ(z.cur, pDone);
+  QCoreApplication::processEvents();
+  expectStopsSpeakBothWays(pageStops());
+  std::vector<partRow*> open;
+  for (auto& r : z.done.doneParts->rows)
+    if (r->isOpen()) open.push_back(r.get());
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(said(open[0]->scroll), "Log");
+  EXPECT_EQ(said(open[0]->scroll, QAccessible::Description), partName("build"));
+  EXPECT_EQ(said(open[0]->scroll, QAccessible::Description), said(open[0]->toggle, QAccessible::Description));
+  steps->endAll();
 }
 
 // ---- repeated buttons say their row --------------------------------------------------------
