@@ -1,6 +1,7 @@
 // What the kit's own widgets tell assistive technology: the text they
 // paint, and for the choice cards and segments their role and checked state,
-// as Qt's own labels, check boxes and radio buttons tell it.
+// as Qt's own labels, check boxes and radio buttons tell it; and scroll
+// areas that never point a reader past their last child.
 #pragma once
 
 #include <QAccessible>
@@ -9,8 +10,9 @@ class QObject;
 
 namespace kit {
 
-/// Hands Qt the accessible interfaces of the kit's widgets, once. Every kit
-/// widget that needs one calls it when it is made, before Qt can ask.
+/// Hands Qt the accessible interfaces of the kit's widgets and of Qt's own
+/// scroll areas, once. Every kit widget that needs one calls it when it is
+/// made, before Qt can ask, and the window before it makes any widget.
 ///   kit::installAccessible();
 void installAccessible();
 
