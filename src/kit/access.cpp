@@ -1,8 +1,10 @@
 // The accessible interfaces of the kit's widgets.
 #include "kit/access.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -199,6 +201,51 @@ private:
   QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// A scroll area as Qt's own interface tells it: its viewport, the scroll
+// bars that show and the corner widget. A reader counts an object's
+// children and asks for them one by one in separate calls; a scroll bar that
+// hides in between (the page is left, the content shrinks) leaves one child
+// fewer, and a child asked past the end is none here, where Qt's own
+// interface reads past the end of its list and hands on what it finds there.
+class scrollAccessible : public QAccessibleWidget {
+public:
+  explicit scrollAccessible(QAbstractScrollArea* a) : QAccessibleWidget(a, QAccessible::Client) {}
+
+  bool isValid() const override { return QAccessibleWidget::isValid() && area()->viewport(); }
+
+  int childCount() const override { return int(children().size()); }
+
+  QAccessibleInterface* child(int i) const override {
+    const QWidgetList c = children();
+    return i >= 0 && i < c.size() ? QAccessible::queryAccessibleInterface(c.at(i)) : nullptr;
+  }
+
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    if (!c || !c->object()) return -1;
+    return int(children().indexOf(qobject_cast<QWidget*>(c->object())));
+  }
+
+  QAccessibleInterface* childAt(int x, int y) const override {
+    if (!area()->isVisible()) return nullptr;
+    for (QWidget* c : children())
+      if (QRect(c->mapToGlobal(QPoint(0, 0)), c->size()).contains(x, y))
+        return QAccessible::queryAccessibleInterface(c);
+    return nullptr;
+  }
+
+private:
+  QAbstractScrollArea* area() const { return static_cast<QAbstractScrollArea*>(widget()); }
+
+  QWidgetList children() const {
+    QWidgetList c;
+    if (QWidget* v = area()->viewport()) c << v;
+    for (QScrollBar* b : {area()->horizontalScrollBar(), area()->verticalScrollBar()})
+      if (b && b->isVisible()) c << b->parentWidget();
+    if (QWidget* corner = area()->cornerWidget(); corner && corner->isVisible()) c << corner;
+    return c;
+  }
+};
+
 QAccessibleInterface* kitInterface(const QString& key, QObject* o) {
   if (key == QLatin1String("kit::choiceCard")) return new choiceAccessible(static_cast<choiceCard*>(o));
   if (key == QLatin1String("kit::tapCard")) {
@@ -216,6 +263,9 @@ QAccessibleInterface* kitInterface(const QString& key, QObject* o) {
   if (key == QLatin1String("kit::selectBox")) return new selectAccessible(static_cast<selectBox*>(o));
   if (key == QLatin1String("kit::segmentButton")) return new segmentAccessible(static_cast<segmentButton*>(o));
   if (key == QLatin1String("kit::pathLabel")) return new pathAccessible(static_cast<pathLabel*>(o));
+  // Qt's own scroll areas too: the kind Qt gives its unchecked interface.
+  if (key == QLatin1String("QScrollArea") || key == QLatin1String("QAbstractScrollArea"))
+    if (auto* a = qobject_cast<QAbstractScrollArea*>(o)) return new scrollAccessible(a);
   return nullptr;
 }
 

@@ -1,8 +1,8 @@
 // What the kit's own widgets tell assistive technology: the text they
 // paint, and for the choice cards and segments their role and checked state,
 // as Qt's own labels, check boxes and radio buttons tell it; the tips and
-// cards a tap presses are buttons, a link is a link, and a select is named
-// by its label.
+// cards a tap presses are buttons, a link is a link, a select is named by
+// its label; and scroll areas never point a reader past their last child.
 #pragma once
 
 #include <QAccessible>
@@ -11,8 +11,9 @@ class QObject;
 
 namespace kit {
 
-/// Hands Qt the accessible interfaces of the kit's widgets, once. Every kit
-/// widget that needs one calls it when it is made, before Qt can ask.
+/// Hands Qt the accessible interfaces of the kit's widgets and of Qt's own
+/// scroll areas, once. Every kit widget that needs one calls it when it is
+/// made, before Qt can ask, and the window before it makes any widget.
 ///   kit::installAccessible();
 void installAccessible();
 

@@ -21,6 +21,7 @@
 #include "screens/frame.h"
 #include "base/files.h"
 #include "screens/dialogs.h"
+#include "kit/access.h"
 #include "kit/keys.h"
 #include "kit/logpane.h"
 #include "kit/palette.h"
@@ -121,6 +122,10 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.opt = std::move(o);
   z.app = app;
   if (app) installTheme(*app);
+  // Before any widget is made: Qt keeps the first interface it makes for a
+  // widget, and its own scroll areas' would send a screen reader past the
+  // end of their children.
+  installAccessible();
 
   z.setDir = hostinfo::SettingsDir(z.opt.Cfg.game.slug);
   z.log = std::make_shared<base::appLog>(z.setDir);

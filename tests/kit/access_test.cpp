@@ -17,6 +17,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -348,4 +350,32 @@ TEST_F(Access, ALogPanesViewIsNamedAndHoldsItsLines) {
   ASSERT_TRUE(i);
   EXPECT_EQ(i->text(QAccessible::Name), "Log");
   EXPECT_EQ(i->text(QAccessible::Value), "== [2/2] build ==\ncc -c hud.c");
+}
+
+// A reader counts a scroll area's children (its viewport and the scroll bar
+// that shows) and then asks for them one by one; when the scroll bar goes in
+// between, as it does when the page is left, the child past the end is none,
+// not whatever lies past the end of the area's list.
+TEST_F(Access, AScrollAreaHasNoChildPastItsEnd) {
+  installAccessible();
+  QWidget page;
+  auto* col = new QVBoxLayout(&page);
+  auto* scroll = new QScrollArea;
+  auto* tall = new QWidget;
+  tall->setMinimumHeight(2000);
+  scroll->setWidget(tall);
+  col->addWidget(scroll);
+  page.resize(300, 200);
+  page.show();
+  QApplication::processEvents();
+  QAccessibleInterface* a = of(scroll);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->role(), QAccessible::Client);
+  ASSERT_EQ(a->childCount(), 2) << "the viewport and the vertical scroll bar";
+  EXPECT_EQ(a->child(1), of(scroll->verticalScrollBar()->parentWidget()));
+
+  page.hide();
+  EXPECT_EQ(a->childCount(), 1);
+  EXPECT_EQ(a->child(0), of(scroll->viewport()));
+  EXPECT_EQ(a->child(1), nullptr);
 }

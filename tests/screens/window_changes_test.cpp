@@ -10,13 +10,10 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
-#include <stdlib.h>
-
 #include <atomic>
 #include <thread>
 
 #include "base/files.h"
-#include "base/process.h"
 #include "base/text.h"
 #include "kit/choice.h"
 #include "kit/palette.h"
@@ -24,6 +21,7 @@
 #include "kit/quiet.h"
 #include "report/build.h"
 #include "report/failure.h"
+#include "standin.h"
 #include "window_fixture.h"
 
 using namespace kit;  // the window is built from the kit's widgets
@@ -509,48 +507,13 @@ TEST_F(updateDone, ARefusedUpdateOffersAFreshBuild) {
 
 // ---- the whole road, through the build command line's stand-in -------------------------
 
-// Sets environment variables for one test and puts the old values back.
-class envScope {
- public:
-  void set(const std::string& name, const std::string& value) {
-    const char* old = ::getenv(name.c_str());
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~envScope() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        ::unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-
 class road : public window {
  protected:
   // The wizard on a developer checkout of the stand-in command line (the
   // --game road), answering from the "update" scenario; only the release
   // lookup and the file dialog are replaced.
   Wizard& makeRoad() {
-    checkout = home / "checkout";
-    fs::copy(fs::path(WIZARD_FIXTURES) / "qln", checkout, fs::copy_options::recursive);
-    const fs::path bin = home / "bin";
-    fs::create_directories(bin);
-    fs::create_symlink(fs::path(WIZARD_FIXTURES) / "uv", bin / "uv");
-    // The system's Python itself, not a wrapper that needs more of the path.
-    auto python = fs::exists("/usr/bin/python3") ? base::Result<fs::path>(fs::path("/usr/bin/python3"))
-                                                  : base::lookPath("python3");
-    EXPECT_TRUE(python);
-    if (python) fs::create_symlink(*python, bin / "python3");
-    if (auto git = base::lookPath("git")) fs::create_symlink(*git, bin / "git");
-    env.set("PATH", bin.string());
-    env.set("QLN_SCENARIO", "update");
-    env.set("QLN_ARGS_LOG", (home / "args.log").string());
+    checkout = wtest::useStandIn(home, env, "update");
 
     auto cfg = gamecfg::Parse(wtest::readText(checkout / "scenarios" / "update" / "config.json"));
     EXPECT_TRUE(cfg) << cfg.error().message();
@@ -604,7 +567,7 @@ class road : public window {
     return "";
   }
 
-  envScope env;
+  wtest::envScope env;
   fs::path checkout;
   std::string picked;
 };

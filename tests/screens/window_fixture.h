@@ -6,6 +6,7 @@
 #include "../fixtures/qtapp.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -262,5 +264,68 @@ inline std::vector<const QWidget*> turning(const QWidget* in) {
     if (s->isVisible()) r.push_back(s);
   return r;
 }
+
+/// Reads a window's whole accessible tree as a screen reader does, after
+/// every change a test makes: from the window down, each object's role,
+/// name, description, state, extent and children. Like a reader it keeps
+/// the objects of its last reading by their ids, with the number of children
+/// each had, and first asks those again for their children by that number:
+/// a reader counts an object's children and asks for them one by one in
+/// separate calls, while the window goes on changing in between.
+///   wtest::screenReader reader;
+///   reader.read(z.win);  // after each click
+struct screenReader {
+  std::map<QAccessible::Id, int> seen;  ///< the last reading: id, its number of children
+  int objects = 0;                      ///< how many the last reading met
+
+  void read(QWidget* window) {
+    for (const auto& [id, count] : seen) {
+      QAccessibleInterface* o = QAccessible::accessibleInterface(id);
+      if (!o || !o->isValid()) continue;  // gone since: a reader meets that too
+      const int now = o->childCount();
+      for (int i = 0; i < count; ++i) {
+        QAccessibleInterface* c = o->child(i);
+        if (i >= now)
+          EXPECT_EQ(c, nullptr) << "child " << i << " of " << describe(o) << ", which has " << now << " now";
+        else if (c)
+          look(c);
+      }
+    }
+    seen.clear();
+    objects = 0;
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(top, nullptr);
+    walk(top, 0);
+  }
+
+ private:
+  static std::string describe(QAccessibleInterface* o) {
+    const QObject* obj = o->object();
+    if (!obj) return "an object without a QObject";
+    return std::string(obj->metaObject()->className()) + " " + obj->objectName().toStdString() + " \"" +
+           o->text(QAccessible::Name).toStdString() + "\"";
+  }
+  static void look(QAccessibleInterface* o) {
+    (void)o->role();
+    (void)o->text(QAccessible::Name);
+    (void)o->text(QAccessible::Description);
+    (void)o->state();
+    (void)o->rect();
+  }
+  void walk(QAccessibleInterface* o, int depth) {
+    if (depth > 80 || !o->isValid()) return;
+    ++objects;
+    look(o);
+    const QAccessible::Id id = QAccessible::uniqueId(o);
+    EXPECT_EQ(QAccessible::accessibleInterface(id), o) << describe(o) << " is not found by its id";
+    const int n = o->childCount();
+    seen[id] = n;
+    for (int i = 0; i < n; ++i) {
+      QAccessibleInterface* c = o->child(i);
+      EXPECT_NE(c, nullptr) << "child " << i << " of " << n << " of " << describe(o);
+      if (c) walk(c, depth + 1);
+    }
+  }
+};
 
 }  // namespace wtest

@@ -1,0 +1,67 @@
+// The build command line's stand-in for window tests that walk a road for
+// real: a developer checkout of the fake command line, the tools it runs
+// with, and the scenario it answers from.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "base/process.h"
+
+namespace wtest {
+
+/// Sets environment variables for one test and puts the old values back.
+class envScope {
+ public:
+  void set(const std::string& name, const std::string& value) {
+    const char* old = ::getenv(name.c_str());
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~envScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+/// Puts the stand-in under `home` and points the program at it through
+/// `env`: returns a developer checkout of the fake command line (the --game
+/// road); the fake uv, the system's Python and git are all PATH holds; the
+/// answers come from `scenario` (a name under the stand-in's scenarios, or
+/// a folder); every call's words are logged to home/args.log.
+inline std::filesystem::path useStandIn(const std::filesystem::path& home, envScope& env,
+                                        const std::string& scenario) {
+  namespace fs = std::filesystem;
+  const fs::path checkout = home / "checkout";
+  fs::copy(fs::path(WIZARD_FIXTURES) / "qln", checkout, fs::copy_options::recursive);
+  const fs::path bin = home / "bin";
+  fs::create_directories(bin);
+  fs::create_symlink(fs::path(WIZARD_FIXTURES) / "uv", bin / "uv");
+  // The system's Python itself, not a wrapper that needs more of the path.
+  auto python = fs::exists("/usr/bin/python3") ? base::Result<fs::path>(fs::path("/usr/bin/python3"))
+                                                : base::lookPath("python3");
+  EXPECT_TRUE(python);
+  if (python) fs::create_symlink(*python, bin / "python3");
+  if (auto git = base::lookPath("git")) fs::create_symlink(*git, bin / "git");
+  env.set("PATH", bin.string());
+  env.set("QLN_SCENARIO", scenario);
+  env.set("QLN_ARGS_LOG", (home / "args.log").string());
+  return checkout;
+}
+
+}  // namespace wtest
