@@ -4,6 +4,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -312,25 +313,99 @@ void groupValues(const RE2& re, std::string_view s, int g, kind k, std::vector<f
 }
 
 // A registry's or a proxy's "auth" value, base64 of "name:password", stands
-// as a word of its own.
-bool base64Char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-         c == '=';
-}
-bool wordChar(char c) { return base64Char(c) || c == '_' || c == '-' || c == '.' || c == '%' || c == '\\'; }
+// as a word of its own. The classes of bytes, in a table: the whole text
+// passes through here.
+enum : unsigned char { base64Byte = 1, wordByte = 2 };
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const bool b64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                     c == '/' || c == '=';
+    const bool word = b64 || c == '_' || c == '-' || c == '.' || c == '%' || c == '\\';
+    t[static_cast<std::size_t>(c)] = static_cast<unsigned char>((b64 ? base64Byte : 0) | (word ? wordByte : 0));
+  }
+  return t;
+}();
+bool is(char c, unsigned char cls) { return (byteClasses[static_cast<unsigned char>(c)] & cls) != 0; }
 
 void basicAuthValues(std::string_view s, std::vector<found>& out) {
   std::size_t i = 0;
   while (i < s.size()) {
-    if (!base64Char(s[i]) || (i > 0 && wordChar(s[i - 1]))) {
+    if (!is(s[i], base64Byte) || (i > 0 && is(s[i - 1], wordByte))) {
       ++i;
       continue;
     }
     std::size_t e = i;
-    while (e < s.size() && base64Char(s[e])) ++e;
-    if (e - i >= 8 && (e - i) % 4 == 0 && (e == s.size() || !wordChar(s[e])) && basicAuthValue(s.substr(i, e - i)))
+    while (e < s.size() && is(s[e], base64Byte)) ++e;
+    if (e - i >= 8 && (e - i) % 4 == 0 && (e == s.size() || !is(s[e], wordByte)) && basicAuthValue(s.substr(i, e - i)))
       out.push_back({i, e, token});
     i = e;
+  }
+}
+
+// A line of a text: bytes [begin, end), without its "\n".
+struct lineSpan {
+  std::size_t begin, end;
+};
+
+lineSpan lineAround(std::string_view s, std::size_t at) {
+  std::size_t b = s.rfind('\n', at), e = s.find('\n', at);
+  return {b == std::string_view::npos ? 0 : b + 1, e == std::string_view::npos ? s.size() : e};
+}
+
+// The lines of `s` that hold one of `needles`, each once, in order. Most
+// rules find values only on a line that holds some byte or word ("@" for
+// an address), which few lines of a build's output hold: the rule then
+// reads those lines alone.
+std::vector<lineSpan> linesWith(std::string_view s, std::initializer_list<std::string_view> needles) {
+  std::vector<lineSpan> out;
+  for (std::string_view n : needles) {
+    for (std::size_t at = s.find(n); at != std::string_view::npos;) {
+      out.push_back(lineAround(s, at));
+      at = out.back().end < s.size() ? s.find(n, out.back().end + 1) : std::string_view::npos;
+    }
+  }
+  if (needles.size() > 1) {
+    std::sort(out.begin(), out.end(), [](const lineSpan& a, const lineSpan& b) { return a.begin < b.begin; });
+    out.erase(std::unique(out.begin(), out.end(), [](const lineSpan& a, const lineSpan& b) { return a.begin == b.begin; }),
+              out.end());
+  }
+  return out;
+}
+
+// Whether `s` holds `lower` at `at`, ASCII letters in either case.
+bool foldedAt(std::string_view s, std::size_t at, std::string_view lower) {
+  if (at > s.size() || s.size() - at < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[at + i])) != lower[i]) return false;
+  return true;
+}
+
+// The lines that may hold a user's folder: a separator with a users root
+// after it.
+std::vector<lineSpan> userFolderLines(std::string_view s) {
+  std::vector<lineSpan> out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '/' && s[i] != '\\') continue;
+    if (foldedAt(s, i + 1, "home") || foldedAt(s, i + 1, "users") || foldedAt(s, i + 1, "documents and settings")) {
+      out.push_back(lineAround(s, i));
+      i = out.back().end;
+    }
+  }
+  return out;
+}
+
+// Calls `find` with each of the lines and moves the values it found to
+// where the line stands in `s`.
+template <class F>
+void onLines(std::string_view s, const std::vector<lineSpan>& lines, std::vector<found>& out, F&& find) {
+  for (const lineSpan& l : lines) {
+    const std::size_t before = out.size();
+    find(s.substr(l.begin, l.end - l.begin));
+    for (std::size_t i = before; i < out.size(); ++i) {
+      out[i].begin += l.begin;
+      out[i].end += l.begin;
+    }
   }
 }
 
@@ -421,8 +496,8 @@ class markedText {
 
 namespace {
 
-// Every other user's folder name.
-void userFolders(std::string_view s, std::vector<found>& out) {
+// Every other user's folder name, on a line.
+void userFoldersOn(std::string_view s, std::vector<found>& out) {
   eachMatch(re().usersRoot(), s, 1, [&](const re2::StringPiece* m) {
     std::size_t root = offsetIn(s, m[0]);
     std::size_t from = root + m[0].size();
@@ -430,6 +505,10 @@ void userFolders(std::string_view s, std::vector<found>& out) {
     if (end > from) out.push_back({from, end, user});
     return std::max(end, from);
   });
+}
+
+void userFolders(std::string_view s, std::vector<found>& out) {
+  onLines(s, userFolderLines(s), out, [&](std::string_view line) { userFoldersOn(line, out); });
 }
 
 void secretSettings(std::string_view s, std::vector<found>& out) {
@@ -477,25 +556,24 @@ void scrubber::hide(markedText& t, bool whole) const {
   });
   if (anyHome) rule([&](std::string_view s) { groupValues(*anyHome, s, 1, home, f); });
   rule([&](std::string_view s) { userFolders(s, f); });
+  // A rule with needles reads only the lines that hold one.
+  auto ruleOn = [&](std::initializer_list<std::string_view> needles, auto&& find) {
+    rule([&](std::string_view s) { onLines(s, linesWith(s, needles), f, find); });
+  };
   // After the home folder, so that one inside an address's user part is
   // taken in with it.
-  if (t.text.find('@') != std::string::npos) {
-    rule([&](std::string_view s) { groupValues(re().credentials(), s, 1, user, f); });
-    rule([&](std::string_view s) { groupValues(re().bareCredentials(), s, 2, user, f); });
-  }
-  if (t.text.find("://") != std::string::npos) {
-    rule([&](std::string_view s) {
-      eachMatch(re().portless(), s, 3, [&](const re2::StringPiece* m) {
-        std::string_view port(m[2].data(), m[2].size());
-        std::size_t b = offsetIn(s, m[1]), e = b + m[1].size();
-        if (!port.empty() && port.find_first_not_of("0123456789") != std::string_view::npos) f.push_back({b, e, user});
-        return e;
-      });
+  ruleOn({"@"}, [&](std::string_view s) { groupValues(re().credentials(), s, 1, user, f); });
+  ruleOn({"@"}, [&](std::string_view s) { groupValues(re().bareCredentials(), s, 2, user, f); });
+  ruleOn({"://"}, [&](std::string_view s) {
+    eachMatch(re().portless(), s, 3, [&](const re2::StringPiece* m) {
+      std::string_view port(m[2].data(), m[2].size());
+      std::size_t b = offsetIn(s, m[1]), e = b + m[1].size();
+      if (!port.empty() && port.find_first_not_of("0123456789") != std::string_view::npos) f.push_back({b, e, user});
+      return e;
     });
-  }
+  });
   rule([&](std::string_view s) { secretSettings(s, f); });
-  if (t.text.find('@') != std::string::npos || t.text.find("%40") != std::string::npos)
-    rule([&](std::string_view s) { groupValues(re().email(), s, 0, email, f); });
+  ruleOn({"@", "%40"}, [&](std::string_view s) { groupValues(re().email(), s, 0, email, f); });
   if (anyName) {
     rule([&](std::string_view s) {
       const int groups = static_cast<int>(names.size()) + 2;
