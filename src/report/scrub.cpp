@@ -49,8 +49,12 @@ struct patterns {
   lazyPattern drive{R"(^([A-Za-z]):[\\/](.*)$)"};
   // Where a user's folder starts: a users root behind any separator, so
   // behind a drive, "/", a UNC host or share, "\\?\", a WSL share, file://,
-  // /var or /mnt/c alike. The name follows (see userFolderEnd).
-  lazyPattern usersRoot{R"((?i)[\\/](?:home|Users|Documents and Settings)[\\/]+)"};
+  // /var or /mnt/c alike; a server's hidden share of homes ("home$",
+  // "users$") and a numbered home root ("/home2") are users roots too. The
+  // name follows (see userFolderEnd).
+  lazyPattern usersRoot{R"((?i)[\\/](?:home[0-9]*|Users|home\$|users\$|Documents and Settings)[\\/]+)"};
+  // A Steam account's folder of its own: its id, a number, after "userdata".
+  lazyPattern steamUser{R"((?i)(?:^|[\\/\s"'=])userdata[\\/]+([0-9]{1,10})(?:[^0-9A-Za-z_.-]|$))"};
   // The user part of an address ("https://ann:secret@host", a token alone as
   // in "https://TOKEN@10.0.0.5"), up to the last "@" of the authority, and
   // "user:password@host" without a scheme, as proxy settings print it.
@@ -201,12 +205,32 @@ char quotedBy(std::string_view s, std::size_t at) {
   return quotes % 2 ? '"' : 0;
 }
 
+// Whether a path written outside quotes can end at `at`: at the end of its
+// line, or at a prompt's ">" or a message's ":" with a blank or the line's
+// end after it ("PS C:\Users\Bob Smith> ", "/home/bob smith: denied").
+bool pathEndsAt(std::string_view s, std::size_t at) {
+  auto lineEnd = [&](std::size_t i) { return i == s.size() || s[i] == '\n' || s[i] == '\r'; };
+  if (lineEnd(at)) return true;
+  return (s[at] == ':' || s[at] == '>') && (lineEnd(at + 1) || s[at + 1] == ' ' || s[at + 1] == '\t');
+}
+
+// A word as a person's name has them: it starts with a letter and holds
+// letters (of any alphabet), apostrophes, hyphens and dots.
+bool nameWord(std::string_view w) {
+  auto letter = [](unsigned char c) { return std::isalpha(c) || c >= 0x80; };
+  if (w.empty() || !letter(static_cast<unsigned char>(w.front()))) return false;
+  for (char c : w)
+    if (!letter(static_cast<unsigned char>(c)) && c != '\'' && c != '-' && c != '.') return false;
+  return true;
+}
+
 // The end of the user's folder name that starts at `from`, after a Users or
 // home folder that starts at `root`. In quotes the name runs to the next
 // separator or the closing quote, blanks and all. Outside quotes it takes
-// further words after blanks when a separator follows the last of them, but
-// never a word that starts another path, an option or a setting
-// ("-I/home/carol", "C:\x", "dir=/x"): that is a path of its own.
+// further words after blanks when a separator follows the last of them, or
+// when they are a name's words (a few) and the path can end after them
+// (pathEndsAt), but never a word that starts another path, an option or a
+// setting ("-I/home/carol", "C:\x", "dir=/x"): that is a path of its own.
 std::size_t userFolderEnd(std::string_view s, std::size_t root, std::size_t from) {
   if (char quote = quotedBy(s, root)) {
     // In single quotes, a quote with a letter after it is an apostrophe.
@@ -220,18 +244,28 @@ std::size_t userFolderEnd(std::string_view s, std::size_t root, std::size_t from
     while (i < s.size() && !separator(s[i]) && !closes(i) && s[i] != '\n' && s[i] != '\r') ++i;
     return i;
   }
-  std::size_t end = from;
-  while (end < s.size() && nameChar(s[end])) ++end;
-  if (end == from) return from;
-  for (std::size_t i = end;;) {
+  // A word's end, short of a ":" that ends the path.
+  auto wordEnd = [&](std::size_t at) {
+    std::size_t e = at;
+    while (e < s.size() && nameChar(s[e])) ++e;
+    return e > at + 1 && s[e - 1] == ':' && pathEndsAt(s, e - 1) ? e - 1 : e;
+  };
+  std::size_t end = wordEnd(from);
+  auto cutAtColon = [&](std::size_t e) { return e < s.size() && s[e] == ':'; };
+  if (end == from || cutAtColon(end)) return end;
+  constexpr int mostWords = 4;  // after the first, as in "Maria del Carmen Rodríguez Pérez"
+  bool names = true;
+  for (std::size_t i = end, n = 1;; ++n) {
     std::size_t word = i;
     while (word < s.size() && s[word] == ' ') ++word;
     if (word == i) break;
-    std::size_t next = word;
-    while (next < s.size() && nameChar(s[next])) ++next;
+    std::size_t next = wordEnd(word);
     std::string_view w = s.substr(word, next - word);
     if (w.empty() || w.front() == '-' || w.find_first_of(":=") != std::string_view::npos) break;
-    if (next < s.size() && separator(s[next])) end = next;
+    if (next < s.size() && separator(s[next])) return next;
+    names = names && nameWord(w) && n <= mostWords;
+    if (names && pathEndsAt(s, next)) end = next;
+    if (cutAtColon(next)) break;
     i = next;
   }
   return end;
@@ -382,12 +416,13 @@ bool foldedAt(std::string_view s, std::size_t at, std::string_view lower) {
 }
 
 // The lines that may hold a user's folder: a separator with a users root
-// after it.
+// after it, or with "userdata" before it.
 std::vector<lineSpan> userFolderLines(std::string_view s) {
   std::vector<lineSpan> out;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '/' && s[i] != '\\') continue;
-    if (foldedAt(s, i + 1, "home") || foldedAt(s, i + 1, "users") || foldedAt(s, i + 1, "documents and settings")) {
+    if (foldedAt(s, i + 1, "home") || foldedAt(s, i + 1, "users") || foldedAt(s, i + 1, "documents and settings") ||
+        (i >= 8 && foldedAt(s, i - 8, "userdata"))) {
       out.push_back(lineAround(s, i));
       i = out.back().end;
     }
@@ -496,15 +531,24 @@ class markedText {
 
 namespace {
 
-// Every other user's folder name, on a line.
+// Every other user's folder name, and a Steam account's folder, on a line.
+// The folders beside the users' own that belong to no person: the
+// system's for every user and for new ones, and Homebrew's on Linux.
+bool nobodysFolder(std::string_view name) {
+  for (std::string_view n : {"Public", "Default", "Default User", "All Users", "Shared", "linuxbrew"})
+    if (base::equalFoldASCII(name, n)) return true;
+  return false;
+}
+
 void userFoldersOn(std::string_view s, std::vector<found>& out) {
   eachMatch(re().usersRoot(), s, 1, [&](const re2::StringPiece* m) {
     std::size_t root = offsetIn(s, m[0]);
     std::size_t from = root + m[0].size();
     std::size_t end = userFolderEnd(s, pathStart(s, root), from);
-    if (end > from) out.push_back({from, end, user});
+    if (end > from && !nobodysFolder(s.substr(from, end - from))) out.push_back({from, end, user});
     return std::max(end, from);
   });
+  groupValues(re().steamUser(), s, 1, user, out);
 }
 
 void userFolders(std::string_view s, std::vector<found>& out) {

@@ -221,6 +221,36 @@ TEST(Redaction, PrivateKeyBlock) {
   EXPECT_EQ(posix().scrub("x\n-----BEGIN PRIVATE KEY-----\nMIIEowIBAAKCAQEA"), "x\n-----BEGIN PRIVATE KEY-----<token>");
 }
 
+// Other users' folders behind a server's hidden share of homes, under a
+// numbered home root, and a folder name with blanks where the path ends
+// its line, a prompt or a message.
+TEST(Redaction, FoldersBehindSharesAndAtTheirLinesEnd) {
+  const scrubber& P = posix();
+  const scrubber& W = windows();
+  checkCases({
+      {"a share of homes", W, R"(net use H: \\fs01\home$\mallory)", R"(net use H: \\fs01\home$\<user>)", {"mallory"}},
+      {"a share of users", W, R"(copy \\fs01\users$\mallory\Saved Games\q.sav .)",
+       R"(copy \\fs01\users$\<user>\Saved Games\q.sav .)", {"mallory"}},
+      {"a share in capitals, a blank", W, R"(\\FS01\HOME$\Mallory Jones\x)", R"(\\FS01\HOME$\<user>\x)",
+       {"Mallory", "Jones"}},
+      {"a numbered home root", P, "/home2/mallory/src and /home02/everett/x", "/home2/<user>/src and /home02/<user>/x",
+       {"mallory", "everett"}},
+      {"blanks at the line's end", W, R"( Directory of C:\Users\Bob Smith)", R"( Directory of C:\Users\<user>)",
+       {"Bob", "Smith"}},
+      {"blanks before a prompt's end", W, R"(PS C:\Users\Bob Smith> qln build)", R"(PS C:\Users\<user>> qln build)",
+       {"Bob", "Smith"}},
+      {"blanks before a message", W, "C:\\Users\\Mar\u00eda del Carmen Rodr\u00edguez: Access is denied.",
+       "C:\\Users\\<user>: Access is denied.", {"Mar\u00eda", "Carmen", "Rodr\u00edguez"}},
+      {"blanks at the end of a share", W, R"(pushd \\fs01\users$\Bob Smith)", R"(pushd \\fs01\users$\<user>)",
+       {"Bob", "Smith"}},
+      {"blanks at the line's end, POSIX", P, "cd /home/bob smith", "cd /home/<user>", {"bob", "smith"}},
+      {"a message after the folder stays", P, "ls: /home/bob: Permission denied", "ls: /home/<user>: Permission denied",
+       {"bob"}},
+      {"the folders that are nobody's stay", W, R"(C:\Users\Public\Games and C:\Users\Default\x and C:\Users\eve\x)",
+       R"(C:\Users\Public\Games and C:\Users\Default\x and C:\Users\<user>\x)", {"eve"}},
+  });
+}
+
 // A credential that an earlier rule's result once joined to something else.
 TEST(Redaction, ACredentialBesideAnotherValue) {
   const scrubber& P = posix();
