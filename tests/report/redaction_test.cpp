@@ -251,6 +251,53 @@ TEST(Redaction, FoldersBehindSharesAndAtTheirLinesEnd) {
   });
 }
 
+// Windows accounts' ids wherever the system prints them; the well-known
+// ones that name nobody stay.
+TEST(Redaction, WindowsAccountIds) {
+  const scrubber& W = windows();
+  checkCases({
+      {"a registry hive", W, R"(HKEY_USERS\S-1-5-21-3623811015-3361044348-30300820-1013_Classes\Software)",
+       R"(HKEY_USERS\<hash>_Classes\Software)", {"3623811015"}},
+      {"a cloud account's recycle bin", W,
+       R"(C:\$Recycle.Bin\S-1-12-1-2609057815-2066337210-3513932668-2179646044\$RZ1.zip)",
+       R"(C:\$Recycle.Bin\<hash>\$RZ1.zip)", {"2609057815", "2179646044"}},
+      {"whoami", W, "corp\\zlind S-1-12-1-2609057815-2066337210-3513932668-2179646044", "corp\\<user> <hash>",
+       {"zlind", "2609057815"}},
+      {"a domain's group", W, "icacls q /grant *S-1-5-21-1004336348-1177238915-682003330-512:(F)",
+       "icacls q /grant *<hash>:(F)", {"1004336348"}},
+      {"a domain alone", W, "domain S-1-5-21-1004336348-1177238915-682003330 is not trusted", "domain <hash> is not trusted",
+       {"1004336348"}},
+      {"well-known ones", W, "S-1-5-18 S-1-5-32-544 S-1-1-0 S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+       "S-1-5-18 S-1-5-32-544 S-1-1-0 S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", {}},
+  });
+}
+
+// Tokens of the shapes secret stores and sign-ins give, and the Steam
+// account's ids, which name the player.
+TEST(Redaction, TokenShapesAndSteamAccounts) {
+  const scrubber& P = posix();
+  const scrubber& W = windows();
+  checkCases({
+      {"a Vault token", P, "vault login hvs.AHIS3hlyosbohKagkXGStSOy", "vault login <token>", {"AHIS3hlyosboh"}},
+      {"a Google refresh token", P,
+       "using 1//0ZPTjRKuoimIOnLeSXm98yyqHFgf3eQV86tD96SfJubCbKTzZoURoCh3g8pswaLiIja3JwyhJ9HiQ_iK_MZZM5jOGqqqj4YS4kJr now",
+       "using <token> now", {"ZPTjRKuoimIO"}},
+      {"an age key", P, "AGE-SECRET-KEY-13H0ZWLY36GUSGWH855LFQ9EECUWW2FQ4NQDG2VPY8XERNEG32Y55JPZD8V", "<token>",
+       {"13H0ZWLY36GUS"}},
+      {"a Steam account's folder", P, "/home/deck/.local/share/Steam/userdata/81234567/config/localconfig.vdf",
+       "/home/<user>/.local/share/Steam/userdata/<user>/config/localconfig.vdf", {"81234567"}},
+      {"a Steam account's folder, Windows", W,
+       R"(C:\Program Files (x86)\Steam\userdata\81234567\760\remote\1234560\screenshots)",
+       R"(C:\Program Files (x86)\Steam\userdata\<user>\760\remote\1234560\screenshots)", {"81234567"}},
+      {"a Steam account's folder in JSON", W, R"({"cfg": "D:\\Steam\\userdata\\81234567\\config"})",
+       R"({"cfg": "D:\\Steam\\userdata\\<user>\\config"})", {"81234567"}},
+      {"a Steam account's 64-bit id", P, "Logged in as 76561198072519463, https://steamcommunity.com/profiles/76561198072519463/",
+       "Logged in as <user>, https://steamcommunity.com/profiles/<user>/", {"76561198072519463"}},
+      {"a Steam account's number", P, "SteamAPI: user [U:1:81234567] logged on", "SteamAPI: user <user> logged on",
+       {"81234567"}},
+  });
+}
+
 // A credential that an earlier rule's result once joined to something else.
 TEST(Redaction, ACredentialBesideAnotherValue) {
   const scrubber& P = posix();
