@@ -140,12 +140,40 @@ std::vector<std::string> spellings(std::string_view home) {
   return out;
 }
 
+// The apostrophes a name is written with: the typewriter's, the
+// typographic ones that a keyboard's autocorrection puts in its place, and
+// the modifier letter some alphabets spell names with.
+constexpr std::string_view apostrophes[] = {"'", "\u2019", "\u2018", "\u02BC", "\u2032"};
+constexpr std::string_view anyApostrophe = "(?:'|\u2019|\u2018|\u02BC|\u2032)";
+
+// The text as a pattern that matches it as written, and with any of its
+// apostrophes written as any other: "O'Brien" stands for "O\u2019Brien".
+std::string literal(std::string_view s) {
+  std::string out;
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = 0;
+    for (std::string_view a : apostrophes)
+      if (s.substr(i).starts_with(a)) n = a.size();
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    out += RE2::QuoteMeta(s.substr(plain, i - plain));
+    out += anyApostrophe;
+    i += n;
+    plain = i;
+  }
+  out += RE2::QuoteMeta(s.substr(plain));
+  return out;
+}
+
 // The name in its composed and its decomposed spelling, as a pattern: a
 // file name on macOS keeps "e" and a combining mark where others keep "ë".
 std::string nameAlternatives(const std::string& name) {
   std::string composed = nfc(name), decomposed = nfd(name);
-  std::string either = RE2::QuoteMeta(composed);
-  if (decomposed != composed) either = "(?:" + either + "|" + RE2::QuoteMeta(decomposed) + ")";
+  std::string either = literal(composed);
+  if (decomposed != composed) either = "(?:" + either + "|" + literal(decomposed) + ")";
   return either;
 }
 
@@ -648,9 +676,9 @@ scrubber newScrubber(std::string_view home, const std::vector<std::string>& name
   const std::string fold = foldCase ? "(?i)" : "";
   std::string anyHome;
   for (const std::string& h : all) {
-    if (auto re = compile(fold + "(" + RE2::QuoteMeta(h) + ")([^A-Za-z0-9_-]|$)")) {
+    if (auto re = compile(fold + "(" + literal(h) + ")([^A-Za-z0-9_-]|$)")) {
       s.homes.push_back(std::move(re));
-      anyHome += (anyHome.empty() ? "" : "|") + RE2::QuoteMeta(h);
+      anyHome += (anyHome.empty() ? "" : "|") + literal(h);
     }
   }
   // At one place the longest spelling is tried first, as the rules one by

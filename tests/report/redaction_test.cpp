@@ -272,6 +272,49 @@ TEST(Redaction, WindowsAccountIds) {
   });
 }
 
+// Folders and names in HTML's references, git's octal quoting, percent-
+// encoding at any depth and a shell's quoted apostrophes.
+TEST(Redaction, EncodingsAndQuotings) {
+  const scrubber& P = posix();
+  const scrubber& W = windows();
+  checkCases({
+      {"HTML by name", P, R"(<failure message="open /Users/Zo&euml; Lindqvist/x failed"/>)",
+       R"(<failure message="open ~/x failed"/>)", {"Zo&euml;", "Lindqvist"}},
+      {"HTML by number", W, R"(C:\Users\Zo&#235; Lindqvist\x and C:\Users\Zo&#xEB; Lindqvist\y)", R"(~\x and ~\y)",
+       {"Zo&#", "Lindqvist"}},
+      {"HTML, another user", P, "&lt;/home/j&uuml;rgen/x&gt; and /home/o&#39;brien/x",
+       "&lt;/home/<user>/x&gt; and /home/<user>/x", {"j&uuml;rgen", "brien"}},
+      {"HTML, an address", P, "from bob.smith&#64;mail.example.com", "from <email>", {"bob.smith"}},
+      {"HTML twice", P, "&amp;lt;/Users/Zo&amp;euml; Lindqvist/x&amp;gt;", "&amp;lt;~/x&amp;gt;", {"Lindqvist"}},
+      {"git's quoting, the home", P, R"(modified:   "/Users/Zo\303\253 Lindqvist/x")", R"(modified:   "~/x")",
+       {"Zo\\303", "Lindqvist"}},
+      {"git's quoting, another user", P,
+       R"(warning: could not open directory '"/home/\320\264\320\274\320\270\321\202\321\200\320\270\320\271/x"')",
+       R"(warning: could not open directory '"/home/<user>/x"')", {"\\320\\264\\320\\274"}},
+      {"percent twice", P, "?next=%252Fhome%252Fdmitri%252Fsrc", "?next=%252Fhome%252F<user>%252Fsrc", {"dmitri"}},
+      {"percent three times", W, "?u=C%25253A%25255CUsers%25255Cmallory%25255Cx", "?u=C%25253A%25255CUsers%25255C<user>%25255Cx",
+       {"mallory"}},
+      {"a shell's quoted apostrophe", P, R"(bash -c 'ls /home/Sean O'\''Brien/x')", R"(bash -c 'ls /home/<user>/x')",
+       {"Sean", "Brien"}},
+      {"shlex's quoted apostrophe", P, R"(python -c 'open("/home/Sean O'"'"'Brien/x")')",
+       R"(python -c 'open("/home/<user>/x")')", {"Sean", "Brien"}},
+      {"a blank in a shell word", P, R"(cp /home/bob\ smith/x .)", R"(cp /home/<user>/x .)", {"bob", "smith"}},
+  });
+}
+
+// A name typed with one apostrophe and printed with another.
+TEST(Redaction, NamesWithAnyApostrophe) {
+  const scrubber s = report::newScrubber("/home/Se\u00e1n O'Brien", {"Se\u00e1n O'Brien", "\u041c\u0430\u0440'\u044f\u043d\u0430"},
+                                         "", true, {});
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"by Se\u00e1n O\u2019Brien, O\u2032Brien and O\u02bcbrien", "by <user>, <user> and <user>"},
+      {"/home/Se\u00e1n O\u2019Brien/x", "~/x"},
+      {"\u041c\u0430\u0440\u02bc\u044f\u043d\u0430 \u041c\u0430\u0440\u2019\u044f\u043d\u0430", "<user> <user>"},
+      {"O\u2019Briens' and Brien stay? O'Brien goes", "O\u2019Briens' and Brien stay? <user> goes"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(s.scrub(in), want) << in;
+}
+
 // Tokens of the shapes secret stores and sign-ins give, and the Steam
 // account's ids, which name the player.
 TEST(Redaction, TokenShapesAndSteamAccounts) {
