@@ -39,6 +39,13 @@ const scrubber& windows() {
   return s;
 }
 
+// A Steam Deck, its own user and host, as the window makes its rules.
+const scrubber& deck() {
+  static const scrubber s =
+      report::hostScrubber({"/home/deck", report::userNames{"deck", ""}, "steamdeck", true, false}, {});
+  return s;
+}
+
 // The query's values decoded, as the issue page reads them.
 std::string unescapeQuery(std::string_view s) {
   std::string out;
@@ -339,6 +346,14 @@ TEST(Redaction, TokenShapesAndSteamAccounts) {
       {"a Steam account's number", P, "SteamAPI: user [U:1:81234567] logged on", "SteamAPI: user <user> logged on",
        {"81234567"}},
   });
+}
+
+// The corpus of ordinary build output passes every host's rules unchanged.
+TEST(Redaction, OrdinaryCorpusStays) {
+  const Lines lines = planting::ordinaryLines(WIZARD_SOURCE_DIR "/tests/report/fixtures");
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& l : lines)
+    for (const scrubber* s : {&posix(), &windows(), &deck()}) EXPECT_EQ(s->scrub(l), l);
 }
 
 // A credential that an earlier rule's result once joined to something else.

@@ -4,8 +4,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -172,6 +175,27 @@ inline std::string printed(const std::string& spelt, spelling how) {
     default:
       return spelt;
   }
+}
+
+/// The ordinary lines of the corpus files in `dir` ("ordinary*.txt"): every
+/// line that is not empty and is no note ("#" first), in the files' order.
+inline std::vector<std::string> ordinaryLines(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with("ordinary") && name.ends_with(".txt")) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> lines;
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (!l.empty() && l.front() != '#') lines.push_back(l);
+    }
+  }
+  return lines;
 }
 
 }  // namespace planting
