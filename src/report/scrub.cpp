@@ -233,13 +233,38 @@ char quotedBy(std::string_view s, std::size_t at) {
   return quotes % 2 ? '"' : 0;
 }
 
+// Whether a query's next setting starts at `at` ("&v=2"), which ends the
+// value before it.
+bool nextSetting(std::string_view s, std::size_t at) {
+  if (at >= s.size() || s[at] != '&') return false;
+  std::size_t e = at + 1;
+  while (e < s.size() && (std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_' || s[e] == '-' || s[e] == '.')) ++e;
+  return e > at + 1 && e < s.size() && s[e] == '=';
+}
+
+// The length of HTML's escape of markup at `at` ("&gt;"), which no name
+// holds, or 0.
+std::size_t markupAt(std::string_view s, std::size_t at) {
+  for (std::string_view m : {"&lt;", "&gt;", "&quot;", "&amp;"})
+    if (s.substr(at).starts_with(m)) return m.size();
+  return 0;
+}
+
 // Whether a path written outside quotes can end at `at`: at the end of its
-// line, or at a prompt's ">" or a message's ":" with a blank or the line's
-// end after it ("PS C:\Users\Bob Smith> ", "/home/bob smith: denied").
+// line or of a quoted text ("'", "\"/>", "\")"), at a prompt's ">" or a message's ":" with a
+// blank or those ends after it ("PS C:\Users\Bob Smith> ", "/home/bob
+// smith: denied"), or where a query's next setting starts.
 bool pathEndsAt(std::string_view s, std::size_t at) {
   auto lineEnd = [&](std::size_t i) { return i == s.size() || s[i] == '\n' || s[i] == '\r'; };
-  if (lineEnd(at)) return true;
-  return (s[at] == ':' || s[at] == '>') && (lineEnd(at + 1) || s[at + 1] == ' ' || s[at + 1] == '\t');
+  auto blankOrEnd = [&](std::size_t i) { return lineEnd(i) || s[i] == ' ' || s[i] == '\t'; };
+  // A closing quote, with a blank, the end or what closes more after it.
+  auto closes = [&](std::size_t i) {
+    return i < s.size() && (s[i] == '\'' || s[i] == '"') &&
+           (blankOrEnd(i + 1) || std::string_view("/>,;)]}").find(s[i + 1]) != std::string_view::npos);
+  };
+  if (lineEnd(at) || nextSetting(s, at) || closes(at)) return true;
+  if (std::size_t n = markupAt(s, at)) return blankOrEnd(at + n) || closes(at + n) || pathEndsAt(s, at + n);
+  return (s[at] == ':' || s[at] == '>') && (blankOrEnd(at + 1) || closes(at + 1));
 }
 
 // A word as a person's name has them: it starts with a letter and holds
@@ -250,6 +275,18 @@ bool nameWord(std::string_view w) {
   for (char c : w)
     if (!letter(static_cast<unsigned char>(c)) && c != '\'' && c != '-' && c != '.') return false;
   return true;
+}
+
+// Whether the word [word, end) is the key of a secret setting ("X-Api-Key:
+// v"), which a rule after this one hides by its key.
+bool keyOfASecret(std::string_view s, std::size_t word, std::size_t end) {
+  if (end >= s.size() || s[end] != ':') return false;
+  std::size_t value = end + 1;
+  while (value < s.size() && (s[value] == ' ' || s[value] == '\t')) ++value;
+  const std::size_t line = std::min(s.find('\n', word), s.size());
+  for (const base::valueRange& v : base::secretValues(s.substr(word, line - word)))
+    if (v.begin == value - word) return true;
+  return false;
 }
 
 // The end of the user's folder name that starts at `from`, after a Users or
@@ -272,15 +309,19 @@ std::size_t userFolderEnd(std::string_view s, std::size_t root, std::size_t from
     while (i < s.size() && !separator(s[i]) && !closes(i) && s[i] != '\n' && s[i] != '\r') ++i;
     return i;
   }
-  // A word's end, short of a ":" that ends the path.
+  // A word's end, short of a ":" or a closing quote that ends the path, of
+  // a query's next setting and of markup; the path ends with such a word.
   auto wordEnd = [&](std::size_t at) {
     std::size_t e = at;
-    while (e < s.size() && nameChar(s[e])) ++e;
-    return e > at + 1 && s[e - 1] == ':' && pathEndsAt(s, e - 1) ? e - 1 : e;
+    while (e < s.size() && nameChar(s[e]) && !nextSetting(s, e) && markupAt(s, e) == 0) ++e;
+    while (e > at + 1 && (s[e - 1] == ':' || s[e - 1] == '\'') && pathEndsAt(s, e - 1)) --e;
+    return e;
   };
   std::size_t end = wordEnd(from);
-  auto cutAtColon = [&](std::size_t e) { return e < s.size() && s[e] == ':'; };
-  if (end == from || cutAtColon(end)) return end;
+  // Where wordEnd stopped short, the path ends ("&" is a query's next
+  // setting or markup there).
+  auto cutShort = [&](std::size_t e) { return e < s.size() && (s[e] == ':' || s[e] == '&' || s[e] == '\''); };
+  if (end == from || cutShort(end)) return end;
   constexpr int mostWords = 4;  // after the first, as in "Maria del Carmen Rodríguez Pérez"
   bool names = true;
   for (std::size_t i = end, n = 1;; ++n) {
@@ -291,9 +332,9 @@ std::size_t userFolderEnd(std::string_view s, std::size_t root, std::size_t from
     std::string_view w = s.substr(word, next - word);
     if (w.empty() || w.front() == '-' || w.find_first_of(":=") != std::string_view::npos) break;
     if (next < s.size() && separator(s[next])) return next;
-    names = names && nameWord(w) && n <= mostWords;
+    names = names && nameWord(w) && n <= mostWords && !keyOfASecret(s, word, next);
     if (names && pathEndsAt(s, next)) end = next;
-    if (cutAtColon(next)) break;
+    if (cutShort(next)) break;
     i = next;
   }
   return end;
