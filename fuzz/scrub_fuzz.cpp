@@ -126,8 +126,15 @@ bool holds(std::string_view text, const std::vector<std::string>& words) {
 }
 
 [[noreturn]] void stop(const char* what, std::string_view detail, const std::string& in, const std::string& out) {
-  std::fprintf(stderr, "%s \"%.*s\"\nin:  %s\nout: %s\n", what, static_cast<int>(detail.size()), detail.data(),
-               in.c_str(), out.c_str());
+  // Written whole: fuzzed text may hold NUL bytes.
+  auto put = [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); };
+  std::fprintf(stderr, "%s \"", what);
+  put(detail);
+  std::fprintf(stderr, "\"\nin:  ");
+  put(in);
+  std::fprintf(stderr, "\nout: ");
+  put(out);
+  std::fprintf(stderr, "\n");
   std::abort();
 }
 

@@ -168,6 +168,26 @@ std::string literal(std::string_view s) {
   return out;
 }
 
+// The parts of a word between its apostrophes, when it has one.
+std::vector<std::string> apostropheParts(std::string_view w) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < w.size();) {
+    std::size_t n = 0;
+    for (std::string_view a : apostrophes)
+      if (w.substr(i).starts_with(a)) n = a.size();
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    out.emplace_back(w.substr(start, i - start));
+    i += n;
+    start = i;
+  }
+  if (!out.empty()) out.emplace_back(w.substr(start));
+  return out;
+}
+
 // The name in its composed and its decomposed spelling, as a pattern: a
 // file name on macOS keeps "e" and a combining mark where others keep "ë".
 std::string nameAlternatives(const std::string& name) {
@@ -731,6 +751,12 @@ scrubber newScrubber(std::string_view home, const std::vector<std::string>& name
     std::vector<std::string> parts = words(n);
     if (parts.size() > 1)
       for (const std::string& w : parts) addName(s.names, w, "<user>");
+    // And the parts of a word on either side of an apostrophe ("Brien" of
+    // "O'Brien"), which a quoted value may have cut it at; short ones are
+    // too often a piece of another word.
+    for (const std::string& w : parts)
+      for (const std::string& part : apostropheParts(w))
+        if (codePoints(part) >= 4) addName(s.names, part, "<user>");
   }
   addName(s.names, computer, "<computer>");
   std::stable_sort(s.names.begin(), s.names.end(),

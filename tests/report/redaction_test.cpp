@@ -325,7 +325,7 @@ TEST(Redaction, NamesWithAnyApostrophe) {
       {"by Se\u00e1n O\u2019Brien, O\u2032Brien and O\u02bcbrien", "by <user>, <user> and <user>"},
       {"/home/Se\u00e1n O\u2019Brien/x", "~/x"},
       {"\u041c\u0430\u0440\u02bc\u044f\u043d\u0430 \u041c\u0430\u0440\u2019\u044f\u043d\u0430", "<user> <user>"},
-      {"O\u2019Briens' and Brien stay? O'Brien goes", "O\u2019Briens' and Brien stay? <user> goes"},
+      {"O\u2019Briens' stays, O'Brien goes, and Brien goes after a quote cut it", "O\u2019Briens' stays, <user> goes, and <user> goes after a quote cut it"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(s.scrub(in), want) << in;
 }
