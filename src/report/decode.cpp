@@ -191,8 +191,9 @@ bool plusIsBlankIn(std::string_view line) {
 bool hasEscape(std::string_view line) {
   if (line.find('+') != std::string_view::npos && plusIsBlankIn(line)) return true;
   std::string scratch;
-  constexpr std::string_view starts = "%\\&'";
-  for (std::size_t p = line.find_first_of(starts); p != std::string_view::npos; p = line.find_first_of(starts, p + 1)) {
+  for (std::size_t p = 0; p < line.size(); ++p) {
+    const char c = line[p];
+    if (c != '%' && c != '\\' && c != '&' && c != '\'') continue;
     scratch.clear();
     if (escapeAt(line, p, false, scratch) > 0) return true;
   }

@@ -500,7 +500,7 @@ std::vector<lineSpan> linesWith(std::string_view s, std::initializer_list<std::s
 bool foldedAt(std::string_view s, std::size_t at, std::string_view lower) {
   if (at > s.size() || s.size() - at < lower.size()) return false;
   for (std::size_t i = 0; i < lower.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[at + i])) != lower[i]) return false;
+    if ((s[at + i] >= 'A' && s[at + i] <= 'Z' ? s[at + i] + ('a' - 'A') : s[at + i]) != lower[i]) return false;
   return true;
 }
 
