@@ -146,23 +146,26 @@ std::vector<std::string> spellings(std::string_view home) {
 constexpr std::string_view apostrophes[] = {"'", "\u2019", "\u2018", "\u02BC", "\u2032"};
 constexpr std::string_view anyApostrophe = "(?:'|\u2019|\u2018|\u02BC|\u2032)";
 
+// The length of the apostrophe at s[at], or 0.
+std::size_t apostropheAt(std::string_view s, std::size_t at) {
+  for (std::string_view a : apostrophes)
+    if (s.substr(at).starts_with(a)) return a.size();
+  return 0;
+}
+
 // The text as a pattern that matches it as written, and with any of its
 // apostrophes written as any other: "O'Brien" stands for "O\u2019Brien".
 std::string literal(std::string_view s) {
   std::string out;
   std::size_t plain = 0;
   for (std::size_t i = 0; i < s.size();) {
-    std::size_t n = 0;
-    for (std::string_view a : apostrophes)
-      if (s.substr(i).starts_with(a)) n = a.size();
-    if (n == 0) {
+    if (std::size_t n = apostropheAt(s, i)) {
+      out += RE2::QuoteMeta(s.substr(plain, i - plain));
+      out += anyApostrophe;
+      plain = i += n;
+    } else {
       ++i;
-      continue;
     }
-    out += RE2::QuoteMeta(s.substr(plain, i - plain));
-    out += anyApostrophe;
-    i += n;
-    plain = i;
   }
   out += RE2::QuoteMeta(s.substr(plain));
   return out;
@@ -173,16 +176,12 @@ std::vector<std::string> apostropheParts(std::string_view w) {
   std::vector<std::string> out;
   std::size_t start = 0;
   for (std::size_t i = 0; i < w.size();) {
-    std::size_t n = 0;
-    for (std::string_view a : apostrophes)
-      if (w.substr(i).starts_with(a)) n = a.size();
-    if (n == 0) {
+    if (std::size_t n = apostropheAt(w, i)) {
+      out.emplace_back(w.substr(start, i - start));
+      start = i += n;
+    } else {
       ++i;
-      continue;
     }
-    out.emplace_back(w.substr(start, i - start));
-    i += n;
-    start = i;
   }
   if (!out.empty()) out.emplace_back(w.substr(start));
   return out;
@@ -271,9 +270,10 @@ std::size_t markupAt(std::string_view s, std::size_t at) {
 }
 
 // Whether a path written outside quotes can end at `at`: at the end of its
-// line or of a quoted text ("'", "\"/>", "\")"), at a prompt's ">" or a message's ":" with a
-// blank or those ends after it ("PS C:\Users\Bob Smith> ", "/home/bob
-// smith: denied"), or where a query's next setting starts.
+// line or of a quoted text ("'", "\"/>", "\")"), at a prompt's ">" or a
+// message's ":" with a blank or those ends after it ("PS C:\Users\Bob
+// Smith> ", "/home/bob smith: denied"), before escaped markup that does, or
+// where a query's next setting starts.
 bool pathEndsAt(std::string_view s, std::size_t at) {
   auto lineEnd = [&](std::size_t i) { return i == s.size() || s[i] == '\n' || s[i] == '\r'; };
   auto blankOrEnd = [&](std::size_t i) { return lineEnd(i) || s[i] == ' ' || s[i] == '\t'; };
