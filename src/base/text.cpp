@@ -94,8 +94,15 @@ std::string validUTF8(std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t len = 0;
     unsigned lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-    if (c < 0x80) len = 1;
-    else if (c >= 0xC2 && c <= 0xDF) len = 2;
+    if (c < 0x80) {
+      // Most text is ASCII: a run of it is taken at once.
+      std::size_t end = i + 1;
+      while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+      out.append(s.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
     else if (c == 0xE0) len = 3, lo = 0xA0;
     else if (c >= 0xE1 && c <= 0xEC) len = 3;
     else if (c == 0xED) len = 3, hi = 0x9F;

@@ -28,6 +28,88 @@ long hexValue(std::string_view s, std::size_t at, std::size_t n) {
   return v;
 }
 
+// The Latin-1 letters and signs by their HTML names, U+00A0 and on in
+// order, and the few others a name or a path is written with.
+constexpr std::string_view latin1Names[] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",
+    "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",
+    "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave",
+    "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",
+    "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",
+    "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute",
+    "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave",
+    "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
+    "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+struct namedChar {
+  std::string_view name;
+  char32_t cp;
+};
+constexpr namedChar otherNames[] = {{"amp", '&'},      {"lt", '<'},        {"gt", '>'},        {"quot", '"'},
+                                    {"apos", '\''},    {"OElig", 0x152},   {"oelig", 0x153},   {"Scaron", 0x160},
+                                    {"scaron", 0x161}, {"Yuml", 0x178},    {"lsquo", 0x2018},  {"rsquo", 0x2019},
+                                    {"prime", 0x2032}};
+
+// An HTML character reference at s[at] ("&uuml;", "&#252;", "&#xFC;"):
+// its length, or 0.
+std::size_t entityAt(std::string_view s, std::size_t at, std::string& out) {
+  const std::size_t semi = s.find(';', at + 1);
+  if (semi == std::string_view::npos || semi - at > 10 || semi == at + 1) return 0;
+  std::string_view ref = s.substr(at + 1, semi - at - 1);
+  if (ref.front() == '#') {
+    const bool hex = ref.size() > 1 && (ref[1] == 'x' || ref[1] == 'X');
+    std::string_view digits = ref.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > (hex ? 6u : 7u)) return 0;
+    char32_t v = 0;
+    for (char c : digits) {
+      int d = hex ? hexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+      if (d < 0) return 0;
+      v = v * (hex ? 16 : 10) + static_cast<char32_t>(d);
+    }
+    if (v == 0 || v > 0x10FFFF) return 0;
+    appendUTF8(out, v);
+    return semi - at + 1;
+  }
+  for (std::size_t i = 0; i < std::size(latin1Names); ++i)
+    if (latin1Names[i] == ref) {
+      appendUTF8(out, static_cast<char32_t>(0xA0 + i));
+      return semi - at + 1;
+    }
+  for (const namedChar& n : otherNames)
+    if (n.name == ref) {
+      appendUTF8(out, n.cp);
+      return semi - at + 1;
+    }
+  return 0;
+}
+
+// git's quoting of a byte beyond ASCII at s[at], "\303": the byte, or -1.
+int octalByte(std::string_view s, std::size_t at) {
+  if (at + 4 > s.size() || s[at] != '\\' || s[at + 1] < '2' || s[at + 1] > '3') return -1;
+  int v = 0;
+  for (std::size_t i = at + 1; i < at + 4; ++i) {
+    if (s[i] < '0' || s[i] > '7') return -1;
+    v = v * 8 + (s[i] - '0');
+  }
+  return v;
+}
+
+// A letter beyond ASCII as git quotes a path's bytes ("\303\274" is "ü"):
+// its length, or 0. Only a whole UTF-8 letter is one, so that a Windows
+// folder such as "\2024" is read as written.
+std::size_t octalLetterAt(std::string_view s, std::size_t at, std::string& out) {
+  const int lead = octalByte(s, at);
+  const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (n == 0) return 0;
+  std::string bytes(1, static_cast<char>(lead));
+  for (std::size_t k = 1; k < n; ++k) {
+    const int b = octalByte(s, at + 4 * k);
+    if (b < 0x80 || b > 0xBF) return 0;
+    bytes += static_cast<char>(b);
+  }
+  out += bytes;
+  return 4 * n;
+}
+
 // One escape at s[at]: its length in s and what it stands for, or 0.
 std::size_t escapeAt(std::string_view s, std::size_t at, bool plusIsBlank, std::string& out) {
   char c = s[at];
@@ -41,14 +123,29 @@ std::size_t escapeAt(std::string_view s, std::size_t at, bool plusIsBlank, std::
     out += static_cast<char>(v);
     return 3;
   }
+  if (c == '&') return entityAt(s, at, out);
+  // An apostrophe in a single-quoted shell word, as a shell ('\'') or
+  // Python's shlex ('"'"') writes it.
+  if (c == '\'') {
+    for (std::string_view quoted : {std::string_view("'\\''"), std::string_view("'\"'\"'")})
+      if (s.substr(at).starts_with(quoted)) {
+        out += '\'';
+        return quoted.size();
+      }
+    return 0;
+  }
   if (c != '\\' || at + 1 >= s.size()) return 0;
   switch (s[at + 1]) {
     case '\\':
     case '/':
     case '"':
     case '\'':
+    case ' ':  // a blank in a shell word
       out += s[at + 1];
       return 2;
+    case '2':
+    case '3':
+      return octalLetterAt(s, at, out);
     case 'x': {
       long v = hexValue(s, at + 2, 2);
       if (v < 0) return 0;
@@ -94,7 +191,9 @@ bool plusIsBlankIn(std::string_view line) {
 bool hasEscape(std::string_view line) {
   if (line.find('+') != std::string_view::npos && plusIsBlankIn(line)) return true;
   std::string scratch;
-  for (std::size_t p = line.find_first_of("%\\"); p != std::string_view::npos; p = line.find_first_of("%\\", p + 1)) {
+  for (std::size_t p = 0; p < line.size(); ++p) {
+    const char c = line[p];
+    if (c != '%' && c != '\\' && c != '&' && c != '\'') continue;
     scratch.clear();
     if (escapeAt(line, p, false, scratch) > 0) return true;
   }
@@ -191,23 +290,31 @@ decodedView decodeOnce(std::string_view text) {
 }  // namespace
 
 decodedView decodeEscapes(std::string_view text) {
-  decodedView d = decodeOnce(text);
-  if (d.empty()) return d;
-  decodedView again = decodeOnce(d.text);
-  if (again.empty()) return d;
-  // Again's bytes stand for bytes of d, which stand for bytes of the text.
-  // Lines of d that had no second escape are not in again: they keep their
-  // first reading, so both are kept, one after the other.
-  decodedView both = d;
-  both.text += '\n';
-  both.from.push_back(d.from.empty() ? 0 : d.to.back());
-  both.to.push_back(both.from.back());
-  both.text += again.text;
-  for (std::size_t i = 0; i < again.text.size(); ++i) {
-    both.from.push_back(d.from[again.from[i]]);
-    both.to.push_back(d.to[again.to[i] - 1]);
+  // Each level's lines are read again until none holds an escape: an
+  // address in a query in a log, each level escaped anew. Lines of a level
+  // that hold no further escape are not in the next one: every level is
+  // kept, one after the other.
+  constexpr int deepest = 6;
+  decodedView all = decodeOnce(text);
+  decodedView level = all;
+  for (int depth = 1; depth < deepest; ++depth) {
+    decodedView next = decodeOnce(level.text);
+    if (next.empty()) break;
+    // Next's bytes stand for bytes of the level, which stand for bytes of the text.
+    for (std::size_t i = 0; i < next.text.size(); ++i) {
+      const std::uint32_t from = level.from[next.from[i]];
+      next.to[i] = next.to[i] > next.from[i] ? level.to[next.to[i] - 1] : from;
+      next.from[i] = from;
+    }
+    all.text += '\n';
+    all.from.push_back(all.to.back());
+    all.to.push_back(all.to.back());
+    all.text += next.text;
+    all.from.insert(all.from.end(), next.from.begin(), next.from.end());
+    all.to.insert(all.to.end(), next.to.begin(), next.to.end());
+    level = std::move(next);
   }
-  return both;
+  return all;
 }
 
 }  // namespace report

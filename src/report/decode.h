@@ -1,6 +1,7 @@
 // The decoded view of a text: its lines that hold percent-encoding, JSON or
-// Python escapes, or doubled backslashes, read as what they stand for, with
-// the way back to where each byte came from.
+// Python escapes, doubled backslashes, HTML character references, git's
+// octal quoting or a shell's quoted apostrophes, read as what they stand
+// for, with the way back to where each byte came from.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +26,14 @@ struct decodedView {
 
 /// The decoded view of `text`: `%XX` (and "+" as a blank on a line that has
 /// one, or a query), `\uXXXX` with surrogate pairs, `\UXXXXXXXX`, `\xNN`,
-/// and `\\`, `\/`, `\"`, `\'`. Escapes of one more level (`%255C`, `\\\\`) are read too.
-/// Decoded bytes that are not UTF-8 are read as Latin-1. Escapes that stand
-/// for layout (`\n`, `\t`) stay as written: a Windows path such as
-/// C:\new\tools holds them as names. Lines without an escape are left out;
-/// the view is empty when no line has one.
+/// `\\`, `\/`, `\"`, `\'`, a shell's `\ `, `'\''` and `'"'"'`, HTML's
+/// `&name;` (Latin-1's letters and a few more), `&#NNN;` and `&#xHH;`, and
+/// git's `\303\274` where the bytes make a UTF-8 letter. The lines are read
+/// again while they hold escapes, up to six levels (`%255C`, `\\\\`,
+/// `&amp;lt;`). Decoded bytes that are not UTF-8 are read as Latin-1.
+/// Escapes that stand for layout (`\n`, `\t`) stay as written: a Windows
+/// path such as C:\new\tools holds them as names. Lines without an escape
+/// are left out; the view is empty when no line has one.
 [[nodiscard]] decodedView decodeEscapes(std::string_view text);
 
 }  // namespace report

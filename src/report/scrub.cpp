@@ -4,6 +4,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +53,12 @@ struct patterns {
   lazyPattern drive{R"(^([A-Za-z]):[\\/](.*)$)"};
   // Where a user's folder starts: a users root behind any separator, so
   // behind a drive, "/", a UNC host or share, "\\?\", a WSL share, file://,
-  // /var or /mnt/c alike. The name follows (see userFolderEnd).
-  lazyPattern usersRoot{R"((?i)[\\/](?:home|Users|Documents and Settings)[\\/]+)"};
+  // /var or /mnt/c alike; a server's hidden share of homes ("home$",
+  // "users$") and a numbered home root ("/home2") are users roots too. The
+  // name follows (see userFolderEnd).
+  lazyPattern usersRoot{R"((?i)[\\/](?:home[0-9]*|Users|home\$|users\$|Documents and Settings)[\\/]+)"};
+  // A Steam account's folder of its own: its id, a number, after "userdata".
+  lazyPattern steamUser{R"((?i)(?:^|[\\/\s"'=])userdata[\\/]+([0-9]{1,10})(?:[^0-9A-Za-z_.-]|$))"};
   // The user part of an address ("https://ann:secret@host", a token alone as
   // in "https://TOKEN@10.0.0.5"), up to the last "@" of the authority, and
   // "user:password@host" without a scheme, as proxy settings print it.
@@ -139,12 +144,59 @@ std::vector<std::string> spellings(std::string_view home) {
   return out;
 }
 
+// The apostrophes a name is written with: the typewriter's, the
+// typographic ones that a keyboard's autocorrection puts in its place, and
+// the modifier letter some alphabets spell names with.
+constexpr std::string_view apostrophes[] = {"'", "\u2019", "\u2018", "\u02BC", "\u2032"};
+constexpr std::string_view anyApostrophe = "(?:'|\u2019|\u2018|\u02BC|\u2032)";
+
+// The length of the apostrophe at s[at], or 0.
+std::size_t apostropheAt(std::string_view s, std::size_t at) {
+  for (std::string_view a : apostrophes)
+    if (s.substr(at).starts_with(a)) return a.size();
+  return 0;
+}
+
+// The text as a pattern that matches it as written, and with any of its
+// apostrophes written as any other: "O'Brien" stands for "O\u2019Brien".
+std::string literal(std::string_view s) {
+  std::string out;
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    if (std::size_t n = apostropheAt(s, i)) {
+      out += RE2::QuoteMeta(s.substr(plain, i - plain));
+      out += anyApostrophe;
+      plain = i += n;
+    } else {
+      ++i;
+    }
+  }
+  out += RE2::QuoteMeta(s.substr(plain));
+  return out;
+}
+
+// The parts of a word between its apostrophes, when it has one.
+std::vector<std::string> apostropheParts(std::string_view w) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < w.size();) {
+    if (std::size_t n = apostropheAt(w, i)) {
+      out.emplace_back(w.substr(start, i - start));
+      start = i += n;
+    } else {
+      ++i;
+    }
+  }
+  if (!out.empty()) out.emplace_back(w.substr(start));
+  return out;
+}
+
 // The name in its composed and its decomposed spelling, as a pattern: a
 // file name on macOS keeps "e" and a combining mark where others keep "ë".
 std::string nameAlternatives(const std::string& name) {
   std::string composed = nfc(name), decomposed = nfd(name);
-  std::string either = RE2::QuoteMeta(composed);
-  if (decomposed != composed) either = "(?:" + either + "|" + RE2::QuoteMeta(decomposed) + ")";
+  std::string either = literal(composed);
+  if (decomposed != composed) either = "(?:" + either + "|" + literal(decomposed) + ")";
   return either;
 }
 
@@ -204,12 +256,70 @@ char quotedBy(std::string_view s, std::size_t at) {
   return quotes % 2 ? '"' : 0;
 }
 
+// Whether a query's next setting starts at `at` ("&v=2"), which ends the
+// value before it.
+bool nextSetting(std::string_view s, std::size_t at) {
+  if (at >= s.size() || s[at] != '&') return false;
+  std::size_t e = at + 1;
+  while (e < s.size() && (std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_' || s[e] == '-' || s[e] == '.')) ++e;
+  return e > at + 1 && e < s.size() && s[e] == '=';
+}
+
+// The length of HTML's escape of markup at `at` ("&gt;"), which no name
+// holds, or 0.
+std::size_t markupAt(std::string_view s, std::size_t at) {
+  for (std::string_view m : {"&lt;", "&gt;", "&quot;", "&amp;"})
+    if (s.substr(at).starts_with(m)) return m.size();
+  return 0;
+}
+
+// Whether a path written outside quotes can end at `at`: at the end of its
+// line or of a quoted text ("'", "\"/>", "\")"), at a prompt's ">" or a
+// message's ":" with a blank or those ends after it ("PS C:\Users\Bob
+// Smith> ", "/home/bob smith: denied"), before escaped markup that does, or
+// where a query's next setting starts.
+bool pathEndsAt(std::string_view s, std::size_t at) {
+  auto lineEnd = [&](std::size_t i) { return i == s.size() || s[i] == '\n' || s[i] == '\r'; };
+  auto blankOrEnd = [&](std::size_t i) { return lineEnd(i) || s[i] == ' ' || s[i] == '\t'; };
+  // A closing quote, with a blank, the end or what closes more after it.
+  auto closes = [&](std::size_t i) {
+    return i < s.size() && (s[i] == '\'' || s[i] == '"') &&
+           (blankOrEnd(i + 1) || std::string_view("/>,;)]}").find(s[i + 1]) != std::string_view::npos);
+  };
+  if (lineEnd(at) || nextSetting(s, at) || closes(at)) return true;
+  if (std::size_t n = markupAt(s, at)) return blankOrEnd(at + n) || closes(at + n) || pathEndsAt(s, at + n);
+  return (s[at] == ':' || s[at] == '>') && (blankOrEnd(at + 1) || closes(at + 1));
+}
+
+// A word as a person's name has them: it starts with a letter and holds
+// letters (of any alphabet), apostrophes, hyphens and dots.
+bool nameWord(std::string_view w) {
+  auto letter = [](unsigned char c) { return std::isalpha(c) || c >= 0x80; };
+  if (w.empty() || !letter(static_cast<unsigned char>(w.front()))) return false;
+  for (char c : w)
+    if (!letter(static_cast<unsigned char>(c)) && c != '\'' && c != '-' && c != '.') return false;
+  return true;
+}
+
+// Whether the word [word, end) is the key of a secret setting ("X-Api-Key:
+// v"), which a rule after this one hides by its key.
+bool keyOfASecret(std::string_view s, std::size_t word, std::size_t end) {
+  if (end >= s.size() || s[end] != ':') return false;
+  std::size_t value = end + 1;
+  while (value < s.size() && (s[value] == ' ' || s[value] == '\t')) ++value;
+  const std::size_t line = std::min(s.find('\n', word), s.size());
+  for (const base::valueRange& v : base::secretValues(s.substr(word, line - word)))
+    if (v.begin == value - word) return true;
+  return false;
+}
+
 // The end of the user's folder name that starts at `from`, after a Users or
 // home folder that starts at `root`. In quotes the name runs to the next
 // separator or the closing quote, blanks and all. Outside quotes it takes
-// further words after blanks when a separator follows the last of them, but
-// never a word that starts another path, an option or a setting
-// ("-I/home/carol", "C:\x", "dir=/x"): that is a path of its own.
+// further words after blanks when a separator follows the last of them, or
+// when they are a name's words (a few) and the path can end after them
+// (pathEndsAt), but never a word that starts another path, an option or a
+// setting ("-I/home/carol", "C:\x", "dir=/x"): that is a path of its own.
 std::size_t userFolderEnd(std::string_view s, std::size_t root, std::size_t from) {
   if (char quote = quotedBy(s, root)) {
     // In single quotes, a quote with a letter after it is an apostrophe.
@@ -223,18 +333,32 @@ std::size_t userFolderEnd(std::string_view s, std::size_t root, std::size_t from
     while (i < s.size() && !separator(s[i]) && !closes(i) && s[i] != '\n' && s[i] != '\r') ++i;
     return i;
   }
-  std::size_t end = from;
-  while (end < s.size() && nameChar(s[end])) ++end;
-  if (end == from) return from;
-  for (std::size_t i = end;;) {
+  // A word's end, short of a ":" or a closing quote that ends the path, of
+  // a query's next setting and of markup; the path ends with such a word.
+  auto wordEnd = [&](std::size_t at) {
+    std::size_t e = at;
+    while (e < s.size() && nameChar(s[e]) && !nextSetting(s, e) && markupAt(s, e) == 0) ++e;
+    while (e > at + 1 && (s[e - 1] == ':' || s[e - 1] == '\'') && pathEndsAt(s, e - 1)) --e;
+    return e;
+  };
+  std::size_t end = wordEnd(from);
+  // Where wordEnd stopped short, the path ends ("&" is a query's next
+  // setting or markup there).
+  auto cutShort = [&](std::size_t e) { return e < s.size() && (s[e] == ':' || s[e] == '&' || s[e] == '\''); };
+  if (end == from || cutShort(end)) return end;
+  constexpr int mostWords = 4;  // after the first, as in "Maria del Carmen Rodríguez Pérez"
+  bool names = true;
+  for (std::size_t i = end, n = 1;; ++n) {
     std::size_t word = i;
     while (word < s.size() && s[word] == ' ') ++word;
     if (word == i) break;
-    std::size_t next = word;
-    while (next < s.size() && nameChar(s[next])) ++next;
+    std::size_t next = wordEnd(word);
     std::string_view w = s.substr(word, next - word);
     if (w.empty() || w.front() == '-' || w.find_first_of(":=") != std::string_view::npos) break;
-    if (next < s.size() && separator(s[next])) end = next;
+    if (next < s.size() && separator(s[next])) return next;
+    names = names && nameWord(w) && n <= mostWords && !keyOfASecret(s, word, next);
+    if (names && pathEndsAt(s, next)) end = next;
+    if (cutShort(next)) break;
     i = next;
   }
   return end;
@@ -316,25 +440,100 @@ void groupValues(const RE2& re, std::string_view s, int g, kind k, std::vector<f
 }
 
 // A registry's or a proxy's "auth" value, base64 of "name:password", stands
-// as a word of its own.
-bool base64Char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-         c == '=';
-}
-bool wordChar(char c) { return base64Char(c) || c == '_' || c == '-' || c == '.' || c == '%' || c == '\\'; }
+// as a word of its own. The classes of bytes, in a table: the whole text
+// passes through here.
+enum : unsigned char { base64Byte = 1, wordByte = 2 };
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const bool b64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                     c == '/' || c == '=';
+    const bool word = b64 || c == '_' || c == '-' || c == '.' || c == '%' || c == '\\';
+    t[static_cast<std::size_t>(c)] = static_cast<unsigned char>((b64 ? base64Byte : 0) | (word ? wordByte : 0));
+  }
+  return t;
+}();
+bool is(char c, unsigned char cls) { return (byteClasses[static_cast<unsigned char>(c)] & cls) != 0; }
 
 void basicAuthValues(std::string_view s, std::vector<found>& out) {
   std::size_t i = 0;
   while (i < s.size()) {
-    if (!base64Char(s[i]) || (i > 0 && wordChar(s[i - 1]))) {
+    if (!is(s[i], base64Byte) || (i > 0 && is(s[i - 1], wordByte))) {
       ++i;
       continue;
     }
     std::size_t e = i;
-    while (e < s.size() && base64Char(s[e])) ++e;
-    if (e - i >= 8 && (e - i) % 4 == 0 && (e == s.size() || !wordChar(s[e])) && basicAuthValue(s.substr(i, e - i)))
+    while (e < s.size() && is(s[e], base64Byte)) ++e;
+    if (e - i >= 8 && (e - i) % 4 == 0 && (e == s.size() || !is(s[e], wordByte)) && basicAuthValue(s.substr(i, e - i)))
       out.push_back({i, e, token});
     i = e;
+  }
+}
+
+// A line of a text: bytes [begin, end), without its "\n".
+struct lineSpan {
+  std::size_t begin, end;
+};
+
+lineSpan lineAround(std::string_view s, std::size_t at) {
+  std::size_t b = s.rfind('\n', at), e = s.find('\n', at);
+  return {b == std::string_view::npos ? 0 : b + 1, e == std::string_view::npos ? s.size() : e};
+}
+
+// The lines of `s` that hold one of `needles`, each once, in order. Most
+// rules find values only on a line that holds some byte or word ("@" for
+// an address), which few lines of a build's output hold: the rule then
+// reads those lines alone.
+std::vector<lineSpan> linesWith(std::string_view s, std::initializer_list<std::string_view> needles) {
+  std::vector<lineSpan> out;
+  for (std::string_view n : needles) {
+    for (std::size_t at = s.find(n); at != std::string_view::npos;) {
+      out.push_back(lineAround(s, at));
+      at = out.back().end < s.size() ? s.find(n, out.back().end + 1) : std::string_view::npos;
+    }
+  }
+  if (needles.size() > 1) {
+    std::sort(out.begin(), out.end(), [](const lineSpan& a, const lineSpan& b) { return a.begin < b.begin; });
+    out.erase(std::unique(out.begin(), out.end(), [](const lineSpan& a, const lineSpan& b) { return a.begin == b.begin; }),
+              out.end());
+  }
+  return out;
+}
+
+// Whether `s` holds `lower` at `at`, ASCII letters in either case.
+bool foldedAt(std::string_view s, std::size_t at, std::string_view lower) {
+  if (at > s.size() || s.size() - at < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i)
+    if ((s[at + i] >= 'A' && s[at + i] <= 'Z' ? s[at + i] + ('a' - 'A') : s[at + i]) != lower[i]) return false;
+  return true;
+}
+
+// The lines that may hold a user's folder: a separator with a users root
+// after it, or with "userdata" before it.
+std::vector<lineSpan> userFolderLines(std::string_view s) {
+  std::vector<lineSpan> out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '/' && s[i] != '\\') continue;
+    if (foldedAt(s, i + 1, "home") || foldedAt(s, i + 1, "users") || foldedAt(s, i + 1, "documents and settings") ||
+        (i >= 8 && foldedAt(s, i - 8, "userdata"))) {
+      out.push_back(lineAround(s, i));
+      i = out.back().end;
+    }
+  }
+  return out;
+}
+
+// Calls `find` with each of the lines and moves the values it found to
+// where the line stands in `s`.
+template <class F>
+void onLines(std::string_view s, const std::vector<lineSpan>& lines, std::vector<found>& out, F&& find) {
+  for (const lineSpan& l : lines) {
+    const std::size_t before = out.size();
+    find(s.substr(l.begin, l.end - l.begin));
+    for (std::size_t i = before; i < out.size(); ++i) {
+      out[i].begin += l.begin;
+      out[i].end += l.begin;
+    }
   }
 }
 
@@ -425,15 +624,28 @@ class markedText {
 
 namespace {
 
-// Every other user's folder name.
-void userFolders(std::string_view s, std::vector<found>& out) {
+// Every other user's folder name, and a Steam account's folder, on a line.
+// The folders beside the users' own that belong to no person: the
+// system's for every user and for new ones, and Homebrew's on Linux.
+bool nobodysFolder(std::string_view name) {
+  for (std::string_view n : {"Public", "Default", "Default User", "All Users", "Shared", "linuxbrew"})
+    if (base::equalFoldASCII(name, n)) return true;
+  return false;
+}
+
+void userFoldersOn(std::string_view s, std::vector<found>& out) {
   eachMatch(re().usersRoot(), s, 1, [&](const re2::StringPiece* m) {
     std::size_t root = offsetIn(s, m[0]);
     std::size_t from = root + m[0].size();
     std::size_t end = userFolderEnd(s, pathStart(s, root), from);
-    if (end > from) out.push_back({from, end, user});
+    if (end > from && !nobodysFolder(s.substr(from, end - from))) out.push_back({from, end, user});
     return std::max(end, from);
   });
+  groupValues(re().steamUser(), s, 1, user, out);
+}
+
+void userFolders(std::string_view s, std::vector<found>& out) {
+  onLines(s, userFolderLines(s), out, [&](std::string_view line) { userFoldersOn(line, out); });
 }
 
 void secretSettings(std::string_view s, std::vector<found>& out) {
@@ -481,25 +693,24 @@ void scrubber::hide(markedText& t, bool whole) const {
   });
   if (anyHome) rule([&](std::string_view s) { groupValues(*anyHome, s, 1, home, f); });
   rule([&](std::string_view s) { userFolders(s, f); });
+  // A rule with needles reads only the lines that hold one.
+  auto ruleOn = [&](std::initializer_list<std::string_view> needles, auto&& find) {
+    rule([&](std::string_view s) { onLines(s, linesWith(s, needles), f, find); });
+  };
   // After the home folder, so that one inside an address's user part is
   // taken in with it.
-  if (t.text.find('@') != std::string::npos) {
-    rule([&](std::string_view s) { groupValues(re().credentials(), s, 1, user, f); });
-    rule([&](std::string_view s) { groupValues(re().bareCredentials(), s, 2, user, f); });
-  }
-  if (t.text.find("://") != std::string::npos) {
-    rule([&](std::string_view s) {
-      eachMatch(re().portless(), s, 3, [&](const re2::StringPiece* m) {
-        std::string_view port(m[2].data(), m[2].size());
-        std::size_t b = offsetIn(s, m[1]), e = b + m[1].size();
-        if (!port.empty() && port.find_first_not_of("0123456789") != std::string_view::npos) f.push_back({b, e, user});
-        return e;
-      });
+  ruleOn({"@"}, [&](std::string_view s) { groupValues(re().credentials(), s, 1, user, f); });
+  ruleOn({"@"}, [&](std::string_view s) { groupValues(re().bareCredentials(), s, 2, user, f); });
+  ruleOn({"://"}, [&](std::string_view s) {
+    eachMatch(re().portless(), s, 3, [&](const re2::StringPiece* m) {
+      std::string_view port(m[2].data(), m[2].size());
+      std::size_t b = offsetIn(s, m[1]), e = b + m[1].size();
+      if (!port.empty() && port.find_first_not_of("0123456789") != std::string_view::npos) f.push_back({b, e, user});
+      return e;
     });
-  }
+  });
   rule([&](std::string_view s) { secretSettings(s, f); });
-  if (t.text.find('@') != std::string::npos || t.text.find("%40") != std::string::npos)
-    rule([&](std::string_view s) { groupValues(re().email(), s, 0, email, f); });
+  ruleOn({"@", "%40"}, [&](std::string_view s) { groupValues(re().email(), s, 0, email, f); });
   if (anyName) {
     rule([&](std::string_view s) {
       const int groups = static_cast<int>(names.size()) + 2;
@@ -538,9 +749,9 @@ scrubber newScrubber(std::string_view home, const std::vector<std::string>& name
   const std::string fold = foldCase ? "(?i)" : "";
   std::string anyHome;
   for (const std::string& h : all) {
-    if (auto re = compile(fold + "(" + RE2::QuoteMeta(h) + ")([^A-Za-z0-9_-]|$)")) {
+    if (auto re = compile(fold + "(" + literal(h) + ")([^A-Za-z0-9_-]|$)")) {
       s.homes.push_back(std::move(re));
-      anyHome += (anyHome.empty() ? "" : "|") + RE2::QuoteMeta(h);
+      anyHome += (anyHome.empty() ? "" : "|") + literal(h);
     }
   }
   // At one place the longest spelling is tried first, as the rules one by
@@ -552,6 +763,12 @@ scrubber newScrubber(std::string_view home, const std::vector<std::string>& name
     std::vector<std::string> parts = words(n);
     if (parts.size() > 1)
       for (const std::string& w : parts) addName(s.names, w, "<user>");
+    // And the parts of a word on either side of an apostrophe ("Brien" of
+    // "O'Brien"), which a quoted value may have cut it at; short ones are
+    // too often a piece of another word.
+    for (const std::string& w : parts)
+      for (const std::string& part : apostropheParts(w))
+        if (codePoints(part) >= 4) addName(s.names, part, "<user>");
   }
   addName(s.names, computer, "<computer>");
   std::stable_sort(s.names.begin(), s.names.end(),

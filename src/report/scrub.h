@@ -1,7 +1,8 @@
 // Redaction of the help report: the home folder in all its spellings, other
 // users' folders, the user's and the computer's names, e-mail addresses,
-// long hexadecimal and UUID-form ids, hardware and account ids, and secrets:
-// in addresses, in settings whose key names one, and by their shape.
+// long hexadecimal and UUID-form ids, hardware and account ids, a Steam
+// account's ids, and secrets: in addresses, in settings whose key names
+// one, and by their shape.
 #pragma once
 
 #include <functional>
@@ -36,7 +37,8 @@ class scrubber {
   /// The text with every private value hidden. Bytes that are not UTF-8
   /// become U+FFFD first, so the patterns see the whole text. Each rule finds
   /// values in the text and in its decoded view (percent-encoding, JSON and
-  /// Python escapes, doubled backslashes: see decodeEscapes), and hides them
+  /// Python escapes, doubled backslashes, HTML's references, git's and a
+  /// shell's quoting: see decodeEscapes), and hides them
   /// where they stand in the text as written. Rules run in order over the
   /// text with what earlier rules hid marked as one placeholder each, so a
   /// placeholder never joins two pieces into a value, nor splits one.

@@ -1,7 +1,6 @@
 // Secrets and ids told by their shape alone.
 #include "report/shapes.h"
 
-#include <array>
 #include <string>
 
 namespace report {
@@ -29,10 +28,10 @@ std::string_view pemLine(std::string_view found) {
   return run;
 }
 
-constexpr std::string_view token = "<token>", hash = "<hash>";
+constexpr std::string_view token = "<token>", hash = "<hash>", user = "<user>";
 
 // The examples are made up, in the length and alphabet of each kind.
-const std::array<secretShape, 20> shapes = {{
+const secretShape shapes[] = {
     {"GitHub token", R"(gh[pousr]_[A-Za-z0-9]{36,255})", "ghp_NQYBMOZukApzQrWtL90BSr42EXAGbWbywG3Z", token},
     {"GitHub fine-grained token", R"(github_pat_[A-Za-z0-9_]{22,255})",
      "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", token},
@@ -66,8 +65,21 @@ const std::array<secretShape, 20> shapes = {{
     // (the block as a whole is hidden by the scrubber).
     {"private key body line", R"((?m:^)(?:[^\n]*[ \t])?[A-Za-z0-9+/]{40,100}={0,2}[ \t]*\r?(?m:$))",
      "IRuYbdAxDvGj6RIo2LoXNo2tI9WQkeArSLesRW7G6Zis4aNxJn3+JvasxeX1sDnE", token, pemLine},
-    {"Windows account id", R"(S-1-5-21(?:-[0-9]{1,10}){3,4})", "S-1-5-21-3623811015-3361044348-30300820-1013", hash},
-}};
+    // An account of a computer or a domain (S-1-5-21-), or of a directory
+    // in the cloud (S-1-12-1-); the short well-known ones (S-1-5-18, the
+    // built-in groups S-1-5-32-…, services S-1-5-80-…) name nobody.
+    {"Windows account id", R"(S-1-(?:5-21|12-1)(?:-[0-9]{1,10}){3,4})",
+     "S-1-5-21-3623811015-3361044348-30300820-1013", hash},
+    {"Vault token", R"(hv[sbr]\.[A-Za-z0-9_-]{24,})", "hvs.AHIS3hlyosbohKagkXGStSOy", token},
+    {"Google OAuth refresh token", R"(1//0[A-Za-z0-9_-]{30,})",
+     "1//0ZPTjRKuoimIOnLeSXm98yyqHFgf3eQV86tD96SfJubCbKTzZoURoCh3g8pswaLiIja3JwyhJ9HiQ_iK_MZZM5jOGqqqj4YS4kJr", token},
+    {"age secret key", R"(AGE-SECRET-KEY-1[QPZRY9X8GF2TVDW0S3JN54KHCE6MUA7L]{58})",
+     "AGE-SECRET-KEY-13H0ZWLY36GUSGWH855LFQ9EECUWW2FQ4NQDG2VPY8XERNEG32Y55JPZD8V", token},
+    // A Steam account's ids name the player, as a user name does: the
+    // 64-bit one and the account's number as Steam's logs write it.
+    {"Steam account id", R"(7656119[0-9]{10})", "76561198072519463", user},
+    {"Steam account number", R"(\[U:1:[0-9]{1,10}\])", "[U:1:81234567]", user},
+};
 
 int base64Digit(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';

@@ -16,7 +16,7 @@ struct secretShape {
   std::string_view what;     ///< the kind of value, in words
   std::string_view pattern;  ///< RE2 syntax without capturing groups
   std::string_view example;  ///< a value of that shape, made up
-  std::string_view with;     ///< "<token>" for secrets, "<hash>" for ids
+  std::string_view with;     ///< "<token>" for secrets, "<hash>" for ids, "<user>" for a player's account
   /// Where the value lies in what the pattern found, empty when it is no
   /// such value after all; none when it is all of it.
   std::string_view (*valueIn)(std::string_view found) = nullptr;

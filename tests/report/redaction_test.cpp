@@ -40,6 +40,22 @@ const scrubber& windows() {
   return s;
 }
 
+// A Linux user with a name in Cyrillic.
+const scrubber& linux() {
+  static const scrubber s = report::hostScrubber(
+      {"/home/dmitri",
+       report::userNames{"dmitri", "\u0414\u043c\u0438\u0442\u0440\u0438\u0439 \u041e\u0440\u043b\u043e\u0432"},
+       "orlov-desktop", false, false},
+      {});
+  return s;
+}
+// A Steam Deck, its own user and host, as the window makes its rules.
+const scrubber& deck() {
+  static const scrubber s =
+      report::hostScrubber({"/home/deck", report::userNames{"deck", ""}, "steamdeck", true, false}, {});
+  return s;
+}
+
 // The query's values decoded, as the issue page reads them.
 std::string unescapeQuery(std::string_view s) {
   std::string out;
@@ -225,6 +241,134 @@ TEST(Redaction, PrivateKeyBlock) {
   EXPECT_EQ(posix().scrub("x\n-----BEGIN PRIVATE KEY-----\nMIIEowIBAAKCAQEA"), "x\n-----BEGIN PRIVATE KEY-----<token>");
 }
 
+// Other users' folders behind a server's hidden share of homes, under a
+// numbered home root, and a folder name with blanks where the path ends
+// its line, a prompt or a message.
+TEST(Redaction, FoldersBehindSharesAndAtTheirLinesEnd) {
+  const scrubber& P = posix();
+  const scrubber& W = windows();
+  checkCases({
+      {"a share of homes", W, R"(net use H: \\fs01\home$\mallory)", R"(net use H: \\fs01\home$\<user>)", {"mallory"}},
+      {"a share of users", W, R"(copy \\fs01\users$\mallory\Saved Games\q.sav .)",
+       R"(copy \\fs01\users$\<user>\Saved Games\q.sav .)", {"mallory"}},
+      {"a share in capitals, a blank", W, R"(\\FS01\HOME$\Mallory Jones\x)", R"(\\FS01\HOME$\<user>\x)",
+       {"Mallory", "Jones"}},
+      {"a numbered home root", P, "/home2/mallory/src and /home02/everett/x", "/home2/<user>/src and /home02/<user>/x",
+       {"mallory", "everett"}},
+      {"blanks at the line's end", W, R"( Directory of C:\Users\Bob Smith)", R"( Directory of C:\Users\<user>)",
+       {"Bob", "Smith"}},
+      {"blanks before a prompt's end", W, R"(PS C:\Users\Bob Smith> qln build)", R"(PS C:\Users\<user>> qln build)",
+       {"Bob", "Smith"}},
+      {"blanks before a message", W, "C:\\Users\\Mar\u00eda del Carmen Rodr\u00edguez: Access is denied.",
+       "C:\\Users\\<user>: Access is denied.", {"Mar\u00eda", "Carmen", "Rodr\u00edguez"}},
+      {"blanks at the end of a share", W, R"(pushd \\fs01\users$\Bob Smith)", R"(pushd \\fs01\users$\<user>)",
+       {"Bob", "Smith"}},
+      {"blanks at the line's end, POSIX", P, "cd /home/bob smith", "cd /home/<user>", {"bob", "smith"}},
+      {"blanks at a quoted text's end", W, R"(sh -c 'cd C:\Users\Bob Smith' && sh -c 'PS C:\Users\Eve Jones>')",
+       R"(sh -c 'cd C:\Users\<user>' && sh -c 'PS C:\Users\<user>>')", {"Bob", "Smith", "Eve", "Jones"}},
+      {"blanks at an attribute's end", W, R"(<x a"b="PS C:\Users\Bob Smith&gt;"/>)", R"(<x a"b="PS C:\Users\<user>&gt;"/>)",
+       {"Bob", "Smith"}},
+      {"a message after the folder stays", P, "ls: /home/bob: Permission denied", "ls: /home/<user>: Permission denied",
+       {"bob"}},
+      {"a secret's key after the folder stays", W, R"(PS C:\Users\bob X-Api-Key: Qv8s3cretVal)",
+       R"(PS C:\Users\<user> X-Api-Key: <token>)", {"bob", "Qv8s3cretVal"}},
+      {"a query's next setting after the folder", W, R"(GET /open?q=C%3A%5CUsers%5CBob%20Smith&v=2 and ?d=C:\Users\eve&x=1)",
+       R"(GET /open?q=C%3A%5CUsers%5C<user>&v=2 and ?d=C:\Users\<user>&x=1)", {"Bob", "Smith", "eve"}},
+      {"the folders that are nobody's stay", W, R"(C:\Users\Public\Games and C:\Users\Default\x and C:\Users\eve\x)",
+       R"(C:\Users\Public\Games and C:\Users\Default\x and C:\Users\<user>\x)", {"eve"}},
+  });
+}
+
+// Windows accounts' ids wherever the system prints them; the well-known
+// ones that name nobody stay.
+TEST(Redaction, WindowsAccountIds) {
+  const scrubber& W = windows();
+  checkCases({
+      {"a registry hive", W, R"(HKEY_USERS\S-1-5-21-3623811015-3361044348-30300820-1013_Classes\Software)",
+       R"(HKEY_USERS\<hash>_Classes\Software)", {"3623811015"}},
+      {"a cloud account's recycle bin", W,
+       R"(C:\$Recycle.Bin\S-1-12-1-2609057815-2066337210-3513932668-2179646044\$RZ1.zip)",
+       R"(C:\$Recycle.Bin\<hash>\$RZ1.zip)", {"2609057815", "2179646044"}},
+      {"whoami", W, "corp\\zlind S-1-12-1-2609057815-2066337210-3513932668-2179646044", "corp\\<user> <hash>",
+       {"zlind", "2609057815"}},
+      {"a domain's group", W, "icacls q /grant *S-1-5-21-1004336348-1177238915-682003330-512:(F)",
+       "icacls q /grant *<hash>:(F)", {"1004336348"}},
+      {"a domain alone", W, "domain S-1-5-21-1004336348-1177238915-682003330 is not trusted", "domain <hash> is not trusted",
+       {"1004336348"}},
+      {"well-known ones", W, "S-1-5-18 S-1-5-32-544 S-1-1-0 S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+       "S-1-5-18 S-1-5-32-544 S-1-1-0 S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", {}},
+  });
+}
+
+// Folders and names in HTML's references, git's octal quoting, percent-
+// encoding at any depth and a shell's quoted apostrophes.
+TEST(Redaction, EncodingsAndQuotings) {
+  const scrubber& P = posix();
+  const scrubber& W = windows();
+  checkCases({
+      {"HTML by name", P, R"(<failure message="open /Users/Zo&euml; Lindqvist/x failed"/>)",
+       R"(<failure message="open ~/x failed"/>)", {"Zo&euml;", "Lindqvist"}},
+      {"HTML by number", W, R"(C:\Users\Zo&#235; Lindqvist\x and C:\Users\Zo&#xEB; Lindqvist\y)", R"(~\x and ~\y)",
+       {"Zo&#", "Lindqvist"}},
+      {"HTML, another user", P, "&lt;/home/j&uuml;rgen/x&gt; and /home/o&#39;brien/x",
+       "&lt;/home/<user>/x&gt; and /home/<user>/x", {"j&uuml;rgen", "brien"}},
+      {"HTML, an address", P, "from bob.smith&#64;mail.example.com", "from <email>", {"bob.smith"}},
+      {"HTML twice", P, "&amp;lt;/Users/Zo&amp;euml; Lindqvist/x&amp;gt;", "&amp;lt;~/x&amp;gt;", {"Lindqvist"}},
+      {"git's quoting, the home", P, R"(modified:   "/Users/Zo\303\253 Lindqvist/x")", R"(modified:   "~/x")",
+       {"Zo\\303", "Lindqvist"}},
+      {"git's quoting, another user", P,
+       R"(warning: could not open directory '"/home/\320\264\320\274\320\270\321\202\321\200\320\270\320\271/x"')",
+       R"(warning: could not open directory '"/home/<user>/x"')", {"\\320\\264\\320\\274"}},
+      {"percent twice", P, "?next=%252Fhome%252Fdmitri%252Fsrc", "?next=%252Fhome%252F<user>%252Fsrc", {"dmitri"}},
+      {"percent three times", W, "?u=C%25253A%25255CUsers%25255Cmallory%25255Cx", "?u=C%25253A%25255CUsers%25255C<user>%25255Cx",
+       {"mallory"}},
+      {"a shell's quoted apostrophe", P, R"(bash -c 'ls /home/Sean O'\''Brien/x')", R"(bash -c 'ls /home/<user>/x')",
+       {"Sean", "Brien"}},
+      {"shlex's quoted apostrophe", P, R"(python -c 'open("/home/Sean O'"'"'Brien/x")')",
+       R"(python -c 'open("/home/<user>/x")')", {"Sean", "Brien"}},
+      {"a blank in a shell word", P, R"(cp /home/bob\ smith/x .)", R"(cp /home/<user>/x .)", {"bob", "smith"}},
+  });
+}
+
+// A name typed with one apostrophe and printed with another.
+TEST(Redaction, NamesWithAnyApostrophe) {
+  const scrubber s = report::newScrubber("/home/Se\u00e1n O'Brien", {"Se\u00e1n O'Brien", "\u041c\u0430\u0440'\u044f\u043d\u0430"},
+                                         "", true, {});
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"by Se\u00e1n O\u2019Brien, O\u2032Brien and O\u02bcbrien", "by <user>, <user> and <user>"},
+      {"/home/Se\u00e1n O\u2019Brien/x", "~/x"},
+      {"\u041c\u0430\u0440\u02bc\u044f\u043d\u0430 \u041c\u0430\u0440\u2019\u044f\u043d\u0430", "<user> <user>"},
+      {"O\u2019Briens' stays, O'Brien goes, and Brien goes after a quote cut it", "O\u2019Briens' stays, <user> goes, and <user> goes after a quote cut it"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(s.scrub(in), want) << in;
+}
+
+// Tokens of the shapes secret stores and sign-ins give, and the Steam
+// account's ids, which name the player.
+TEST(Redaction, TokenShapesAndSteamAccounts) {
+  const scrubber& P = posix();
+  const scrubber& W = windows();
+  checkCases({
+      {"a Vault token", P, "vault login hvs.AHIS3hlyosbohKagkXGStSOy", "vault login <token>", {"AHIS3hlyosboh"}},
+      {"a Google refresh token", P,
+       "using 1//0ZPTjRKuoimIOnLeSXm98yyqHFgf3eQV86tD96SfJubCbKTzZoURoCh3g8pswaLiIja3JwyhJ9HiQ_iK_MZZM5jOGqqqj4YS4kJr now",
+       "using <token> now", {"ZPTjRKuoimIO"}},
+      {"an age key", P, "AGE-SECRET-KEY-13H0ZWLY36GUSGWH855LFQ9EECUWW2FQ4NQDG2VPY8XERNEG32Y55JPZD8V", "<token>",
+       {"13H0ZWLY36GUS"}},
+      {"a Steam account's folder", P, "/home/deck/.local/share/Steam/userdata/81234567/config/localconfig.vdf",
+       "/home/<user>/.local/share/Steam/userdata/<user>/config/localconfig.vdf", {"81234567"}},
+      {"a Steam account's folder, Windows", W,
+       R"(C:\Program Files (x86)\Steam\userdata\81234567\760\remote\1234560\screenshots)",
+       R"(C:\Program Files (x86)\Steam\userdata\<user>\760\remote\1234560\screenshots)", {"81234567"}},
+      {"a Steam account's folder in JSON", W, R"({"cfg": "D:\\Steam\\userdata\\81234567\\config"})",
+       R"({"cfg": "D:\\Steam\\userdata\\<user>\\config"})", {"81234567"}},
+      {"a Steam account's 64-bit id", P, "Logged in as 76561198072519463, https://steamcommunity.com/profiles/76561198072519463/",
+       "Logged in as <user>, https://steamcommunity.com/profiles/<user>/", {"76561198072519463"}},
+      {"a Steam account's number", P, "SteamAPI: user [U:1:81234567] logged on", "SteamAPI: user <user> logged on",
+       {"81234567"}},
+  });
+}
+
 // A credential that an earlier rule's result once joined to something else.
 TEST(Redaction, ACredentialBesideAnotherValue) {
   const scrubber& P = posix();
@@ -264,35 +408,14 @@ TEST(Redaction, OrdinaryBuildOutputStays) {
   }
 }
 
-// A Linux user with a name in Cyrillic, and a Steam Deck as it comes.
-const scrubber& linux() {
-  static const scrubber s = report::hostScrubber(
-      {"/home/dmitri",
-       report::userNames{"dmitri", "\u0414\u043c\u0438\u0442\u0440\u0438\u0439 \u041e\u0440\u043b\u043e\u0432"},
-       "orlov-desktop", false, false},
-      {});
-  return s;
-}
-const scrubber& deck() {
-  static const scrubber s =
-      report::hostScrubber({"/home/deck", report::userNames{"deck", ""}, "steamdeck", true, false}, {});
-  return s;
-}
-
-// Build output as a real build prints it on each host (one line of output
-// per line of the file, nothing else in it): every line passes unchanged,
-// whichever host's rules read it.
+// Build output as a real build prints it on each host (the corpus files,
+// one line of output per line): every line passes unchanged, whichever
+// host's rules read it.
 TEST(Redaction, OrdinaryCorpusPassesUnchanged) {
-  const scrubber* hosts[] = {&windows(), &linux(), &deck(), &posix()};
-  for (const char* file : {"windows", "linux", "steamdeck", "macos"}) {
-    const std::string path = std::string(WIZARD_SOURCE_DIR "/tests/report/fixtures/ordinary-") + file + ".txt";
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
-    int n = 0;
-    for (std::string line; std::getline(in, line); ++n)
-      for (const scrubber* s : hosts) EXPECT_EQ(s->scrub(line), line) << file << ":" << n + 1;
-    EXPECT_GT(n, 0) << path;
-  }
+  const Lines lines = planting::ordinaryLines(WIZARD_SOURCE_DIR "/tests/report/fixtures");
+  ASSERT_GT(lines.size(), 300u);
+  for (const std::string& l : lines)
+    for (const scrubber* s : {&windows(), &linux(), &deck(), &posix()}) EXPECT_EQ(s->scrub(l), l);
 }
 
 TEST(Redaction, EveryKindOfLeakFoundSoFar) {

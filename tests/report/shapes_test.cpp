@@ -4,6 +4,10 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "report/decode.h"
 #include "report/scrub.h"
 #include "report/shapes.h"
@@ -50,6 +54,8 @@ TEST(DecodedView, MapsEachByteToWhatItWasWrittenAs) {
   EXPECT_TRUE(report::decodeEscapes("a C:\\Users\\new\\tools line\nno escape").empty());
 }
 
+// Each text's deepest reading is a line of its view; the texts without an
+// escape give no view at all.
 TEST(DecodedView, Spellings) {
   struct Case {
     std::string in, want;
@@ -57,17 +63,31 @@ TEST(DecodedView, Spellings) {
   const Case cases[] = {
       {R"({"p": "C:\\Users\\J\u00fcrgen \ud83d\ude00"})", "{\"p\": \"C:\\Users\\J\u00fcrgen \U0001F600\"}"},
       {R"(\U0001f600 and \/x)", "\U0001F600 and /x"},
-      {"%255C twice and \\\\\\\\ twice", "\\ twice and \\ twice"},  // the second reading of the line
+      {"%255Cx twice and \\\\\\\\x twice", "\\x twice and \\x twice"},
+      {"%2525252F four times", "/ four times"},
       {"latin %FC", "latin \u00fc"},
       {"g++ -O2 %41", "g   -O2 A"},
+      {"&lt;b&gt;Zo&euml; &#235; &#xEB; &#X1F600; &amp;lt;", "<b>Zo\u00eb \u00eb \u00eb \U0001F600 <"},
+      {R"("/Users/Zo\303\253 \346\227\245/x")", "\"/Users/Zo\u00eb \u65e5/x\""},
+      {R"(cd '/home/o'\''brien' '/home/o'"'"'hara')", "cd '/home/o'brien' '/home/o'hara'"},
+      {R"(ls /home/bob\ smith)", "ls /home/bob smith"},
   };
   for (const Case& c : cases) {
     report::decodedView d = report::decodeEscapes(c.in);
-    std::string last = d.text.substr(d.text.rfind('\n') == std::string::npos ? 0 : d.text.rfind('\n') + 1);
-    EXPECT_EQ(last, c.want) << c.in;
+    std::vector<std::string> lines;
+    for (std::size_t b = 0, e = 0; b <= d.text.size(); b = e + 1) {
+      e = std::min(d.text.find('\n', b), d.text.size());
+      lines.push_back(d.text.substr(b, e - b));
+    }
+    EXPECT_EQ(lines.back(), c.want) << c.in;
     EXPECT_EQ(d.from.size(), d.text.size());
     EXPECT_EQ(d.to.size(), d.text.size());
   }
+  // No escape: a shell's "&&", names that are no reference, numbers that
+  // are no letter, a folder named for a year, quotes and apostrophes.
+  for (std::string_view in : {"make && make install", "&unknown; &#0; &#; &#x110000; & b;", "\\200 \\303 alone",
+                              "D:\\jobs\\2024\\x", "it's 'quoted' and \"'\" too", "100% done"})
+    EXPECT_TRUE(report::decodeEscapes(in).empty()) << in;
 }
 
 }  // namespace

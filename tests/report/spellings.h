@@ -4,23 +4,66 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace planting {
 
 /// How a value is spelt.
-enum class spelling { plain, percent, percentSmall, percentPlus, json, pythonBytes, doubled };
+enum class spelling {
+  plain,
+  percent,
+  percentSmall,
+  percentPlus,
+  percentTwice,
+  percentThrice,
+  json,
+  pythonBytes,
+  doubled,
+  htmlNamed,
+  htmlDecimal,
+  htmlHex,
+  gitOctal,
+  shellQuoted,
+  shlexQuoted
+};
 /// Every spelling.
-inline constexpr spelling allSpellings[] = {spelling::plain, spelling::percent,     spelling::percentSmall, spelling::percentPlus,
-                                  spelling::json,  spelling::pythonBytes, spelling::doubled};
+inline constexpr spelling allSpellings[] = {
+    spelling::plain,       spelling::percent,   spelling::percentSmall, spelling::percentPlus, spelling::percentTwice,
+    spelling::percentThrice, spelling::json,    spelling::pythonBytes,  spelling::doubled,     spelling::htmlNamed,
+    spelling::htmlDecimal, spelling::htmlHex,   spelling::gitOctal,     spelling::shellQuoted, spelling::shlexQuoted};
+
+/// The code point of the UTF-8 sequence at v[i], and its length in bytes.
+inline std::uint32_t codePointAt(std::string_view v, std::size_t& i) {
+  const auto c = static_cast<unsigned char>(v[i]);
+  if (c < 0x80) return c;
+  std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+  std::uint32_t cp = c & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(v[i + k]) & 0x3F);
+  i += n - 1;
+  return cp;
+}
 
 /// The value spelt: percent-encoded (capital or small hex digits, "+" for a
-/// blank), as Python's json module writes it (ASCII only), as Python's bytes
-/// repr, or with its backslashes doubled.
+/// blank, once or the result encoded again), as Python's json module writes
+/// it (ASCII only), as Python's bytes repr, with its backslashes doubled, as
+/// HTML escapes it (by the letters' names where they have one, or by their
+/// numbers), as git quotes a path (octal bytes beyond ASCII), or in single
+/// quotes for a shell (each apostrophe as '\'' or, as Python's shlex, '"'"').
 inline std::string spell(std::string_view v, spelling how) {
+  if (how == spelling::percentTwice || how == spelling::percentThrice) {
+    std::string once = spell(v, spelling::percent), out;
+    for (int level = how == spelling::percentTwice ? 1 : 2; level > 0; --level, once = out, out.clear())
+      for (char c : once) out += c == '%' ? std::string("%25") : std::string(1, c);
+    return once;
+  }
   std::string out;
   const bool small = how == spelling::percentSmall;
   for (std::size_t i = 0; i < v.size(); ++i) {
@@ -42,10 +85,7 @@ inline std::string spell(std::string_view v, spelling how) {
       case spelling::json:
         // As Python's json module writes it: ASCII only, "\" and quotes escaped.
         if (c >= 0x80) {
-          std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-          std::uint32_t cp = c & (0x7F >> n);
-          for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(v[i + k]) & 0x3F);
-          i += n - 1;
+          const std::uint32_t cp = codePointAt(v, i);
           if (cp >= 0x10000)
             out += fmt::format("\\u{:04x}\\u{:04x}", 0xD800 + ((cp - 0x10000) >> 10), 0xDC00 + ((cp - 0x10000) & 0x3FF));
           else
@@ -68,26 +108,94 @@ inline std::string spell(std::string_view v, spelling how) {
       case spelling::doubled:
         out += c == '\\' ? std::string("\\\\") : std::string(1, static_cast<char>(c));
         break;
+      case spelling::htmlNamed:
+      case spelling::htmlDecimal:
+      case spelling::htmlHex: {
+        static constexpr std::pair<std::uint32_t, std::string_view> names[] = {
+            {'&', "amp"}, {'<', "lt"}, {'>', "gt"}, {'"', "quot"}, {'\'', "apos"}, {0xE9, "eacute"},
+            {0xEB, "euml"}, {0xF6, "ouml"}, {0xFC, "uuml"}, {0xE1, "aacute"}, {0xDF, "szlig"}};
+        const std::uint32_t cp = codePointAt(v, i);
+        std::string_view name;
+        for (const auto& [n, text] : names)
+          if (n == cp) name = text;
+        if (cp < 0x80 && name.empty())
+          out += static_cast<char>(cp);
+        else if (how == spelling::htmlNamed && !name.empty())
+          out += fmt::format("&{};", name);
+        else
+          out += how == spelling::htmlHex ? fmt::format("&#x{:X};", cp) : fmt::format("&#{};", cp);
+        break;
+      }
+      case spelling::gitOctal:
+        if (c >= 0x80)
+          out += fmt::format("\\{:03o}", c);
+        else if (c == '\\' || c == '"')
+          out += '\\', out += static_cast<char>(c);
+        else
+          out += static_cast<char>(c);
+        break;
+      case spelling::shellQuoted:
+        out += c == '\'' ? std::string("'\\''") : std::string(1, static_cast<char>(c));
+        break;
+      case spelling::shlexQuoted:
+        out += c == '\'' ? std::string("'\"'\"'") : std::string(1, static_cast<char>(c));
+        break;
+      case spelling::percentTwice:
+      case spelling::percentThrice:
+        break;
     }
   }
   return out;
 }
 
 /// A spelt value as a tool would print it: in a query, a JSON string, a
-/// Python bytes literal.
+/// Python bytes literal, an XML report's attribute, git's status, a shell
+/// command.
 inline std::string printed(const std::string& spelt, spelling how) {
   switch (how) {
     case spelling::percent:
     case spelling::percentSmall:
     case spelling::percentPlus:
+    case spelling::percentTwice:
+    case spelling::percentThrice:
       return "GET /open?q=" + spelt + "&v=2";
     case spelling::json:
       return "{\"msg\": \"" + spelt + "\", \"n\": 3}";
     case spelling::pythonBytes:
       return "b'" + spelt + "'";
+    case spelling::htmlNamed:
+    case spelling::htmlDecimal:
+    case spelling::htmlHex:
+      return "<failure message=\"" + spelt + "\"/>";
+    case spelling::gitOctal:
+      return "modified:   \"" + spelt + "\"";
+    case spelling::shellQuoted:
+    case spelling::shlexQuoted:
+      return "sh -c '" + spelt + "'";
     default:
       return spelt;
   }
+}
+
+/// The ordinary lines of the corpus files in `dir` ("ordinary*.txt"): every
+/// line that is not empty and is no note ("#" first), in the files' order.
+inline std::vector<std::string> ordinaryLines(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with("ordinary") && name.ends_with(".txt")) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> lines;
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (!l.empty() && l.front() != '#') lines.push_back(l);
+    }
+  }
+  return lines;
 }
 
 }  // namespace planting
