@@ -119,6 +119,26 @@ std::size_t codePoints(std::string_view s) {
   return n;
 }
 
+// Whether every letter of `s` is of a script written without blanks between
+// words and with a whole syllable or word to a character (Han, kana,
+// Hangul): there two characters make a whole name.
+bool denseScript(std::string_view s) {
+  bool any = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + static_cast<std::size_t>(len) > s.size()) return false;
+    uint32_t cp = len == 1 ? c : c & (0x7Fu >> len);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+    const bool dense = (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+                       (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+    if (!dense) return false;
+    any = true;
+    i += static_cast<std::size_t>(len);
+  }
+  return any;
+}
+
 std::string replaceAll(std::string s, char from, std::string_view to) {
   std::string out;
   out.reserve(s.size());
@@ -202,7 +222,9 @@ std::string nameAlternatives(const std::string& name) {
 
 void addName(std::vector<namedRE>& names, std::string_view given, const std::string& with) {
   std::string name(base::trim(base::validUTF8(given)));
-  if (codePoints(name) < 3) return;
+  // Shorter names are too often a piece of another word; not so in a
+  // script where two characters are a whole name.
+  if (codePoints(name) < (denseScript(name) ? 2 : 3)) return;
   std::string lower = base::toLowerASCII(name);
   for (std::string_view p : placeholders)
     if (lower == p) return;

@@ -343,6 +343,19 @@ TEST(Redaction, NamesWithAnyApostrophe) {
   for (const auto& [in, want] : cases) EXPECT_EQ(s.scrub(in), want) << in;
 }
 
+// A name of two characters in a script written without blanks is a whole
+// name, and hidden; elsewhere two letters stay, as they are too often a
+// piece of another word.
+TEST(Redaction, TwoCharacterNamesInDenseScripts) {
+  const scrubber s = report::newScrubber("/home/wang", {"wang", "\u738b\u4f1f", "\uae40\ubbfc", "Al"}, "", true, {});
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\u4f5c\u8005\uff1a\u738b\u4f1f", "\u4f5c\u8005\uff1a<user>"},
+      {"by \uae40\ubbfc (build 7)", "by <user> (build 7)"},
+      {"Al Mar, ALSA and Al", "Al Mar, ALSA and Al"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(s.scrub(in), want) << in;
+}
+
 // Tokens of the shapes secret stores and sign-ins give, and the Steam
 // account's ids, which name the player.
 TEST(Redaction, TokenShapesAndSteamAccounts) {
