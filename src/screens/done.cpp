@@ -101,7 +101,7 @@ QPushButton* openButton(core& w, const std::string& bundle) {
 }  // namespace
 
 page& doneView::donePage() {
-  host = std::string(hostTarget());
+  host = std::string(hostinfo::thisHost.target);
   launch = report::shellStart;
 
   inner = new QWidget;

@@ -434,7 +434,7 @@ void gameView::pickDump(bool folder) {
   } else {
     // The patterns match without regard to case: the Windows dialog does so
     // by itself, elsewhere each letter is given in both cases.
-    const QString filter = hostTarget() == "windows" ? QStringLiteral("Disc images (*.iso *.xiso)")
+    const QString filter = hostinfo::thisHost.target == "windows" ? QStringLiteral("Disc images (*.iso *.xiso)")
                                                      : QStringLiteral("Disc images (*.[iI][sS][oO] *.[xX][iI][sS][oO])");
     got = QFileDialog::getOpenFileName(w.window(), title, QString(), filter, nullptr,
                                        o | QFileDialog::HideNameFilterDetails);

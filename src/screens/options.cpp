@@ -404,7 +404,7 @@ bool optionsView::showOptions() {
     if (sync) changed = sync() || changed;
   changed = showReplaced() || changed;
   if (optionsNote)
-    if (const QString note = qs(ready::optionsNote(w.opt.Cfg, ready::hereTarget(*w.st, hostTarget())));
+    if (const QString note = qs(ready::optionsNote(w.opt.Cfg, ready::hereTarget(*w.st, hostinfo::thisHost.target)));
         optionsNote->Text() != note) {
       optionsNote->SetText(note);
       changed = true;

@@ -155,7 +155,7 @@ std::function<void()> changeTo(core& w, int page) {
 // The build an update starts from, as the Device and Changes pages chose it.
 std::optional<runner::PlanBase> updateBase(const core& w) {
   std::vector<ready::baseRow> rows = ready::baseRows(w.basePlan ? &*w.basePlan : nullptr,
-                                                     ready::native(*w.st, hostTarget()), packWordTable());
+                                                     ready::native(*w.st, hostinfo::thisHost.target), packWordTable());
   const runner::PlanBase* b =
       ready::changesBase(w.changesPlan ? &*w.changesPlan : nullptr, rows, w.st->PatchFrom);
   return b ? std::optional<runner::PlanBase>(*b) : std::nullopt;

@@ -61,7 +61,7 @@ void pickOpenFile(Wizard& w, const std::string& title, const std::string& filter
                   std::function<void(const std::string&)> then) {
   QString glob = QString::fromStdString(pattern);
   QFileDialog::Options o;
-  if (hostTarget() != "windows" && hostTarget() != "macos") {
+  if (hostinfo::thisHost.target != "windows" && hostinfo::thisHost.target != "macos") {
     // Names are matched with their case here: spell each letter both ways,
     // and keep that spelling out of the filter's name.
     QString any;
@@ -202,7 +202,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
 
   // The player's state.
   z.cfg = std::make_shared<const gamecfg::Config>(z.opt.Cfg);
-  z.st = std::make_shared<model::State>(model::State::New(z.cfg, hostTarget()));
+  z.st = std::make_shared<model::State>(model::State::New(z.cfg, hostinfo::thisHost.target));
   z.st->PatchFrom = z.opt.PatchFrom;
   if (!z.opt.PatchFrom.empty())
     z.st->Path = "update";
@@ -307,7 +307,7 @@ int Wizard::along(int i, int step) const {
 layoutHold Wizard::holdHeader() const { return layoutHold(title ? title->parentWidget() : nullptr); }
 
 model::State Wizard::freshState() const {
-  model::State s = model::State::New(cfg, hostTarget());
+  model::State s = model::State::New(cfg, hostinfo::thisHost.target);
   if (!opt.PatchFrom.empty()) {
     s.PatchFrom = opt.PatchFrom;
     s.Path = "update";
@@ -478,7 +478,7 @@ void Wizard::openURL(const std::string& url) {
 }
 
 void Wizard::openPath(const fs::path& p) {
-  if (auto ok = termlaunch::OpenPath(p, startDetached, hostTarget()); !ok) errorBox(ok.error());
+  if (auto ok = termlaunch::OpenPath(p, startDetached, hostinfo::thisHost.target); !ok) errorBox(ok.error());
 }
 
 }  // namespace screens
