@@ -34,6 +34,7 @@
 #include "ready/update.h"
 #include "screens/game.h"
 #include "screens/core.h"
+#include "screens/pagekit.h"
 #include "screens/threads.h"
 #include "screens/work.h"
 
@@ -68,12 +69,6 @@ class linkRow : public QWidget {
 }  // namespace
 
 // ---- hint builders --------------------------------------------------------------------
-
-quietText* hintText(const QString& text) {
-  auto* t = new wrapText(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
-  t->SetText(text);
-  return t;
-}
 
 QWidget* hintLink(const std::optional<gamecfg::Link>& link, std::function<void(const std::string&)> open) {
   if (!link) return nullptr;

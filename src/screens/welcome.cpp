@@ -61,14 +61,6 @@ std::string pathHelpText(const std::string& path) {
   return "Pick one to see what it makes.";
 }
 
-// A quiet hint line (the Options page's hint text has the same look).
-quietText* hintLine(const QString& text) {
-  quietText* q = newQuiet("placeholder", "helperText", false);
-  q->setWrap(true);
-  q->SetText(text);
-  return q;
-}
-
 void setPathLabel(pathLabel* l, const fs::path& p) {
   if (l) l->SetText(qs(base::pathText(p)));
 }
@@ -292,7 +284,7 @@ QWidget* welcomeView::pathChoice() {
     grid->addWidget(card, 0, column++);
   }
   col->addWidget(gridW);
-  pathHelp = hintLine("");
+  pathHelp = hintText("");
   pathHelp->setObjectName("pathHelp");
   col->addWidget(pathHelp);
   syncPath();
