@@ -3,8 +3,6 @@
 #include "screens/wizard.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -20,6 +18,7 @@
 
 #include "screens/frame.h"
 #include "base/files.h"
+#include "screens/chooser.h"
 #include "screens/dialogs.h"
 #include "kit/logpane.h"
 #include "kit/palette.h"
@@ -54,40 +53,6 @@ std::vector<std::string> paneTail(const kit::logPane* pane) {
   return tail;
 }
 
-
-// Asks for a file to open: the native dialog, or the toolkit's with
-// `no-dialog`; `then` gets the chosen path, a cancel calls nothing.
-void pickOpenFile(Wizard& w, const std::string& title, const std::string& filter, const std::string& pattern,
-                  std::function<void(const std::string&)> then) {
-  QString glob = QString::fromStdString(pattern);
-  QFileDialog::Options o;
-  if (hostinfo::thisHost.target != "windows" && hostinfo::thisHost.target != "macos") {
-    // Names are matched with their case here: spell each letter both ways,
-    // and keep that spelling out of the filter's name.
-    QString any;
-    for (QChar c : glob) any += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
-    glob = any;
-    o |= QFileDialog::HideNameFilterDetails;
-  }
-  const QString filterText = QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter), glob);
-  if (!w.opt.NoDialog) {
-    // The platform's dialog blocks the GUI thread until it closes; an
-    // empty answer is a cancel.
-    QString path = QFileDialog::getOpenFileName(w.win, QString::fromStdString(title), QString(), filterText, nullptr, o);
-    if (!path.isEmpty()) then(QDir::toNativeSeparators(path).toStdString());
-    return;
-  }
-  auto* d = new QFileDialog(w.win);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setFileMode(QFileDialog::ExistingFile);
-  d->setOptions(o | QFileDialog::DontUseNativeDialog);
-  d->setNameFilter(filterText);
-  d->setWindowTitle(QString::fromStdString(title));
-  QObject::connect(d, &QFileDialog::fileSelected, d, [then = std::move(then)](const QString& path) {
-    if (!path.isEmpty()) then(QDir::toNativeSeparators(path).toStdString());
-  });
-  showOver(d);
-}
 
 }  // namespace
 
@@ -177,7 +142,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   };
   z.pickOpen = [&z](const std::string& title, const std::string& filter, const std::string& pattern,
                     std::function<void(const std::string&)> then) {
-    pickOpenFile(z, title, filter, pattern, std::move(then));
+    choose(z.win, z.opt.NoDialog, {.title = title, .filter = filter, .patterns = {pattern}}, std::move(then));
   };
   z.previewStart = [](const runner::Runner& r, runner::LineFunc onLine) { return ready::startPreview(r, std::move(onLine)); };
   z.previewQuit = [](const std::string& addr) { return ready::quitPreview(addr); };
