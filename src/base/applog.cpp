@@ -22,11 +22,14 @@ namespace base {
 
 namespace {
 
-// Appends the entry whole or not at all. A write can stop part way (a full
-// disk takes what fits); what landed is cut off again, so the file keeps
-// ending in a whole line and the next entry starts on a line of its own. The
-// cut is made only while nothing was appended behind the entry: another
-// program's entry is never shortened to tidy up this one.
+// Appends the entry whole or not at all, in one write, whose bytes land
+// together at the end of the file. A write can stop part way (a full disk
+// takes what fits); a second write for the rest would land at the end as it
+// is by then, behind another program's entry, and split this one in two.
+// So nothing more is written and what landed is cut off again: the file
+// keeps ending in a whole line and the next entry starts on a line of its
+// own. The cut is made only while nothing was appended behind the entry:
+// another program's entry is never shortened to tidy up this one.
 #ifdef _WIN32
 
 void appendWhole(const std::filesystem::path& file, std::string_view entry) {
@@ -42,12 +45,10 @@ void appendWhole(const std::filesystem::path& file, std::string_view entry) {
     CloseHandle(h);
     return;
   }
-  std::size_t done = 0;
-  while (done < entry.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(entry.size() - done, 1u << 30)), wrote = 0;
-    if (!WriteFile(h, entry.data() + done, chunk, &wrote, nullptr) || wrote == 0) break;
-    done += wrote;
-  }
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(entry.size(), 1u << 30));
+  DWORD wrote = 0;
+  if (!WriteFile(h, entry.data(), want, &wrote, nullptr)) wrote = 0;
+  const std::size_t done = wrote;
   CloseHandle(h);
   if (done == 0 || done == entry.size()) return;
   // The append-only handle cannot shorten the file; one that can is opened
@@ -67,20 +68,14 @@ void appendWhole(const std::filesystem::path& file, std::string_view entry) {
 void appendWhole(const std::filesystem::path& file, std::string_view entry) {
   int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  // Where the entry starts: each write goes to the end of the file as it is
-  // then, so the first one that lands tells, by where it left the offset.
-  off_t start = -1;
-  std::size_t done = 0;
-  while (done < entry.size()) {
-    ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (done == 0) start = ::lseek(fd, 0, SEEK_CUR) - n;
-    done += static_cast<std::size_t>(n);
-  }
-  if (done != 0 && done != entry.size() && start >= 0) {
+  ssize_t n = 0;
+  do n = ::write(fd, entry.data(), entry.size());
+  while (n < 0 && errno == EINTR);
+  if (n > 0 && static_cast<std::size_t>(n) < entry.size()) {
+    // The write left the offset at the end of what it put there.
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size == start + static_cast<off_t>(done)) (void)::ftruncate(fd, start);
+    if (end >= n && ::fstat(fd, &st) == 0 && st.st_size == end) (void)::ftruncate(fd, end - n);
   }
   ::close(fd);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -210,10 +211,42 @@ fs::path pathFrom(std::string_view utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+namespace {
+
+Error tooBig(const fs::path& path, std::size_t limit) {
+  return Error("read " + pathText(path) + ": more than " + std::to_string(limit) + " bytes");
+}
+
+#ifndef _WIN32
+// Reads an open file to its end and closes it. A regular file's size is
+// known before a byte of it is read; other kinds are counted as they come.
+Result<std::string> readOpen(int fd, const fs::path& path, std::size_t limit) {
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > limit)
+    return fail(tooBig(path, limit));
+  std::string data;
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("read " + pathText(path) + ": " + errnoText(errno));
+    if (n == 0) return data;
+    data.append(buf, static_cast<std::size_t>(n));
+    if (data.size() > limit) return fail(tooBig(path, limit));
+  }
+}
+#endif
+
+}  // namespace
+
 Result<std::string> readFile(const fs::path& path, std::size_t limit) {
-  auto tooBig = [&] { return fail("read " + pathText(path) + ": more than " + std::to_string(limit) + " bytes"); };
+#ifdef _WIN32
   std::error_code ec;
-  if (const auto size = fs::file_size(path, ec); !ec && size > limit) return tooBig();
+  if (const auto size = fs::file_size(path, ec); !ec && size > limit) return fail(tooBig(path, limit));
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("open " + pathText(path) + ": " + std::strerror(errno));
   // Through istream::read, which turns a failed read (of a folder, say)
@@ -222,10 +255,37 @@ Result<std::string> readFile(const fs::path& path, std::size_t limit) {
   char buf[1 << 16];
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
     data.append(buf, static_cast<size_t>(in.gcount()));
-    if (data.size() > limit) return tooBig();
+    if (data.size() > limit) return fail(tooBig(path, limit));
   }
   if (in.bad()) return fail("read " + pathText(path) + ": " + std::strerror(errno));
   return data;
+#else
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("open " + pathText(path) + ": " + errnoText(errno));
+  return readOpen(fd, path, limit);
+#endif
+}
+
+Result<std::string> readRegularFile(const fs::path& path, std::size_t limit) {
+  auto notRegular = [&] { return fail("read " + pathText(path) + ": not a regular file"); };
+  // The kind first, so that nothing else there is opened at all.
+  std::error_code ec;
+  const fs::file_status kind = fs::status(path, ec);
+  if (!ec && fs::exists(kind) && !fs::is_regular_file(kind)) return notRegular();
+#ifdef _WIN32
+  return readFile(path, limit);
+#else
+  // A FIFO put there since the look above would hold an open that waits for
+  // its writer: opened without waiting, and its kind asked again.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail("open " + pathText(path) + ": " + errnoText(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return notRegular();
+  }
+  return readOpen(fd, path, limit);
+#endif
 }
 
 Status renameOver(const fs::path& from, const fs::path& to) {

@@ -24,6 +24,15 @@ namespace fs = std::filesystem;
 [[nodiscard]] Result<std::string> readFile(const fs::path& path,
                                            std::size_t limit = std::numeric_limits<std::size_t>::max());
 
+/// As readFile, for a path that must hold a regular file: anything else
+/// there (a folder, a FIFO, a device) is the error "read PATH: not a
+/// regular file", told without waiting on it (a FIFO is never opened in a
+/// way that waits for a writer).
+///
+///   auto text = base::readRegularFile(folder / "settings.json", 1 << 20);
+[[nodiscard]] Result<std::string> readRegularFile(const fs::path& path,
+                                                  std::size_t limit = std::numeric_limits<std::size_t>::max());
+
 /// Writes `data` to `path` so that no reader ever sees it half-written: the
 /// bytes go to a temporary file of this write's own beside the target
 /// (its name, a random part and ".tmp"), created exclusively, so that two

@@ -240,4 +240,52 @@ Scope::Registration Scope::onDone(std::function<void()> fn) const {
   return Registration(state_, id);
 }
 
+// ---- task groups ----------------------------------------------------------
+
+struct taskGroup::hold::State {
+  std::mutex mu;
+  std::condition_variable cv;
+  int held = 0;
+};
+
+taskGroup::taskGroup() : count_(std::make_shared<hold::State>()) {}
+
+taskGroup::hold taskGroup::enter() const {
+  std::lock_guard lock(count_->mu);
+  ++count_->held;
+  return hold(count_);
+}
+
+bool taskGroup::idle() const {
+  std::lock_guard lock(count_->mu);
+  return count_->held == 0;
+}
+
+bool taskGroup::waitFor(Scope::Clock::duration timeout) const {
+  std::unique_lock lock(count_->mu);
+  return count_->cv.wait_for(lock, timeout, [this] { return count_->held == 0; });
+}
+
+taskGroup::hold::hold(hold&& other) noexcept : group_(std::move(other.group_)) {}
+
+taskGroup::hold& taskGroup::hold::operator=(hold&& other) noexcept {
+  if (this != &other) {
+    leave();
+    group_ = std::move(other.group_);
+  }
+  return *this;
+}
+
+taskGroup::hold::~hold() { leave(); }
+
+void taskGroup::hold::leave() {
+  if (!group_) return;
+  {
+    std::lock_guard lock(group_->mu);
+    --group_->held;
+  }
+  group_->cv.notify_all();
+  group_.reset();
+}
+
 }  // namespace base

@@ -108,4 +108,57 @@ class Scope {
   std::shared_ptr<State> state_;
 };
 
+/// Tasks that are stopped together: each works under the group's scope and
+/// holds a `hold` while it runs; `stop()` ends the scope (and with it the
+/// processes and transfers that obey it), and `waitFor` waits until every
+/// hold is gone. A cheap handle: copies share one group.
+///
+///   base::taskGroup runs;
+///   std::thread([runs] {
+///     base::taskGroup::hold h = runs.enter();
+///     work(runs.scope());
+///   }).detach();
+///   runs.stop();                           // ends the work under the scope
+///   runs.waitFor(std::chrono::seconds(5));  // true once every task let go
+///
+/// Thread safety: every member may be called from any thread at any time.
+class taskGroup {
+ public:
+  taskGroup();
+
+  /// Held by a task while it works; its end lets go. Moving hands it on.
+  class hold {
+   public:
+    hold() = default;
+    hold(hold&& other) noexcept;
+    hold& operator=(hold&& other) noexcept;
+    hold(const hold&) = delete;
+    hold& operator=(const hold&) = delete;
+    ~hold();
+
+    struct State;  // opaque: the group's count
+
+   private:
+    friend class taskGroup;
+    explicit hold(std::shared_ptr<State> group) : group_(std::move(group)) {}
+    void leave();
+    std::shared_ptr<State> group_;
+  };
+
+  /// The scope the group's tasks work under.
+  [[nodiscard]] Scope scope() const { return scope_; }
+  /// Counts a task in until the hold ends.
+  [[nodiscard]] hold enter() const;
+  /// Ends the scope (for good: a task that comes later finds it ended).
+  void stop() const { scope_.cancel(); }
+  /// Whether no task holds the group now.
+  [[nodiscard]] bool idle() const;
+  /// Blocks until no task holds the group or `timeout` passed; true when none does.
+  bool waitFor(Scope::Clock::duration timeout) const;
+
+ private:
+  std::shared_ptr<hold::State> count_;
+  Scope scope_;
+};
+
 }  // namespace base

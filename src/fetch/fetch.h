@@ -114,6 +114,7 @@ inline constexpr Version minUV{0, 5, 31};
 
 /// The uv found on the search path when `uv --version` reports minUV or
 /// newer; otherwise empty (no uv, a failed run, no version, an older one).
-[[nodiscard]] fs::path UVOnPath();
+/// The run obeys `scope`.
+[[nodiscard]] fs::path UVOnPath(const base::Scope& scope = base::Scope());
 
 }  // namespace fetch

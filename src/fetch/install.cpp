@@ -102,13 +102,13 @@ std::optional<Version> ParseUVVersion(std::string_view text) {
   return Version{a, b, c};
 }
 
-fs::path UVOnPath() {
+fs::path UVOnPath(const base::Scope& scope) {
   auto uv = base::lookPath("uv");
   if (!uv) return {};
   base::Command cmd;
   cmd.program = *uv;
   cmd.args = {"--version"};
-  base::Captured r = base::runCapture(cmd, base::Scope());
+  base::Captured r = base::runCapture(cmd, scope);
   if (!r.status) return {};
   auto v = ParseUVVersion(r.out);
   if (!v || *v < minUV) return {};

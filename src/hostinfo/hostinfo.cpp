@@ -74,7 +74,9 @@ Settings LoadSettings(const fs::path& folder, const Note& note) {
   const fs::path file = folder / "settings.json";
   std::error_code ec;
   if (!fs::exists(file, ec) && !ec) return {};  // the first run
-  auto text = base::readFile(file, settingsLimit);
+  // Anything but a regular file (a FIFO would hold the start for good) is
+  // no settings of ours.
+  auto text = base::readRegularFile(file, settingsLimit);
   if (!text) {
     if (note) note(fmt::format("settings: {}; starting with empty settings", text.error().message()));
     return {};

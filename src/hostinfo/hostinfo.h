@@ -52,9 +52,10 @@ inline constexpr std::size_t settingsLimit = std::size_t(1) << 20;
 using Note = std::function<void(const std::string&)>;
 
 /// The settings in folder/settings.json; a missing, unreadable, corrupt or
-/// too big file (see settingsLimit) gives empty settings, and a field of the
-/// wrong type is skipped. A file that is there but cannot be read, or is
-/// too big, is told to `note`.
+/// too big file (see settingsLimit), or anything there that is not a
+/// regular file, gives empty settings, and a field of the wrong type is
+/// skipped. A file that is there but cannot be read, is too big or is no
+/// regular file (a folder, a FIFO: never waited on) is told to `note`.
 ///
 ///   z.settings = hostinfo::LoadSettings(dir, [&](const std::string& l) { log.write(l); });
 [[nodiscard]] Settings LoadSettings(const fs::path& folder, const Note& note = {});

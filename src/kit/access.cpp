@@ -4,10 +4,19 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 
+#include <QAbstractItemView>
+#include <QLineEdit>
+
+#include <functional>
+
 #include "kit/choice.h"
+#include "kit/link.h"
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/segmented.h"
+#include "kit/select.h"
+#include "kit/tapcard.h"
+#include "kit/tip.h"
 
 namespace kit {
 
@@ -106,8 +115,105 @@ public:
   }
 };
 
+// A widget of the kit that a tap presses (a tip, a card, a link), read as
+// the button or link it acts as: named by its accessible name, and pressed
+// through assistive technology as by a tap.
+class pressAccessible : public QAccessibleWidget {
+public:
+  pressAccessible(QWidget* w, QAccessible::Role role, std::function<void()> press)
+      : QAccessibleWidget(w, role), press_(std::move(press)) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (role() == QAccessible::Link) s.linked = true;
+    return s;
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (widget()->isEnabled()) names << pressAction();
+    return names + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& name) override {
+    if (name != pressAction()) return QAccessibleWidget::doAction(name);
+    if (widget()->isEnabled()) press_();
+  }
+
+private:
+  std::function<void()> press_;
+};
+
+// A drop-down select: named by its own name or its label, its value the
+// choice it shows, and its list as its child, as Qt reads a combo box
+// elsewhere than on Linux.
+class selectAccessible : public QAccessibleWidget {
+public:
+  explicit selectAccessible(QComboBox* c) : QAccessibleWidget(c, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    const QString shown = box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+    if (t == QAccessible::Value) return shown;
+    QString s = QAccessibleWidget::text(t);
+    // Without a label of its own it says at least what it shows.
+    if (t == QAccessible::Name && s.isEmpty()) s = shown;
+    return s;
+  }
+
+  int childCount() const override { return box()->isEditable() ? 2 : 1; }
+
+  QAccessibleInterface* child(int i) const override {
+    if (i == 0) return QAccessible::queryAccessibleInterface(box()->view());
+    if (i == 1 && box()->isEditable()) return QAccessible::queryAccessibleInterface(box()->lineEdit());
+    return nullptr;
+  }
+
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    if (!c) return -1;
+    if (c->object() == box()->view()) return 0;
+    if (box()->isEditable() && c->object() == box()->lineEdit()) return 1;
+    return -1;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.expandable = true;
+    s.expanded = box()->view()->isVisible();
+    s.editable = box()->isEditable();
+    return s;
+  }
+
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& name) override {
+    if (name != showMenuAction() && name != pressAction()) return QAccessibleWidget::doAction(name);
+    if (box()->view()->isVisible())
+      box()->hidePopup();
+    else
+      box()->showPopup();
+  }
+
+private:
+  QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+};
+
 QAccessibleInterface* kitInterface(const QString& key, QObject* o) {
   if (key == QLatin1String("kit::choiceCard")) return new choiceAccessible(static_cast<choiceCard*>(o));
+  if (key == QLatin1String("kit::tapCard")) {
+    auto* c = static_cast<tapCard*>(o);
+    return new pressAccessible(c, QAccessible::Button, [c] { c->Tapped(); });
+  }
+  if (key == QLatin1String("kit::tipItem")) {
+    auto* t = static_cast<tipItem*>(o);
+    return new pressAccessible(t, QAccessible::Button, [t] { t->Tapped(); });
+  }
+  if (key == QLatin1String("kit::linkRow")) {
+    auto* l = static_cast<linkRow*>(o);
+    return new pressAccessible(l, QAccessible::Link, [l] { l->Open(); });
+  }
+  if (key == QLatin1String("kit::selectBox")) return new selectAccessible(static_cast<selectBox*>(o));
   if (key == QLatin1String("kit::segmentButton")) return new segmentAccessible(static_cast<segmentButton*>(o));
   if (key == QLatin1String("kit::pathLabel")) return new pathAccessible(static_cast<pathLabel*>(o));
   return nullptr;

@@ -1,6 +1,8 @@
 // What the kit's own widgets tell assistive technology: the text they
 // paint, and for the choice cards and segments their role and checked state,
-// as Qt's own labels, check boxes and radio buttons tell it.
+// as Qt's own labels, check boxes and radio buttons tell it; the tips and
+// cards a tap presses are buttons, a link is a link, and a select is named
+// by its label.
 #pragma once
 
 #include <QAccessible>

@@ -16,6 +16,8 @@ choiceCard::choiceCard(const strokeIcon& icon, const QString& title, const QStri
                        std::function<void()> tapped, QWidget* parent)
     : tapCard(parent), tapped(std::move(tapped)), multi_(multi), sub_(sub) {
   installAccessible();
+  // A click focuses it, as it does an option button or a check box.
+  setFocusPolicy(Qt::StrongFocus);
   const int gap = int(themeSize(this, QStringLiteral("padding")));
 
   mark_ = new iconView(markIcon(), 20);
@@ -101,7 +103,7 @@ void choiceCard::markDisabled(bool off) {
   disabled_ = off;
   // Off, it is no Tab stop, as a disabled Qt widget is none: it could
   // neither be tapped nor show the focus.
-  setFocusPolicy(off ? Qt::NoFocus : Qt::TabFocus);
+  setFocusPolicy(off ? Qt::NoFocus : Qt::StrongFocus);
   if (off && hasFocus()) focusNextChild();
   refresh();
   if (was == off) return;
@@ -139,7 +141,7 @@ void choiceCard::refresh() {
 }
 
 void choiceCard::focusInEvent(QFocusEvent* e) {
-  // Only keyboard navigation focuses a card.
+  // Focus Qt hands the first Tab stop by itself does not show on a card.
   if (unaskedFocus(this, e)) return QWidget::focusInEvent(e);
   tapCard::focusInEvent(e);
 }

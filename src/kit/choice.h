@@ -16,7 +16,8 @@ namespace kit {
 
 /// A selectable card: a mark (option or check box), an optional icon, a bold
 /// title, an optional small line and a status row the owner fills. A tap,
-/// Space, Return or keypad Enter runs `tapped` unless disabled.
+/// Space, Return or keypad Enter runs `tapped` unless disabled, once per
+/// press; a click focuses it, so the keys act on the card the player chose.
 ///   auto* c = kit::newChoiceCard(kit::platformIcon("windows"),
 ///       "Windows", "Builds an installer", true, [&] { ... });
 ///   c->setOn(true);

@@ -2,9 +2,9 @@
 #include "kit/credits.h"
 
 #include "kit/icons.h"
+#include "kit/link.h"
 #include "kit/palette.h"
 #include "kit/quiet.h"
-#include "kit/tip.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -35,27 +35,10 @@ QWidget* creditsList(const std::vector<creditEntry>& credits, linkHook open) {
   for (const creditEntry& c : credits) {
     QUrl u;
     if (!creditURL(c.url, &u)) continue;
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                .arg(u.toString(QUrl::FullyEncoded).toHtmlEscaped(), c.name.toHtmlEscaped()));
-    link->setTextFormat(Qt::RichText);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link->setOpenExternalLinks(false);
-    link->setCursor(Qt::PointingHandCursor);
-    QObject::connect(link, &QLabel::linkActivated, link, [open, u](const QString&) {
+    // The name and its icon are one link: one Tab stop, one name.
+    auto* head = new linkRow(c.name, [open, u] {
       if (open) open(u);
     });
-    // The icon opens the address too, like the link beside it.
-    auto* icon = newTipTap(new iconView(externalLinkIcon(), 14), [open, u] {
-      if (open) open(u);
-    });
-    icon->setCursor(Qt::PointingHandCursor);
-    auto* head = new QWidget;
-    auto* hl = new QHBoxLayout(head);
-    hl->setContentsMargins(0, 0, 0, 0);
-    hl->setSpacing(4);
-    hl->addWidget(link);
-    hl->addWidget(icon, 0, Qt::AlignVCenter);
-    hl->addStretch(1);
     auto* line = new quietText(QStringLiteral("placeholder"), QString(), false);
     line->setWordWrap(true);
     line->SetText(QStringLiteral("%1 · %2").arg(c.role, c.license));

@@ -1,18 +1,22 @@
 // The window's keyboard.
 #include "kit/keys.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QChildEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <vector>
@@ -23,6 +27,13 @@ bool pressKey(const QKeyEvent* e) {
   if (e->modifiers() & ~Qt::KeypadModifier) return false;
   return e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
+
+namespace {
+
+// The control the program last gave the focus (focusFirst).
+QPointer<QWidget> placed;
+
+}  // namespace
 
 bool unaskedFocus(QWidget* w, QFocusEvent* e) {
   if (e->reason() != Qt::ActiveWindowFocusReason || !w->window() ||
@@ -75,9 +86,43 @@ void noStop(QObject* page) {
     a->setFocusPolicy(Qt::NoFocus);
 }
 
+// A button that a press key presses in the window: a push or tool button,
+// not a check box or an option button, which leave Return to the window's
+// default button. A push button that is auto-default takes Return itself.
+QAbstractButton* pressable(QWidget* w) {
+  if (!w->isEnabled()) return nullptr;
+  if (auto* p = qobject_cast<QPushButton*>(w)) return p->autoDefault() ? nullptr : p;
+  return qobject_cast<QToolButton*>(w);
+}
+
+// The clock of held presses, and each held button's end of the hold.
+qint64 now() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock.elapsed();
+}
+const char* const heldUntil = "kitPressesHeldUntil";
+
+// Keeps the pointer's presses from a held button (the window's filter
+// keeps Return from it).
+class pressHold : public QObject {
+ public:
+  explicit pressHold(QAbstractButton* b) : QObject(b), b_(b) { b->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != b_ || !pressHeld(b_)) return false;
+    return e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+  }
+
+ private:
+  QAbstractButton* b_;
+};
+
 class windowKeysFilter : public QObject {
  public:
-  windowKeysFilter(QWidget* win, const QList<QWidget*>& pages) : QObject(win), win_(win) {
+  windowKeysFilter(QWidget* win, const QList<QWidget*>& pages, QPushButton* def)
+      : QObject(win), win_(win), default_(def) {
     for (QWidget* p : pages) {
       pages_.append(p);
       for (QObject* page : p->children()) noStop(page);
@@ -90,10 +135,21 @@ class windowKeysFilter : public QObject {
     switch (e->type()) {
       case QEvent::KeyPress:
         return keyPressed(o, static_cast<QKeyEvent*>(e));
+      case QEvent::KeyRelease:
+        keyReleased(static_cast<QKeyEvent*>(e));
+        return false;
+      case QEvent::ApplicationDeactivate:
+        // A key let go in another program's window is never heard of.
+        down_.clear();
+        return false;
       case QEvent::ChildAdded:
         if (pages_.contains(o)) noStop(static_cast<QChildEvent*>(e)->child());
         return false;
       case QEvent::Show:
+        // A window shown forgets that its focus shows; focus given before
+        // it was shown shows still.
+        if (o == win_ && placed && win_->focusWidget() == placed) win_->setAttribute(Qt::WA_KeyboardFocusChange);
+        [[fallthrough]];
       case QEvent::Hide:
         if (auto* d = qobject_cast<QDialog*>(o); d && d->parentWidget() && d->parentWidget()->window() == win_)
           e->type() == QEvent::Show ? opened(d) : closed(d);
@@ -104,21 +160,56 @@ class windowKeysFilter : public QObject {
   }
 
  private:
+  // The window or one of the windows over it (its dialogs, their menus).
+  bool ours(const QWidget* w) const {
+    for (const QWidget* t = w->window(); t; t = t->parentWidget() ? t->parentWidget()->window() : nullptr)
+      if (t == win_) return true;
+    return false;
+  }
+
   bool keyPressed(QObject* o, QKeyEvent* k) {
     auto* w = qobject_cast<QWidget*>(o);
-    if (!w || !win_ || w->window() != win_) return false;
+    if (!w || !win_ || !ours(w)) return false;
     if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-      for (QWidget* p : pages_)
-        if (p) tabInLayoutOrder(p);
+      if (w->window() == win_)
+        for (QWidget* p : pages_)
+          if (p) tabInLayoutOrder(p);
       return false;
     }
-    // Outside a dialog Qt's push button takes only Space. One that is
-    // auto-default takes Return itself.
-    auto* b = qobject_cast<QPushButton*>(w);
-    if (!b || k->key() == Qt::Key_Space || !pressKey(k) || b->autoDefault() || !b->isEnabled()) return false;
-    // Held down, Return presses once, as Space does.
-    if (!k->isAutoRepeat()) b->click();
+    if (!pressKey(k)) return false;
+    // A key event goes to the focused control first, then, while no one
+    // takes it, to each parent up to the window.
+    const bool first = k != seen_ || k->timestamp() != seenAt_ || !seenOn_ || seenOn_->parentWidget() != w;
+    seen_ = k;
+    seenAt_ = k->timestamp();
+    seenOn_ = w;
+    if (first) {
+      const int key = k->key();
+      // A held key repeats. Over X the repeats often come as a release and a
+      // press at the same time, each said to be no repeat.
+      const bool held =
+          k->isAutoRepeat() || down_.contains(key) || (k->timestamp() && released_.value(key) == k->timestamp());
+      down_.insert(key);
+      if (held) return !(key == Qt::Key_Space && w->testAttribute(Qt::WA_InputMethodEnabled));
+      // Space is the control's own, and a dialog's keys are the dialog's.
+      if (key == Qt::Key_Space || w->window() != win_) return false;
+      // Outside a dialog Qt's buttons take only Space.
+      if (QAbstractButton* b = pressable(w)) {
+        if (!pressHeld(b)) b->click();
+        return true;
+      }
+    }
+    // No control took Return: it presses the window's default button.
+    if (w != win_ || k->key() == Qt::Key_Space || !default_ || !default_->isVisible() || !default_->isEnabled())
+      return false;
+    if (!pressHeld(default_)) default_->click();
     return true;
+  }
+
+  void keyReleased(const QKeyEvent* k) {
+    if (k->isAutoRepeat()) return;
+    down_.remove(k->key());
+    released_[k->key()] = k->timestamp();
   }
 
   void opened(QDialog* d) {
@@ -139,7 +230,15 @@ class windowKeysFilter : public QObject {
   }
 
   QPointer<QWidget> win_;
+  QPointer<QPushButton> default_;
   QList<QPointer<QWidget>> pages_;
+  /// The key press on its way up, when it last passed, and where.
+  const QKeyEvent* seen_ = nullptr;
+  quint64 seenAt_ = 0;
+  QPointer<QWidget> seenOn_;
+  /// The press keys held down now, and when each was last let go.
+  QSet<int> down_;
+  QHash<int, quint64> released_;
   /// The dialogs open over the window, each with the control that had the
   /// focus when it opened.
   std::vector<std::pair<QPointer<QDialog>, QPointer<QWidget>>> openers_;
@@ -155,6 +254,48 @@ void tabInLayoutOrder(QWidget* root) {
     if (stops[i - 1]->window() == stops[i]->window()) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
-void windowKeys(QWidget* window, const QList<QWidget*>& pages) { new windowKeysFilter(window, pages); }
+namespace {
+
+// Shown with its window, or to be: a widget a layout took in while its
+// page was on screen shows at the next turn of the event loop.
+bool showing(const QWidget* w) {
+  for (; w && !w->isWindow(); w = w->parentWidget())
+    if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool focusFirst(QWidget* root) {
+  if (!root) return false;
+  std::vector<QWidget*> stops;
+  QSet<QWidget*> seen;
+  addStops(root, stops, seen);
+  for (QWidget* s : stops)
+    if (s->isEnabled() && showing(s)) {
+      // It shows, as focus the keyboard moved does: the player sees what
+      // Return or Space will press.
+      placed = s;
+      s->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+      s->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+  return false;
+}
+
+void holdPresses(QAbstractButton* b) {
+  if (!b) return;
+  if (!b->findChild<pressHold*>(QString(), Qt::FindDirectChildrenOnly)) new pressHold(b);
+  b->setProperty(heldUntil, now() + QApplication::doubleClickInterval());
+}
+
+bool pressHeld(const QAbstractButton* b) {
+  const QVariant until = b ? b->property(heldUntil) : QVariant();
+  return until.isValid() && now() < until.toLongLong();
+}
+
+void windowKeys(QWidget* window, const QList<QWidget*>& pages, QPushButton* defaultButton) {
+  new windowKeysFilter(window, pages, defaultButton);
+}
 
 } // namespace kit

@@ -69,6 +69,7 @@ logPane::logPane(std::function<void(const QString&)> tee, QWidget* parent)
   text_->setFont(f);
   text_->document()->setDocumentMargin(0);
   text_->setMinimumHeight(180);
+  text_->setAccessibleName(QStringLiteral("Log"));  // the lines are its value
   // A view of output, not an input: the well behind it shows through, with
   // no input frame, focused or not.
   setOwnSheet(text_, QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 6px 8px; }"));

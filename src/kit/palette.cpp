@@ -751,6 +751,10 @@ public:
   using QProxyStyle::QProxyStyle;
   void polish(QWidget* w) override {
     QProxyStyle::polish(w);
+    // A scroll area is drawn without a frame, under the sheet as here, so
+    // it could never show that it has the focus: it is no Tab stop. Tab
+    // goes to what it holds, which it scrolls into view.
+    if (auto* a = qobject_cast<QScrollArea*>(w)) a->setFocusPolicy(Qt::NoFocus);
     // A widget under a sheet already (its own, or one above it) takes its
     // rules from there.
     if (w->style() != this || !w->styleSheet().isEmpty()) return;

@@ -10,7 +10,8 @@ namespace kit {
 
 /// `pathEntry`: a one-line entry that runs `onBlur` once it has handled
 /// the loss of keyboard focus (not when its own menu takes the focus for a
-/// moment).
+/// moment). Return and keypad Enter submit the path (`returnPressed`) and
+/// go no further: they press no default button of the window.
 ///
 ///   auto* e = kit::newPathEntry([this] { checkTypedPath(); });
 class pathEntry : public QLineEdit {
@@ -20,6 +21,7 @@ class pathEntry : public QLineEdit {
   std::function<void()> onBlur;
 
  protected:
+  void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 };
 

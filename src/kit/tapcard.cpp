@@ -6,12 +6,14 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "kit/access.h"
 #include "kit/keys.h"
 #include "kit/panel.h"
 
 namespace kit {
 
 tapCard::tapCard(QWidget* parent) : QWidget(parent) {
+  installAccessible();
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
@@ -45,7 +47,8 @@ void tapCard::mouseReleaseEvent(QMouseEvent* e) {
 void tapCard::keyPressEvent(QKeyEvent* e) {
   if (!pressKey(e)) return QWidget::keyPressEvent(e);
   e->accept();
-  Tapped();
+  // Held down, a key taps once.
+  if (!e->isAutoRepeat()) Tapped();
 }
 
 void tapCard::enterEvent(QEnterEvent* e) {

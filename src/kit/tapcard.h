@@ -1,5 +1,6 @@
 // The card a player taps: a box that shows hover and keyboard focus and
-// runs its action on a click, Space, Return or keypad Enter.
+// runs its action on a click, Space, Return or keypad Enter (once while a
+// key is held).
 #pragma once
 
 #include <QWidget>

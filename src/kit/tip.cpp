@@ -1,6 +1,7 @@
 // Tips and the tip layer.
 #include "kit/tip.h"
 
+#include "kit/access.h"
 #include "kit/keys.h"
 #include "kit/palette.h"
 #include "kit/quiet.h"
@@ -184,6 +185,7 @@ void tipLayer::hide(tipItem* owner) {
 
 tipItem::tipItem(tipLayer* layer, const strokeIcon& icon, const QString& lead, const QString& tip, QWidget* parent)
     : QWidget(parent), layer_(layer), lead_(lead), tip_(tip) {
+  installAccessible();
   const int pad = int(themeSize(this, QStringLiteral("padding")));
   auto column = [pad](QWidget* w) {
     auto* c = new QWidget;
@@ -208,8 +210,8 @@ tipItem::tipItem(tipLayer* layer, const strokeIcon& icon, const QString& lead, c
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::TabFocus);
-  // The bubble only shows to a pointer; assistive technology gets the
-  // longer text with the statement.
+  // A button to assistive technology, named by the statement; the bubble
+  // only shows to the eye, so the longer text comes with it.
   setAccessibleName(lead);
   setAccessibleDescription(tip);
   layer_->enlist(this);
@@ -258,6 +260,7 @@ void tipItem::mouseReleaseEvent(QMouseEvent* e) {
 void tipItem::keyPressEvent(QKeyEvent* e) {
   if (pressKey(e)) {
     e->accept();
+    if (e->isAutoRepeat()) return;  // held down, a key opens or closes once
     Tapped();
     keyOpened_ = layer_->owner() == this && layer_->shown();
   } else if (e->key() == Qt::Key_Escape && layer_->owner() == this && layer_->shown()) {

@@ -111,9 +111,10 @@ int wrapText::heightForWidth(int w) const {
 }
 
 QSize wrapText::minimumSizeHint() const {
-  // A few characters wide: the text takes whatever width its row gives.
+  // A few characters wide, or the whole text when it is shorter: the text
+  // takes whatever width its row gives.
   const QMargins m = contentsMargins();
-  const int w = fontMetrics().averageCharWidth() * 4 + m.left() + m.right();
+  const int w = std::min(fontMetrics().averageCharWidth() * 4 + m.left() + m.right(), sizeHint().width());
   return {w, text().isEmpty() ? 0 : fontMetrics().height() + m.top() + m.bottom()};
 }
 
@@ -121,9 +122,22 @@ QSize wrapText::sizeHint() const {
   const QMargins m = contentsMargins();
   forgetIfChanged();
   if (natural_ < 0) {
-    natural_ = 0;
-    for (const QString& l : laid_.split(QLatin1Char('\n')))
-      natural_ = std::max(natural_, fontMetrics().horizontalAdvance(l));
+    // Measured as the lines are broken, so at this width the text keeps
+    // its lines (the font's rounded advance can fall short by a pixel).
+    QString t = laid_;
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout tl(t, font());
+    QTextOption o;
+    o.setWrapMode(QTextOption::NoWrap);
+    tl.setTextOption(o);
+    qreal widest = 0;
+    tl.beginLayout();
+    for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
+      line.setLineWidth(1e6);
+      widest = std::max(widest, line.naturalTextWidth());
+    }
+    tl.endLayout();
+    natural_ = int(std::ceil(widest));
   }
   const int w = std::min(natural_ + 1, fontMetrics().averageCharWidth() * 60) + m.left() + m.right();
   return {w, heightForWidth(w)};

@@ -22,7 +22,7 @@ std::string shortCommit(std::string_view c) { return std::string(c.substr(0, 7))
 outside realCalls() {
   outside c;
   c.expandData = [](std::string_view form) { return hostinfo::ExpandData(form); };
-  c.uvOnPath = [] { return fetch::UVOnPath(); };
+  c.uvOnPath = [](const base::Scope& s) { return fetch::UVOnPath(s); };
   c.lookPath = [](std::string_view name) -> fs::path {
     auto p = base::lookPath(name);
     return p ? *p : fs::path();
@@ -101,7 +101,7 @@ base::Result<Env> Prepare(const base::Scope& scope, const gamecfg::Config& cfg, 
   const fs::path tools = root / "tools";
 
   // 4. uv.
-  if (fs::path uv = calls.uvOnPath(); !uv.empty()) {
+  if (fs::path uv = calls.uvOnPath(scope); !uv.empty()) {
     env.UV = uv;
     say("uv: " + base::pathText(uv));
   } else {
@@ -224,11 +224,10 @@ base::Result<Env> Prepare(const base::Scope& scope, const gamecfg::Config& cfg, 
   return done(std::move(env));
 }
 
-readyResult prepareAndDoctor(const gamecfg::Config& cfg, const fetch::Pins& pins, const fs::path& root,
-                             const fs::path& devGame, const std::optional<repo::Local>& local, const Say& say,
-                             const Step& step, const outside& calls, const hostinfo::Host& host) {
+readyResult prepareAndDoctor(const base::Scope& scope, const gamecfg::Config& cfg, const fetch::Pins& pins,
+                             const fs::path& root, const fs::path& devGame, const std::optional<repo::Local>& local,
+                             const Say& say, const Step& step, const outside& calls, const hostinfo::Host& host) {
   readyResult r;
-  base::Scope scope;  // no deadline: getting ready and the host check run until they end
   auto env = Prepare(scope, cfg, pins, root, devGame, local, say, step, calls, host);
   if (!env) {
     r.err = env.error();

@@ -55,7 +55,7 @@ struct outside {
   /// A game config's data-folder form expanded on this computer ("" when it cannot be).
   std::function<fs::path(std::string_view form)> expandData;
   /// A uv of the lowest accepted version or newer on the search path, else "".
-  std::function<fs::path()> uvOnPath;
+  std::function<fs::path(const base::Scope&)> uvOnPath;
   /// A program on the search path, else "".
   std::function<fs::path(std::string_view name)> lookPath;
   /// fetch::Install.
@@ -130,11 +130,13 @@ struct readyResult {
 };
 
 /// Prepare, then the host check through the Env's Runner ("doctor: " and
-/// the command line said first; its error output said indented). Neither
-/// has a time limit.
-[[nodiscard]] readyResult prepareAndDoctor(const gamecfg::Config& cfg, const fetch::Pins& pins, const fs::path& root,
-                                           const fs::path& devGame, const std::optional<repo::Local>& local,
-                                           const Say& say, const Step& step, const outside& calls = realCalls(),
+/// the command line said first; its error output said indented), both
+/// under `scope` and with no time limit of their own: ending the scope ends
+/// the downloads, git and the host check with their process trees.
+[[nodiscard]] readyResult prepareAndDoctor(const base::Scope& scope, const gamecfg::Config& cfg,
+                                           const fetch::Pins& pins, const fs::path& root, const fs::path& devGame,
+                                           const std::optional<repo::Local>& local, const Say& say, const Step& step,
+                                           const outside& calls = realCalls(),
                                            const hostinfo::Host& host = hostinfo::thisHost);
 
 }  // namespace ready

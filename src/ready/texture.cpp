@@ -214,8 +214,9 @@ std::string previewToken(std::string_view addr) {
 std::string redactPreview(std::string_view line, const std::vector<std::string>& tokens) {
   // The page may print its address, or its token in a setting, before it
   // announces itself, when its token is not known yet: every "t=" value
-  // and every token-like setting is taken out, known or not.
-  std::string hidden = base::hideSecretValues(line, "***");
+  // and every token-like setting is taken out, known or not. The page
+  // prints no keyboard keys or options, so a bare "token=" is its token.
+  std::string hidden = base::hideSecretValues(line, "***", base::everydayWords::secret);
   std::string_view in = hidden;
   std::string out;
   out.reserve(in.size());

@@ -42,9 +42,13 @@ struct patterns {
   // "@" may stand percent-encoded, as in a query.
   lazyPattern email{R"([\p{L}\p{M}\p{N}._%+-]+(?:@|%40)[\p{L}\p{M}\p{N}.-]+\.[\p{L}\p{M}]{2,})"};
   // A long hexadecimal string, and an identifier in UUID form, which is as
-  // telling.
+  // telling; a MAC address, six bytes with one separator, where a longer
+  // run of bytes (an archive's first bytes, a fingerprint) names no one.
   lazyPattern ids{
-      R"((^|[^0-9A-Fa-f])([0-9A-Fa-f]{32,}|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})(?:[^0-9A-Fa-f]|$))"};
+      R"((^|[^0-9A-Fa-f])([0-9A-Fa-f]{32,}|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}))"
+      R"((?:[^0-9A-Fa-f]|$))"
+      R"(|(^|[^0-9A-Fa-f:-])((?:[0-9A-Fa-f]{2}:){5}[0-9A-Fa-f]{2}|(?:[0-9A-Fa-f]{2}-){5}[0-9A-Fa-f]{2}))"
+      R"((?:[^0-9A-Fa-f:-]|[:-](?:[^0-9A-Fa-f]|$)|$))"};
   lazyPattern drive{R"(^([A-Za-z]):[\\/](.*)$)"};
   // Where a user's folder starts: a users root behind any separator, so
   // behind a drive, "/", a UNC host or share, "\\?\", a WSL share, file://,
@@ -433,7 +437,7 @@ void userFolders(std::string_view s, std::vector<found>& out) {
 }
 
 void secretSettings(std::string_view s, std::vector<found>& out) {
-  for (const base::valueRange& v : base::secretValues(s)) out.push_back({v.begin, v.end, token});
+  for (const base::valueRange& v : base::secretValues(s)) out.push_back({v.begin, v.end, v.login ? user : token});
   if (s.find("t=") != std::string_view::npos) groupValues(re().queryKey(), s, 1, token, out);
 }
 
@@ -510,7 +514,15 @@ void scrubber::hide(markedText& t, bool whole) const {
       });
     });
   }
-  rule([&](std::string_view s) { groupValues(re().ids(), s, 2, hash, f); });
+  rule([&](std::string_view s) {
+    eachMatch(re().ids(), s, 5, [&](const re2::StringPiece* m) {
+      const re2::StringPiece& id = m[2].data() ? m[2] : m[4];
+      if (id.data() == nullptr) return offsetIn(s, m[0]) + m[0].size();
+      const std::size_t b = offsetIn(s, id);
+      f.push_back({b, b + id.size(), hash});
+      return b + id.size();
+    });
+  });
 }
 
 scrubber newScrubber(std::string_view home, const std::vector<std::string>& names, std::string_view computer,

@@ -32,7 +32,7 @@ std::string_view pemLine(std::string_view found) {
 constexpr std::string_view token = "<token>", hash = "<hash>";
 
 // The examples are made up, in the length and alphabet of each kind.
-const std::array<secretShape, 21> shapes = {{
+const std::array<secretShape, 20> shapes = {{
     {"GitHub token", R"(gh[pousr]_[A-Za-z0-9]{36,255})", "ghp_NQYBMOZukApzQrWtL90BSr42EXAGbWbywG3Z", token},
     {"GitHub fine-grained token", R"(github_pat_[A-Za-z0-9_]{22,255})",
      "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", token},
@@ -66,7 +66,6 @@ const std::array<secretShape, 21> shapes = {{
     // (the block as a whole is hidden by the scrubber).
     {"private key body line", R"((?m:^)(?:[^\n]*[ \t])?[A-Za-z0-9+/]{40,100}={0,2}[ \t]*\r?(?m:$))",
      "IRuYbdAxDvGj6RIo2LoXNo2tI9WQkeArSLesRW7G6Zis4aNxJn3+JvasxeX1sDnE", token, pemLine},
-    {"MAC address", R"((?:[0-9A-Fa-f]{2}[:-]){5,}[0-9A-Fa-f]{2})", "3c:22:fb:9a:0e:41", hash},
     {"Windows account id", R"(S-1-5-21(?:-[0-9]{1,10}){3,4})", "S-1-5-21-3623811015-3361044348-30300820-1013", hash},
 }};
 

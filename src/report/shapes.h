@@ -1,5 +1,5 @@
 // Secrets and ids told by their shape alone, with no key in front: the
-// well-known token forms, JSON Web Tokens, private keys, hardware and
+// well-known token forms, JSON Web Tokens, private keys and Windows
 // account ids.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QImage>
+#include <QKeySequence>
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -208,6 +209,9 @@ QWidget* Wizard::bottom() {
   QPushButton* leave = new QPushButton("Back");
   leave->setIcon(stockIcon("arrowBack", "foreground").icon());
   QObject::connect(leave, &QPushButton::clicked, this, [this] { helpV.closeHelp(); });
+  // Escape leaves help as Escape leaves a dialog; it works while the
+  // button shows.
+  leave->setShortcut(QKeySequence(Qt::Key_Escape));
   helpNav = leftRow({leave});
   helpNav->hide();
   stack->addWidget(helpNav);
@@ -397,7 +401,9 @@ void Wizard::helpChrome() {
   navRow->hide();
   helpNav->show();
   help->setEnabled(false);
-  if (QWidget* f = win->focusWidget()) f->clearFocus();
+  // The focus goes to the help page's first control, and stays where the
+  // player moved it within the page while the page beneath changes.
+  if (QWidget* f = win->focusWidget(); !f || !helpView->isAncestorOf(f)) kit::focusFirst(helpView);
   bool plain = helpV.helpErr || (!building && !buildErr && cur != pBuild && cur != pDone);
   setTitle(*this, plain ? "Get help" : "Get help with this build", false);
   if (stepRow) stepRow->hide();
@@ -413,6 +419,13 @@ void Wizard::pageChrome() {
   pageArea->show();
   help->setEnabled(true);
   render(cur);
+  // Back to the control that opened help, or, when it has gone from view
+  // (the page changed beneath), to the page's first.
+  QWidget* opener = helpV.opener;
+  if (opener && opener->window() == win && opener->isVisible() && opener->isEnabled())
+    opener->setFocus(Qt::OtherFocusReason);
+  else
+    focusPage();
 }
 
 std::string Wizard::pageTitle() const { return pages[static_cast<size_t>(cur)]->title; }
@@ -633,7 +646,6 @@ void buildWindow(Wizard& w) {
   w.body = new pageStack;
   w.helpView = new QStackedWidget;
   w.helpView->hide();
-  kit::windowKeys(w.win, {w.body, w.helpView});
 
   w.back = new QPushButton("Back");
   w.back->setObjectName("back");
@@ -643,6 +655,7 @@ void buildWindow(Wizard& w) {
   w.next = np.button;
   w.next->setObjectName("next");
   w.nextObj = np.obj;
+  kit::windowKeys(w.win, {w.body, w.helpView}, w.next);
   // The tip layer lives on the window's content, an ancestor of every tip
   // item, so a bubble can be placed by the item's position in it.
   auto* content = new QWidget;

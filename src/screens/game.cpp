@@ -110,6 +110,8 @@ page& gameView::dumpPage() {
     dumpEntry = newPathEntry([this] { blurDump(); });
     dumpEntry->setObjectName("dumpEntry");
     dumpEntry->setPlaceholderText("or type the path here");
+    // The entry is named by the words before it, as a reader says them.
+    lead->setBuddy(dumpEntry);
     QObject::connect(dumpEntry, &QLineEdit::textChanged, this, [this] { resetDump(); });
     QObject::connect(dumpEntry, &QLineEdit::returnPressed, this, [this] { checkDumpNow(); });
     row->addWidget(dumpEntry, 1);

@@ -106,6 +106,9 @@ linkCard::linkCard(const QString& title, const QString& sub, bool suggested, std
   auto* open = new kit::iconView(kit::inlineIcon("open-in-new.svg"), 24);
   open->setFixedSize(24, 24);
   setContent(kit::hrow({{text, 1}, {open, 0}}));
+  // A button to a reader, named by its title; where it posts to comes after.
+  setAccessibleName(title);
+  setAccessibleDescription(sub);
   refresh();
 }
 
@@ -129,6 +132,7 @@ void helpView::showHelp() { showHelpFor(std::nullopt, {}); }
 void helpView::showHelpFor(const std::optional<base::Error>& err, std::function<void()> back) {
   guiOnly();
   if (back) helpBacks.push_back(std::move(back));
+  if (!w.helpOpen) opener = w.window() ? w.window()->focusWidget() : nullptr;
   w.helpOpen = true;
   helpPage(err);
   w.helpChrome();

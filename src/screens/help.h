@@ -2,6 +2,7 @@
 // cards that open an issue page with it.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -95,6 +96,9 @@ class helpView {
   std::function<void(const std::string&)> helpSay;
   /// What runs, in order, once help closes (an error dialog coming back).
   std::vector<std::function<void()>> helpBacks;
+  /// The control that had the keyboard focus when help opened: it has it
+  /// again once help closes.
+  QPointer<QWidget> opener;
   /// The folder "Open the log folder" opens on the page now shown.
   std::filesystem::path logDir;
 

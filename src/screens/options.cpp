@@ -8,7 +8,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -22,9 +21,11 @@
 #include "kit/buttons.h"
 #include "kit/cards.h"
 #include "kit/icons.h"
+#include "kit/link.h"
 #include "kit/palette.h"
 #include "kit/panel.h"
 #include "kit/rows.h"
+#include "kit/select.h"
 #include "kit/text.h"
 #include "kit/wrapbutton.h"
 #include "kit/wraptext.h"
@@ -50,21 +51,12 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 QString buttonText(const std::string& s) { return qs(s).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 // An option's label from the game config: it wraps, however long its words.
-QLabel* optionLabel(const std::string& text) { return wrapLine(qs(text)); }
-
-// One row that runs an action when tapped anywhere on it.
-class linkRow : public QWidget {
- public:
-  explicit linkRow(std::function<void()> tap) : tap_(std::move(tap)) { setCursor(Qt::PointingHandCursor); }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && tap_) tap_();
-  }
-
- private:
-  std::function<void()> tap_;
-};
+// Over one control it names that control, for a reader (a buddy would name
+// only a control beside it in the same widget).
+QLabel* optionLabel(const std::string& text, QWidget* control = nullptr) {
+  if (control) control->setAccessibleName(qs(text));
+  return wrapLine(qs(text));
+}
 
 }  // namespace
 
@@ -75,24 +67,10 @@ QWidget* hintLink(const std::optional<gamecfg::Link>& link, std::function<void(c
   const QUrl u(qs(link->url), QUrl::StrictMode);
   if (link->url.empty() || !u.isValid()) return nullptr;
   const std::string url = link->url;
-  auto* row = new linkRow([open = std::move(open), url] {
+  auto* row = new linkRow(qs(link->text), [open = std::move(open), url] {
     if (open) open(url);
   });
   row->setObjectName("hintLink");
-  auto* lay = new QHBoxLayout(row);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(2);
-  auto* text = new wrapText(QStringLiteral("hyperlink"), QString(), false);
-  QFont f = text->font();
-  f.setUnderline(true);
-  text->setFont(f);
-  text->SetText(qs(link->text));
-  lay->addWidget(text);
-  const int side = int(themeSize(row, QStringLiteral("text")));
-  auto* icon = new iconView(externalLinkIcon(), side);
-  icon->setFixedSize(side, side);
-  lay->addWidget(icon, 0, Qt::AlignVCenter);
-  lay->addStretch(1);
   return row;
 }
 
@@ -184,7 +162,7 @@ optionParts optionsView::optionControl(const gamecfg::Option& o) {
         rl->addWidget(grid, 1, 0, Qt::AlignTop);
         rl->setRowStretch(1, 1);  // a tall value label grows the row under the slider
       }
-      parts.objs = {optionLabel(o.label), row};
+      parts.objs = {optionLabel(o.label, slider), row};
       parts.sync = [this, op, slider, showValue] {
         bool changed = false;
         if (std::optional<size_t> pos = ready::choiceAt(*op, w.st->Value(op->key)); pos && slider->value() != int(*pos)) {
@@ -228,13 +206,13 @@ optionParts optionsView::optionControl(const gamecfg::Option& o) {
       break;
     }
     case ready::control::select: {
-      auto* select = new QComboBox;
+      auto* select = new selectBox;
       select->setObjectName(qs("option-" + o.key));
       for (const std::string& v : o.values) select->addItem(qs(v));
       QObject::connect(select, &QComboBox::activated, this, [this, op](int i) {
         if (i >= 0 && size_t(i) < op->values.size()) setOptionValue(*op, op->values[size_t(i)]);
       });
-      parts.objs = {optionLabel(o.label), leftRow({select})};
+      parts.objs = {optionLabel(o.label, select), leftRow({select})};
       parts.sync = [this, op, select] {
         const auto& vs = op->values;
         auto it = std::find(vs.begin(), vs.end(), w.st->Value(op->key));

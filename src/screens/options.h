@@ -30,7 +30,7 @@ class wrapText;
 namespace screens {
 
 /// `hintLink`: the link's text as a hyperlink with the external-link icon,
-/// one tappable row that hands the address to `open`; none without a link
+/// one link (`kit::linkRow`) that hands the address to `open`; none without a link
 /// or when its address does not parse.
 ///
 ///   if (QWidget* row = screens::hintLink(opt.hint_link, [&](const std::string& u) { openLink(u); })) ...

@@ -449,6 +449,9 @@ std::shared_ptr<partRow> partsView::newRow(size_t index, const runner::Part& p, 
   row->scroll->setFrameShape(QFrame::NoFrame);
   row->scroll->setMinimumHeight(160);
   row->scroll->setMaximumHeight(220);
+  // Named as its button reads, with its row, as the row's buttons are.
+  row->scroll->setAccessibleName("Log");
+  row->scroll->setAccessibleDescription(rowOf(p));
   // A well like the build log's, so the part's lines read apart from the
   // excerpt above them.
   panel* well = newPanel(row->scroll, QStringLiteral("wizPre"), QStringLiteral("wizRing"));

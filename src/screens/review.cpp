@@ -30,6 +30,7 @@
 #include "kit/pathlabel.h"
 #include "kit/quiet.h"
 #include "kit/rows.h"
+#include "kit/select.h"
 #include "kit/tip.h"
 #include "ready/plans.h"
 #include "ready/review.h"
@@ -117,7 +118,7 @@ fold accordion(const QString& title, QWidget* detail, bool open) {
 
 // The jobs drop-down: the page scrolls over it unless the player has
 // clicked into it, so a turn of the wheel never changes the saved number.
-class jobsBox : public QComboBox {
+class jobsBox : public kit::selectBox {
  public:
   jobsBox() { setFocusPolicy(Qt::StrongFocus); }
 
@@ -281,7 +282,9 @@ QWidget* reviewView::jobsSelect(const std::vector<std::string>& choices, int sho
   });
   auto* c = new QWidget;
   QVBoxLayout* col = column(c, 4);
-  col->addWidget(new QLabel("Build jobs"));
+  auto* label = new QLabel("Build jobs");
+  label->setBuddy(box);  // its name to a reader; the choice shown is its value
+  col->addWidget(label);
   auto* row = new QHBoxLayout;
   row->addWidget(box);
   row->addStretch(1);

@@ -20,6 +20,7 @@
 #include "base/files.h"
 #include "screens/chooser.h"
 #include "screens/dialogs.h"
+#include "kit/keys.h"
 #include "kit/logpane.h"
 #include "kit/palette.h"
 #include "screens/mainwindow.h"
@@ -66,6 +67,8 @@ QString backLabel(int i) { return i == pDone ? QStringLiteral("Start over") : QS
 Wizard::~Wizard() {
   // A check run's task may still write lines: the log pane goes with the window.
   if (checks.sink) checks.sink->close();
+  // However the window went, getting ready's processes go with it.
+  readyRuns.stop();
   // A build still running writes into the page's log pane: it ends first.
   if (buildRun) {
     buildRun->cancel();
@@ -108,10 +111,12 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   z.async = afterPaint;
   z.readyGo = afterPaint;
   z.getReady = [cfg = z.opt.Cfg, pins = z.opt.Pins, dev = base::pathFrom(z.opt.DevGame),
-                 local = z.opt.Source ? std::optional<repo::Local>(z.opt.Source->Local) : std::nullopt](
-                    const fs::path& root, std::function<void(const std::string&)> line,
-                    std::function<void(int64_t, int64_t)> progress) {
-    return ready::prepareAndDoctor(cfg, pins, root, dev, local, line, progress);
+                 local = z.opt.Source ? std::optional<repo::Local>(z.opt.Source->Local) : std::nullopt,
+                 runs = z.readyRuns](const fs::path& root, std::function<void(const std::string&)> line,
+                                     std::function<void(int64_t, int64_t)> progress) {
+    // The window's own processes: closing it ends them and waits for this.
+    base::taskGroup::hold working = runs.enter();
+    return ready::prepareAndDoctor(runs.scope(), cfg, pins, root, dev, local, line, progress);
   };
   // The build command line's requests, each with its own deadline.
   z.planAsk = [lg = z.log](const runner::Runner& r, const std::vector<std::string>& args) {
@@ -180,6 +185,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
 
   buildWindow(z);
   z.render(pWelcome);
+  z.focusPage();
   return w;
 }
 
@@ -228,6 +234,8 @@ void Wizard::show(int i) {
   if (i != pWelcome) laterPages();
   if (i < 0 || i >= static_cast<int>(pages.size())) return;
   askPaintFirst();
+  const QString nextWas = next ? next->text() : QString();
+  const bool cancelWas = cancelBtn && !cancelBtn->isHidden();
   // As Qt's own wizard switches pages: nothing is drawn until the change is
   // whole, and what leaving, the header and entering change is laid out
   // once, as the paint nears, rather than the whole window at each widget
@@ -244,6 +252,22 @@ void Wizard::show(int i) {
     refreshNav();
   }
   if (drawing) frameW->setUpdatesEnabled(true);
+  holdChangedButtons(nextWas, cancelWas);
+  focusPage();
+}
+
+void Wizard::focusPage() {
+  guiOnly();
+  if (helpOpen || cur < 0 || static_cast<size_t>(cur) >= pages.size()) return;
+  // A page without a control: the footer's, forward first.
+  for (QWidget* to : {pages[static_cast<size_t>(cur)]->obj, static_cast<QWidget*>(next),
+                      static_cast<QWidget*>(cancelBtn), static_cast<QWidget*>(back)})
+    if (kit::focusFirst(to)) return;
+}
+
+void Wizard::holdChangedButtons(const QString& nextWas, bool cancelWas) {
+  if (next && next->text() != nextWas) kit::holdPresses(next);
+  if (cancelBtn && !cancelBtn->isHidden() && !cancelWas) kit::holdPresses(cancelBtn);
 }
 
 void Wizard::readyNextSoon() {
@@ -380,6 +404,17 @@ void Wizard::renewHelp() {
 
 // ---- closing -------------------------------------------------------------------------
 
+namespace {
+
+// Waits, bounded, for getting ready's runs to end once their scope has
+// ended; one that outlasts the wait is left to the program's exit.
+void endReady(const base::taskGroup& runs, base::appLog& lg) {
+  if (!runs.waitFor(readyEndWait))
+    lg.write(fmt::format("closing: getting ready did not end within {} s", readyEndWait.count()));
+}
+
+}  // namespace
+
 void Wizard::onClose() {
   guiOnly();
   // The waits below answer through a lasting ticket: dropped only once the
@@ -412,15 +447,27 @@ void Wizard::onClose() {
       // task of the build reaches the controller after it is gone.
       std::shared_ptr<report::Build> b = buildRun;
       build.cancelBuild();
-      startTask([wait, b, mw = win] {
+      readyRuns.stop();
+      startTask([wait, b, runs = readyRuns, lg = log, mw = win] {
         if (b) b->wait();
+        endReady(runs, *lg);
         wait.answer([mw] { mw->closeNow(); });  // the window lives as long as the controller
       });
     });
     showOver(q);
     return;
   }
-  win->closeNow();
+  // Getting ready's processes end with the window; it closes once they
+  // have gone (at once when none runs).
+  readyRuns.stop();
+  if (readyRuns.idle()) {
+    win->closeNow();
+    return;
+  }
+  startTask([wait, runs = readyRuns, lg = log, mw = win] {
+    endReady(runs, *lg);
+    wait.answer([mw] { mw->closeNow(); });
+  });
 }
 
 void Wizard::fitDialogs(QSize size) {

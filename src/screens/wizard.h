@@ -25,6 +25,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/scope.h"
 #include "fetch/pins.h"
 #include "gamecfg/gamecfg.h"
 #include "hostinfo/hostinfo.h"
@@ -119,6 +120,11 @@ class Wizard : public QObject, public core {
   QStackedWidget* helpView = nullptr;
   kit::tipLayer* tips = nullptr;
   bool closing = false;
+  /// Getting ready's runs: the default `getReady` works under its scope
+  /// and is counted in while it runs. Closing the window ends the scope and
+  /// waits, bounded by `readyEndWait`, until the runs (a dropped one too)
+  /// have let go of their processes.
+  base::taskGroup readyRuns;
 
   // ---- frame widgets ----
   QLabel* title = nullptr;
@@ -185,6 +191,15 @@ class Wizard : public QObject, public core {
   [[nodiscard]] model::State freshState() const;
   /// Asks for the page area's paint before a page change's other work.
   void askPaintFirst();
+  /// Gives the keyboard focus to the page in front's first control, as a
+  /// wizard does with a page it shows; to Next, Cancel or Back, the first
+  /// that takes it, when the page has none. Nothing while help is open.
+  void focusPage();
+  /// After a page change: when it changed what the footer's forward button
+  /// says (`nextWas`, its label before) or put Cancel in its place
+  /// (`cancelWas`, Cancel shown before), presses of that button wait out a
+  /// double-click, whose second click would land on it.
+  void holdChangedButtons(const QString& nextWas, bool cancelWas);
   void onBack();
   void onNext();
   void toFresh() override;
@@ -235,6 +250,11 @@ class Wizard : public QObject, public core {
     checks.listen(device);
   }
 };
+
+/// How long closing the window waits for getting ready to end once its
+/// processes were told to: a process tree ends at once, a step that does
+/// not watch the scope (an unpacking, a checksum) may take longer.
+inline constexpr std::chrono::seconds readyEndWait{5};
 
 /// Builds the controller, its pages, the frame and the window, with page 0
 /// rendered and the window not yet shown.

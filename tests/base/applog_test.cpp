@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,7 +14,11 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
@@ -126,6 +132,47 @@ TEST(appLog, AnEntryLandsWholeOrNotAtAllOnAFullDisk) {
   for (std::string line; std::getline(in, line);) messages.push_back(line.size() >= 20 ? line.substr(20) : line);
   EXPECT_EQ(messages, (std::vector<std::string>{"first", "third", "fourth"})) << text;
   EXPECT_TRUE(text.ends_with("\n"));
+}
+
+// A write that stops part way, played by a pipe in the log's place: a
+// signal that comes while the pipe is full ends the write with what went
+// through. The rest of the entry is never sent after it, where on a file
+// shared with another wizard it would land behind that one's entry.
+TEST(appLog, AShortWriteIsNotFollowedByTheRestOfItsEntry) {
+  testfs::TempDir tmp("wizard-applog");
+  appLog log(tmp.dir);
+  ASSERT_EQ(mkfifo(log.file().c_str(), 0600), 0);
+  struct sigaction nudge {}, was {};
+  nudge.sa_handler = [](int) {};  // no SA_RESTART: the write returns
+  ASSERT_EQ(sigaction(SIGUSR1, &nudge, &was), 0);
+
+  const std::string message(1 << 20, 'x');  // far more than a pipe holds
+  std::atomic<bool> returned{false};
+  std::thread writer([&] {
+    log.write(message);
+    returned = true;
+  });
+  const int fd = ::open(log.file().c_str(), O_RDONLY | O_CLOEXEC);  // meets the writer's open
+  ASSERT_GE(fd, 0);
+  const int room = ::fcntl(fd, F_GETPIPE_SZ);
+  ASSERT_GT(room, 0);
+  // Once the pipe is full the writer waits inside its write.
+  for (int queued = 0; ::ioctl(fd, FIONREAD, &queued) == 0 && queued < room;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(pthread_kill(writer.native_handle(), SIGUSR1), 0);
+  // Read only once the writer is done: reading sooner makes room that the
+  // interrupted write fills before it sees the signal. A writer that goes
+  // on with the rest waits on the full pipe until the reading below.
+  for (int i = 0; i < 200 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string got;
+  char buf[1 << 16];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, std::size_t(n));
+  ::close(fd);
+  writer.join();
+  sigaction(SIGUSR1, &was, nullptr);
+
+  EXPECT_EQ(got.size(), std::size_t(room)) << "what the one write put through, and nothing after it";
+  EXPECT_EQ(got.substr(20, 8), "xxxxxxxx");
 }
 #endif
 

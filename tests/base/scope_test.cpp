@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -84,6 +85,30 @@ TEST(Scope, CancelFromAnotherThreadWakesWait) {
   s.wait();
   EXPECT_TRUE(s.done());
   t.join();
+}
+
+TEST(taskGroup, StopEndsTheScopeAndTheWaitLastsUntilEveryHoldIsGone) {
+  base::taskGroup runs;
+  EXPECT_TRUE(runs.idle());
+  EXPECT_TRUE(runs.waitFor(0ms));
+  base::taskGroup::hold a = runs.enter();
+  std::optional<base::taskGroup::hold> b = runs.enter();
+  base::taskGroup::hold handed = std::move(a);  // handed on: still one hold
+  EXPECT_FALSE(runs.idle());
+
+  base::Scope work = runs.scope().child();
+  std::thread task([held = std::move(handed), work]() mutable {
+    work.wait();  // until the group stops
+    base::taskGroup::hold end = std::move(held);
+  });
+  EXPECT_FALSE(runs.waitFor(20ms));
+  runs.stop();
+  EXPECT_TRUE(base::is(*runs.scope().cause(), base::errCanceled));
+  task.join();
+  EXPECT_FALSE(runs.waitFor(20ms)) << "one hold is left";
+  b.reset();
+  EXPECT_TRUE(runs.waitFor(1s));
+  EXPECT_TRUE(runs.idle());
 }
 
 }  // namespace

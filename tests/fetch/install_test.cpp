@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <string>
 
 #include "../fixtures/http/loopback.h"
@@ -199,6 +200,15 @@ TEST(UV, OnPathOnlyWhenNewEnough) {
   }
   setenv("PATH", t.dir.string().c_str(), 1);  // no uv at all
   EXPECT_EQ(fetch::UVOnPath(), fs::path());
+
+  // A uv that hangs ends with the scope it was asked under.
+  const fs::path hung = t.dir / "hung";
+  put(hung / "uv", "#!/bin/sh\nsleep 30\necho 'uv 0.13.1'\n");
+  fs::permissions(hung / "uv", fs::perms(0755));
+  setenv("PATH", (hung.string() + ":/usr/bin:/bin").c_str(), 1);
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(fetch::UVOnPath(base::Scope().withTimeout(std::chrono::milliseconds(200))), fs::path());
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
   setenv("PATH", oldPath.c_str(), 1);
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,7 +80,9 @@ TEST(Settings, AFileTooBigOrUnreadableReadsAsEmptyWithALogLine) {
       {"a byte bigger", [&](const fs::path& f) { put(f, ofSize(hostinfo::settingsLimit + 1)); }, {},
        ": more than 1048576 bytes; starting with empty settings"},
       {"a folder in its place", [](const fs::path& f) { fs::create_directories(f); }, {},
-       "; starting with empty settings"},
+       ": not a regular file; starting with empty settings"},
+      {"a FIFO in its place", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, {},
+       ": not a regular file; starting with empty settings"},
       {"none yet", [](const fs::path&) {}, {}, nullptr},
   };
   for (const auto& c : cases) {
@@ -85,7 +90,16 @@ TEST(Settings, AFileTooBigOrUnreadableReadsAsEmptyWithALogLine) {
     const fs::path file = t.dir / "settings.json";
     c.make(file);
     std::vector<std::string> log;
-    EXPECT_EQ(hostinfo::LoadSettings(t.dir, [&](const std::string& l) { log.push_back(l); }), c.want) << c.name;
+    // On its own thread: a load that waits on what is there fails here
+    // instead of holding the test.
+    auto load = std::async(std::launch::async, [&] {
+      return hostinfo::LoadSettings(t.dir, [&](const std::string& l) { log.push_back(l); });
+    });
+    if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << c.name << ": the load waits";
+      ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));  // a FIFO's writer lets it go
+    }
+    EXPECT_EQ(load.get(), c.want) << c.name;
     if (!c.noted) {
       EXPECT_TRUE(log.empty()) << c.name << ": " << log.front();
       continue;

@@ -1,6 +1,7 @@
 // What assistive technology reads from the kit's widgets: every painted text
-// is in the accessible tree, and choice cards and segments say what they
-// are and whether they are checked. (That they tell of a change is seen
+// is in the accessible tree, choice cards and segments say what they are and
+// whether they are checked, what a tap presses is a button or a link, and a
+// select is named by its label. (That they tell of a change is seen
 // through the system's accessibility bus, which offscreen tests lack.)
 #include "kit/kit.h"
 #include "kit/wraptext.h"
@@ -9,8 +10,13 @@
 
 #include "../fixtures/qtapp.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -179,4 +185,167 @@ TEST_F(Access, SegmentsAreRadioButtons) {
   of(s->buttonOf("macos"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(picks, QStringList{"steamos"});
   delete s;
+}
+
+namespace {
+
+// A card as the pages make them: its content, its name, a tap it counts.
+class countedCard : public tapCard {
+public:
+  explicit countedCard(const QString& title) {
+    setContent(heading(title));
+    setAccessibleName(title);
+  }
+  void Tapped() override { ++taps; }
+  int taps = 0;
+
+private:
+  void refresh() override {}
+};
+
+} // namespace
+
+// What a tap presses reads as what it acts as: a tip and a card are
+// buttons, a link is a link, each named as it reads; a press through
+// assistive technology is a tap.
+TEST_F(Access, WhatATapPressesIsANamedButtonOrLink) {
+  QWidget host;
+  host.resize(700, 500);
+  tipLayer* layer = newTipLayer(&host);
+  tipItem* tip = newTipItem(layer, {}, "No game inside.", "The game comes from your own copy.");
+  tip->setParent(&host);
+  int opened = 0;
+  auto* link = new linkRow("Tabler Icons", [&] { ++opened; });
+  auto* card = new countedCard("Compiling or playing the game");
+  card->setAccessibleDescription("glidex-ferrin, on GitHub");
+  struct Case {
+    const char* what;
+    QWidget* w;
+    QAccessible::Role role;
+    const char *name, *description;
+    std::function<bool()> pressed;
+  } cases[] = {
+      {"tip", tip, QAccessible::Button, "No game inside.", "The game comes from your own copy.",
+       [&] { return layer->owner() == tip; }},
+      {"link", link, QAccessible::Link, "Tabler Icons", "", [&] { return opened == 1; }},
+      {"card", card, QAccessible::Button, "Compiling or playing the game", "glidex-ferrin, on GitHub",
+       [&] { return card->taps == 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QAccessibleInterface* i = of(c.w);
+    ASSERT_TRUE(i);
+    EXPECT_EQ(i->role(), c.role);
+    EXPECT_EQ(i->text(QAccessible::Name), c.name);
+    EXPECT_EQ(i->text(QAccessible::Description), c.description);
+    EXPECT_TRUE(i->state().focusable);
+    QAccessibleActionInterface* act = i->actionInterface();
+    const bool presses = act && act->actionNames().contains(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(presses) << "no press action";
+    if (!presses) continue;
+    EXPECT_FALSE(c.pressed());
+    act->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(c.pressed());
+  }
+  delete link;
+  delete card;
+}
+
+// A select is named by its label and its value is the choice it shows (Qt
+// on Linux would name it by the choice); without a label it says the choice.
+TEST_F(Access, ASelectIsNamedByItsLabelAndShowsItsChoiceAsValue) {
+  QWidget box;
+  auto* l = new QVBoxLayout(&box);
+  auto* label = new QLabel("Build jobs");
+  auto* jobs = new selectBox;
+  jobs->addItems({"Automatic (8 at a time)", "1", "2"});
+  label->setBuddy(jobs);
+  auto* bare = new selectBox;
+  bare->addItems({"linear", "nearest"});
+  l->addWidget(label);
+  l->addWidget(jobs);
+  l->addWidget(bare);
+
+  QAccessibleInterface* j = of(jobs);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->role(), QAccessible::ComboBox);
+  EXPECT_EQ(j->text(QAccessible::Name), "Build jobs");
+  EXPECT_EQ(j->text(QAccessible::Value), "Automatic (8 at a time)");
+  jobs->setCurrentIndex(2);
+  EXPECT_EQ(j->text(QAccessible::Name), "Build jobs");
+  EXPECT_EQ(j->text(QAccessible::Value), "2");
+  jobs->setAccessibleName("Jobs at once");
+  EXPECT_EQ(j->text(QAccessible::Name), "Jobs at once");
+  // Its list is its child, where a reader finds the choices.
+  ASSERT_EQ(j->childCount(), 1);
+  EXPECT_EQ(j->child(0)->object(), static_cast<QObject*>(jobs->view()));
+  EXPECT_EQ(j->indexOfChild(j->child(0)), 0);
+
+  QAccessibleInterface* b = of(bare);
+  EXPECT_EQ(b->text(QAccessible::Name), "linear");
+  EXPECT_EQ(b->text(QAccessible::Value), "linear");
+}
+
+// The credits dialog from the keyboard: its first stop is the first link,
+// each link is one stop that shows its focus, Shift+Tab meets the stops in
+// the reverse order, and Return opens the link.
+TEST_F(Access, CreditLinksAreOneTabStopEachBothWays) {
+  const std::vector<creditEntry> credits = {
+      {"glidex-ferrin", "the PC port", "MIT", "https://example.org/port"},
+      {"Qt", "the window toolkit", "LGPL-3.0-only", "https://example.org/qt"},
+      {"Tabler Icons", "the icons", "MIT", "https://example.org/icons"},
+  };
+  QWidget win;
+  win.resize(780, 640);
+  win.show();
+  QStringList opened;
+  QDialog* d = creditsDialog(&win, credits, [&](const QUrl& u) { opened << u.toString(); });
+  d->show();
+  QApplication::setActiveWindow(d);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  // Opened, no control looks focused until a key moves the focus.
+  QCoreApplication::processEvents();
+  auto focus = [] { return QApplication::focusWidget(); };
+  auto press = [&](Qt::Key k) { QTest::keyClick(focus() ? focus() : static_cast<QWidget*>(d), k); };
+  auto said = [](QWidget* w) {
+    QAccessibleInterface* i = w ? of(w) : nullptr;
+    return i ? i->text(QAccessible::Name) : QStringLiteral("(none)");
+  };
+  QStringList forth;
+  for (int i = 0; i < 4; ++i) {
+    press(Qt::Key_Tab);
+    forth << said(focus());
+  }
+  EXPECT_EQ(forth, (QStringList{"glidex-ferrin", "Qt", "Tabler Icons", "Close"})) << "the first stop is the first link";
+  QStringList back;
+  for (int i = 0; i < 3; ++i) {
+    press(Qt::Key_Backtab);
+    back << said(focus());
+  }
+  EXPECT_EQ(back, (QStringList{"Tabler Icons", "Qt", "glidex-ferrin"}));
+
+  // The focused link shows it; the same link without the focus does not.
+  QWidget* first = focus();
+  ASSERT_TRUE(qobject_cast<linkRow*>(first));
+  const QImage focused = first->grab().toImage();
+  press(Qt::Key_Tab);
+  EXPECT_NE(first->grab().toImage(), focused);
+
+  press(Qt::Key_Return);
+  EXPECT_EQ(opened, QStringList{"https://example.org/qt"});
+  EXPECT_TRUE(d->isVisible()) << "Return opened the link, not the dialog's button";
+  delete d;
+}
+
+// A log pane's opened view is named; its lines are its value.
+TEST_F(Access, ALogPanesViewIsNamedAndHoldsItsLines) {
+  logPane log;
+  log.after = [](int, std::function<void()>) {};
+  log.Append("== [2/2] build ==");
+  log.Append("cc -c hud.c");
+  log.flush();
+  QAccessibleInterface* i = of(log.text());
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->text(QAccessible::Name), "Log");
+  EXPECT_EQ(i->text(QAccessible::Value), "== [2/2] build ==\ncc -c hud.c");
 }

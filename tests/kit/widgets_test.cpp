@@ -383,6 +383,9 @@ TEST_F(Kit, ChoiceCardKeysTapsAndState) {
   QApplication::sendEvent(&c, &in);
   for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&c, Qt::Key(key));
   EXPECT_EQ(taps, 3);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+  QApplication::sendEvent(&c, &repeat);
+  EXPECT_EQ(taps, 3) << "held, Space taps once";
   for (int key : {Qt::Key_A, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Down}) QTest::keyClick(&c, Qt::Key(key));
   EXPECT_EQ(taps, 3);
   QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(150, 50));
@@ -665,14 +668,18 @@ TEST_F(Kit, CreditsListSkipsBadAddresses) {
   EXPECT_EQ(texts.filter("Good").size(), 1);
   EXPECT_EQ(texts.filter("Bad").size(), 0);
   EXPECT_TRUE(texts.contains(QString::fromUtf8("Library · BSD-3-Clause")));
-  auto links = list->findChildren<QLabel*>();
-  for (auto* l : links)
-    if (l->text().contains("Other")) emit l->linkActivated("ignored");
+  auto links = list->findChildren<linkRow*>();
+  ASSERT_EQ(links.size(), 2);
+  EXPECT_EQ(links[1]->text(), "Other");
+  list->resize(400, 200);
+  list->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  QTest::mouseClick(links[1], Qt::LeftButton, {}, QPoint(4, links[1]->height() / 2));
   EXPECT_EQ(opened, QUrl("https://example.org/other"));
   // The external-link icon beside a name opens the same address.
-  auto icons = list->findChildren<tipTap*>();
-  ASSERT_EQ(icons.size(), 2);
-  icons[0]->Tapped();
+  iconView* icon = links[0]->findChild<iconView*>();
+  ASSERT_NE(icon, nullptr);
+  QTest::mouseClick(links[0], Qt::LeftButton, {}, icon->geometry().center());
   EXPECT_EQ(opened, QUrl("https://example.org/good"));
   delete list;
 
@@ -913,9 +920,11 @@ TEST_F(Kit, AFlatToolButtonUnderThePointerInAScrollAreaKeepsThePageShowingThroug
     EXPECT_LT(far, counted / 10) << "hovered, the header is a bar of its own colour";
     // Reached by Tab, it shows its focus.
     head->setAttribute(Qt::WA_UnderMouse, false);
-    const QImage plain = window.grab(QRect(head->mapTo(&window, QPoint()), head->size())).toImage();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    head->clearFocus();  // as the first stop it may have had the window's first focus
+    QCoreApplication::processEvents();
+    const QImage plain = window.grab(QRect(head->mapTo(&window, QPoint()), head->size())).toImage();
     head->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     const QImage focused = window.grab(QRect(head->mapTo(&window, QPoint()), head->size())).toImage();

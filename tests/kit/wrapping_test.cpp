@@ -1,6 +1,7 @@
 // Breaking outside text into lines: command lines break at blanks only
 // (inside a word only when it alone is too wide), a path label shows and
-// copies the text as it is, and a button's label wraps within its row.
+// copies the text as it is, a button's label wraps within its row, and a
+// wrapping text keeps its lines at the width it asks for.
 #include "kit/kit.h"
 #include "kit/pathlabel.h"
 #include "kit/wrapbutton.h"
@@ -184,4 +185,26 @@ TEST_F(Wrapping, AButtonLabelWrapsWithinItsRowAndStaysWhole) {
   QCoreApplication::processEvents();
   QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(tick->width() / 2, tick->height() - 3));
   EXPECT_TRUE(tick->isChecked());
+}
+
+// A wrapping text given the width it asks for keeps its lines (a row that
+// stretches after it gives it just that), and a text shorter than the few
+// characters it may shrink to asks no more than its own width.
+TEST_F(Wrapping, AWrappingTextAtTheWidthItAsksKeepsItsLines) {
+  installTheme(*qobject_cast<QApplication*>(qApp));
+  for (bool underline : {false, true})
+    for (const char* s : {"xbrt", "Qt", "zlib", "glidex-ferrin", "Tabler Icons", "C++ and its standard library",
+                          "two\nlines"}) {
+      SCOPED_TRACE(std::string(s) + (underline ? ", underlined" : ""));
+      wrapText t(QStringLiteral("hyperlink"), QString(), false);
+      QFont f = t.font();
+      f.setUnderline(underline);
+      t.setFont(f);
+      t.SetText(QString::fromUtf8(s));
+      const int lines = int(QString::fromUtf8(s).count('\n')) + 1;
+      const int w = t.sizeHint().width();
+      EXPECT_EQ(t.heightForWidth(w), t.heightForWidth(100000)) << "at its own width " << w;
+      EXPECT_EQ(t.heightForWidth(100000) / t.fontMetrics().height(), lines);
+      EXPECT_LE(t.minimumSizeHint().width(), w);
+    }
 }

@@ -93,7 +93,7 @@ TEST(PrepareForReal, ReleaseCloneDownloadAndHostCheck) {
     lines.clear();
     steps.clear();
     return ready::prepareAndDoctor(
-        cfg, pins, root, {}, std::nullopt, [&](const std::string& l) { lines.push_back(l); },
+        base::Scope(), cfg, pins, root, {}, std::nullopt, [&](const std::string& l) { lines.push_back(l); },
         [&](int64_t done, int64_t total) { steps.push_back(std::to_string(done) + "/" + std::to_string(total)); });
   };
 

@@ -78,7 +78,7 @@ struct world {
   ready::outside calls() {
     ready::outside c;
     c.expandData = [this](std::string_view) { return data; };
-    c.uvOnPath = [this] { return uv; };
+    c.uvOnPath = [this](const base::Scope&) { return uv; };
     c.lookPath = [this](std::string_view name) { return name == "git" ? git : fs::path(); };
     c.install = [this](const base::Scope&, base::http::Client&, std::string_view url, std::string_view,
                        int64_t, const fetch::Progress& p, const fs::path& target) -> base::Status {
@@ -493,7 +493,8 @@ TEST(Prepare, TheHostCheckFollowsAndTheEnvIsKeptWhenItFails) {
   };
   auto say = [&](const std::string& l) { lines.push_back(l); };
   ready::readyResult r =
-      ready::prepareAndDoctor(config(), pins(), w.root, "/dev/port", std::nullopt, say, {}, calls, hostinfo::windowsHost);
+      ready::prepareAndDoctor(base::Scope(), config(), pins(), w.root, "/dev/port", std::nullopt, say, {}, calls,
+                              hostinfo::windowsHost);
   ASSERT_TRUE(r.env);
   EXPECT_TRUE(r.env->Dev);
   EXPECT_FALSE(r.doctor);
@@ -507,8 +508,8 @@ TEST(Prepare, TheHostCheckFollowsAndTheEnvIsKeptWhenItFails) {
   // A getting-ready error: no Env, no answer, and the host check is not asked.
   world full;
   full.free = uint64_t(1) << 30;
-  ready::readyResult f = ready::prepareAndDoctor(config(), pins(), full.root, {}, std::nullopt, say, {}, full.calls(),
-                                                 hostinfo::windowsHost);
+  ready::readyResult f = ready::prepareAndDoctor(base::Scope(), config(), pins(), full.root, {}, std::nullopt, say, {},
+                                                 full.calls(), hostinfo::windowsHost);
   EXPECT_FALSE(f.env || f.doctor);
   ASSERT_TRUE(f.err);
   EXPECT_NE(base::as<ready::SpaceError>(*f.err), nullptr);
@@ -516,8 +517,8 @@ TEST(Prepare, TheHostCheckFollowsAndTheEnvIsKeptWhenItFails) {
 
   // An answer.
   world ok;
-  ready::readyResult a = ready::prepareAndDoctor(config(), pins(), ok.root, {}, std::nullopt, say, {}, ok.calls(),
-                                                 hostinfo::windowsHost);
+  ready::readyResult a = ready::prepareAndDoctor(base::Scope(), config(), pins(), ok.root, {}, std::nullopt, say, {},
+                                                 ok.calls(), hostinfo::windowsHost);
   EXPECT_TRUE(a.env && a.doctor && !a.err);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <fstream>
 #include <random>
 
 #include "base/process.h"
@@ -206,6 +207,9 @@ TEST(Redaction, SecretsByShape) {
       {"a Windows account id", P, "SID S-1-5-21-3623811015-3361044348-30300820-1013 owns it", "SID <hash> owns it",
        {"3623811015"}},
       {"a MAC address", P, "ether 3c:22:fb:9a:0e:41 txqueuelen 1000", "ether <hash> txqueuelen 1000", {"3c:22:fb"}},
+      {"a MAC address before a colon", P, "eth0 3c:22:fb:9a:0e:41: link up", "eth0 <hash>: link up", {"3c:22:fb"}},
+      {"a MAC address, Windows", P, "   Physical Address. . . . . . . . . : 3C-22-FB-9A-0E-41",
+       "   Physical Address. . . . . . . . . : <hash>", {"3C-22-FB"}},
   });
 }
 
@@ -260,6 +264,37 @@ TEST(Redaction, OrdinaryBuildOutputStays) {
   }
 }
 
+// A Linux user with a name in Cyrillic, and a Steam Deck as it comes.
+const scrubber& linux() {
+  static const scrubber s = report::hostScrubber(
+      {"/home/dmitri",
+       report::userNames{"dmitri", "\u0414\u043c\u0438\u0442\u0440\u0438\u0439 \u041e\u0440\u043b\u043e\u0432"},
+       "orlov-desktop", false, false},
+      {});
+  return s;
+}
+const scrubber& deck() {
+  static const scrubber s =
+      report::hostScrubber({"/home/deck", report::userNames{"deck", ""}, "steamdeck", true, false}, {});
+  return s;
+}
+
+// Build output as a real build prints it on each host (one line of output
+// per line of the file, nothing else in it): every line passes unchanged,
+// whichever host's rules read it.
+TEST(Redaction, OrdinaryCorpusPassesUnchanged) {
+  const scrubber* hosts[] = {&windows(), &linux(), &deck(), &posix()};
+  for (const char* file : {"windows", "linux", "steamdeck", "macos"}) {
+    const std::string path = std::string(WIZARD_SOURCE_DIR "/tests/report/fixtures/ordinary-") + file + ".txt";
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    int n = 0;
+    for (std::string line; std::getline(in, line); ++n)
+      for (const scrubber* s : hosts) EXPECT_EQ(s->scrub(line), line) << file << ":" << n + 1;
+    EXPECT_GT(n, 0) << path;
+  }
+}
+
 TEST(Redaction, EveryKindOfLeakFoundSoFar) {
   const scrubber& P = posix();
   const scrubber& W = windows();
@@ -304,7 +339,7 @@ TEST(Redaction, EveryKindOfLeakFoundSoFar) {
       {"secret: private_token", P, "GET /api?private_token=glpat-Zq9", "GET /api?private_token=<token>",
        {"glpat-Zq9"}},
       {"secret: password", W, "set password=Hunter2! done", "set password=<token> done", {"Hunter2"}},
-      {"secret: a quoted token", P, "token=\"tok en 42\" read", "token=\"<token>\" read", {"tok en 42"}},
+      {"secret: a quoted token", P, "auth_token=\"tok en 42\" read", "auth_token=\"<token>\" read", {"tok en 42"}},
       {"secret: a JSON access_token", P, R"({"access_token": "ya29.a0Af", "n": 1})",
        R"({"access_token": "<token>", "n": 1})", {"ya29"}},
       {"secret: an Authorization header", P, "-H 'Authorization: Bearer ghp_R2d2C3po'",
@@ -390,7 +425,7 @@ TEST(Redaction, GeneratedLinesNeverKeepAPrivateValue) {
           fmt::format("proxy {}:{}@10.1.2.3:8080", u.login, password),
           fmt::format("mail {}", email),
           fmt::format("?u={}%40{}", local, domain),
-          fmt::format("token={}", token),
+          fmt::format("auth_token={}", token),
           fmt::format("GITHUB_TOKEN={}", token),
           fmt::format("password: {}", password),
           fmt::format("{{\"refresh_token\": \"{}\"}}", token),
@@ -519,6 +554,43 @@ TEST(Redaction, GeneratedValuesInEverySpellingNeverSurvive) {
       Lines secrets;
       for (std::size_t i = from; i < to; ++i) secrets.insert(secrets.end(), planted[i].begin(), planted[i].end());
       expectNoneOf(reportAndLink(s, tail, tail.front()), secrets, win ? "Windows report" : "macOS report");
+    }
+  }
+}
+
+// Secrets found by their key, in every layout tools print them in and
+// every spelling: each layout comes out as it should, and no secret or
+// account's name, in any spelling, reaches the report or the link.
+TEST(Redaction, KeyedSecretsInEveryLayoutAndSpelling) {
+  using namespace planting;
+  std::mt19937 rng(4121);
+  auto word = [&](std::size_t n) {
+    const std::string_view chars = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    std::string w;
+    for (std::size_t i = 0; i < n; ++i) w += chars[rng() % chars.size()];
+    return w;
+  };
+  const std::string_view inside[] = {"", "#", "&", ";"};
+  for (const bool win : {false, true}) {
+    const scrubber& s = win ? windows() : posix();
+    for (const layout& l : secretLayouts) {
+      for (std::string_view mark : inside) {
+        const std::string secret = "Pw" + word(6) + std::string(mark) + word(4), user = "u" + word(6);
+        const std::string text = filled(l.text, secret, user);
+        EXPECT_EQ(s.scrub(text), l.want) << l.kind << ": " << text;
+        for (spelling how : allSpellings) {
+          // A block scalar is told by its lines' indents: spelt on one line,
+          // or with its first line alone behind a prefix, it is no block.
+          const bool block = std::string_view(l.kind) == "YAML block";
+          if (block && how != spelling::plain && how != spelling::doubled) continue;
+          const std::string line = block ? spell(text, how) : "==> " + printed(spell(text, how), how) + " ok";
+          Lines secrets = {secret, user};
+          if (how != spelling::plain) secrets.insert(secrets.end(), {spell(secret, how), spell(user, how)});
+          expectNoneOf(s.scrub(line), secrets, std::string(l.kind) + ": " + line);
+          expectNoneOf(reportAndLink(s, {"$ qln package", line, "error: it failed"}, "qln package"), secrets,
+                       std::string(l.kind) + " in the report: " + line);
+        }
+      }
     }
   }
 }

@@ -56,7 +56,7 @@ TEST(Scrub, SecretsInAddresses) {
                {"http://127.0.0.1:8731/?t=9f8e7d6c5b4a&page=2", "http://127.0.0.1:8731/?t=<token>&page=2"},
                {"http://localhost:1/x?a=1&t=abc#top", "http://localhost:1/x?a=1&t=<token>#top"},
                {"https://h.example/cb?access_token=abc.def&x=1", "https://h.example/cb?access_token=<token>&x=1"},
-               {"TOKEN=xyz in the environment", "TOKEN=<token> in the environment"},
+               {"TOKEN=3f9a7c0e21b84d56 in the environment", "TOKEN=<token> in the environment"},
                {"mytoken=x and at=stays", "mytoken=<token> and at=stays"},
                {"https://example.com:8080/path?q=1", "https://example.com:8080/path?q=1"},
            });

@@ -91,3 +91,71 @@ inline std::string printed(const std::string& spelt, spelling how) {
 }
 
 }  // namespace planting
+
+namespace planting {
+
+/// A layout a secret stands in as a tool prints it, and what the report
+/// makes of it: "$S" marks the secret (hidden as "<token>"), "$U" an
+/// account's name (hidden as "<user>").
+struct layout {
+  std::string_view kind, text, want;
+};
+
+/// The layouts of secrets found by their key, one row per spelling a tool
+/// prints. A secret may hold "#", "&" or ";": the report hides it to its end.
+inline constexpr layout secretLayouts[] = {
+    {"authorization", "Authorization: Bearer $S", "Authorization: Bearer <token>"},
+    {"authorization", "Proxy-Authorization: Basic $S", "Proxy-Authorization: Basic <token>"},
+    {"authorization", "Authorization: SharedKey glidexstore:$S", "Authorization: SharedKey <token>"},
+    {"authorization",
+     "Authorization: AWS4-HMAC-SHA256 Credential=AKIDEXAMPLE/20241102/us-east-1/s3/aws4_request, "
+     "SignedHeaders=host;x-amz-date, Signature=$S",
+     "Authorization: AWS4-HMAC-SHA256 <token>"},
+    {"authorization", R"(Authorization: Digest username="ci", realm="builds", nonce="$S", response="$S")",
+     "Authorization: Digest <token>"},
+    {"authorization", "curl -H 'Authorization: token $S' https://api.example.com/repos",
+     "curl -H 'Authorization: token <token>' https://api.example.com/repos"},
+    {"authorization", "{'Authorization': 'Bearer $S', 'Accept': 'application/json'}",
+     "{'Authorization': 'Bearer <token>', 'Accept': 'application/json'}"},
+    {"authorization", "map[Accept:[*/*] Authorization:[Bearer $S]]", "map[Accept:[*/*] Authorization:[Bearer <token>]]"},
+    {"connection string", "Server=db.internal;Database=glidex;User ID=$U;Password=$S;Encrypt=true",
+     "Server=db.internal;Database=glidex;User ID=<user>;Password=<token>;Encrypt=true"},
+    {"connection string", "Driver={ODBC Driver 18 for SQL Server};Server=db;UID=$U;PWD={$S};Encrypt=yes",
+     "Driver={ODBC Driver 18 for SQL Server};Server=db;UID=<user>;PWD={<token>};Encrypt=yes"},
+    {"connection string", "Data Source=db; Initial Catalog=glidex; User Id=$U; Pwd=$S",
+     "Data Source=db; Initial Catalog=glidex; User Id=<user>; Pwd=<token>"},
+    {"connection string", "host=db port=5432 dbname=glidex user=ci password=$S sslmode=require",
+     "host=db port=5432 dbname=glidex user=ci password=<token> sslmode=require"},
+    {"query", "GET /login?user=ci&password=$S&next=1 HTTP/1.1", "GET /login?user=ci&password=<token>&next=1 HTTP/1.1"},
+    {"keyed", "PGPASSWORD=$S MYSQL_PWD=$S psql -h db", "PGPASSWORD=<token> MYSQL_PWD=<token> psql -h db"},
+    {"keyed", "GITHUB_TOKEN=$S STEAM_API_KEY=$S uv run qln", "GITHUB_TOKEN=<token> STEAM_API_KEY=<token> uv run qln"},
+    {"netrc", "machine github.com login $U password $S", "machine github.com login <user> password <token>"},
+    {"YAML block", "password: |\n  $S\nnext: 1", "password: |\n  <token>\nnext: 1"},
+    {"list", R"({"password": ["$S"], "n": 1})", R"({"password": ["<token>"], "n": 1})"},
+    {"list", "map[Password:[$S] User:[ci]]", "map[Password:[<token>] User:[ci]]"},
+    {"name and value", R"({"name": "DB_PASSWORD", "value": "$S"})", R"({"name": "DB_PASSWORD", "value": "<token>"})"},
+    {"name and value", "- name: DB_PASSWORD\n  value: $S", "- name: DB_PASSWORD\n  value: <token>"},
+    {"name and value", R"(<add key="ClearTextPassword" value="$S" />)",
+     R"(<add key="ClearTextPassword" value="<token>" />)"},
+    {"expression", R"(Connect-Server -Password (ConvertTo-SecureString "$S" -AsPlainText -Force))",
+     "Connect-Server -Password (<token>)"},
+    {"curl", "curl -fsSu $U:$S https://h.test/api", "curl -fsSu <user>:<token> https://h.test/api"},
+    {"steamcmd", "steamcmd +login $U $S +app_update 2357570 validate +quit",
+     "steamcmd +login <user> <token> +app_update 2357570 validate +quit"},
+};
+
+/// The text with "$S" and "$U" filled in.
+inline std::string filled(std::string_view text, std::string_view secret, std::string_view user) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && (text[i + 1] == 'S' || text[i + 1] == 'U')) {
+      out += text[i + 1] == 'S' ? secret : user;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace planting

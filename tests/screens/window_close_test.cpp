@@ -1,5 +1,5 @@
-// Closing the window, the thread rule, the check run's stale answers, the status chip,
-// drops and the dialogs' sizes.
+// Closing the window (getting ready's processes end first), the thread rule, the check
+// run's stale answers, the status chip, drops and the dialogs' sizes.
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -7,11 +7,19 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <signal.h>
+#include <stdlib.h>
+
 #include <condition_variable>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
+#include "../fixtures/envguard.h"
+#include "base/files.h"
+#include "base/process.h"
 #include "kit/chip.h"
 #include "kit/pill.h"
 #include "screens/dialogs.h"
@@ -194,6 +202,58 @@ TEST_F(window, CloseWaitsForTheTexturePage) {
   g->release();
   EXPECT_TRUE(wtest::waitFor([&] { return !z.win->isVisible(); }));
   EXPECT_FALSE(z.closing);
+}
+
+// Alive and not a zombie (a killed process may wait a moment for its reaper).
+bool alive(pid_t pid) {
+  if (::kill(pid, 0) != 0) return false;
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), {});
+  auto close = stat.rfind(')');
+  return close == std::string::npos || stat.size() < close + 3 || stat[close + 2] != 'Z';
+}
+
+// The ids the stand-in build command line noted ("qln PID", "grandchild PID").
+std::map<std::string, pid_t> notedIds(const fs::path& file) {
+  std::map<std::string, pid_t> ids;
+  std::istringstream in(wtest::readText(file));
+  std::string kind;
+  for (pid_t pid = 0; in >> kind >> pid;) ids[kind] = pid;
+  return ids;
+}
+
+TEST_F(window, ClosingDuringGettingReadyEndsItsProcessesFirst) {
+  // Getting ready for real on a developer checkout, through the stand-in uv,
+  // up to a host check that sleeps with a child of its own.
+  testenv::EnvGuard env;
+  env.set("PATH", std::string(WIZARD_FIXTURES) + ":" + base::envValue("PATH"));
+  const fs::path pids = home / "pids";
+  env.set("QLN_SCENARIO", "slow");
+  env.set("QLN_PIDFILE", pids.string());
+  const fs::path checkout = home / "velocitune";
+  fs::copy(fs::path(WIZARD_FIXTURES) / "qln", checkout, fs::copy_options::recursive);
+  auto cfgText = base::readFile(checkout / "scenarios" / "checks" / "config.json");
+  ASSERT_TRUE(cfgText);
+  auto cfg = gamecfg::Parse(*cfgText);
+  ASSERT_TRUE(cfg) << cfg.error().message();
+  Options o = wtest::options();
+  o.Cfg = *cfg;
+  o.DevGame = checkout.string();
+  Wizard& z = make(o);
+  z.readyGo = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
+  z.win->show();
+  z.welcome.setPath("fresh");
+  z.onNext();  // getting ready starts
+  ASSERT_TRUE(wtest::waitLong([&] { return notedIds(pids).size() == 2; })) << wtest::readText(pids);
+  const std::map<std::string, pid_t> ids = notedIds(pids);
+
+  z.win->close();
+  EXPECT_TRUE(wtest::waitFor([&] { return !z.win->isVisible(); }, readyEndWait + std::chrono::seconds(2)));
+  for (const auto& [kind, pid] : ids) {
+    EXPECT_FALSE(alive(pid)) << kind << " " << pid << " outlived the window";
+    if (alive(pid)) ::kill(pid, SIGKILL);  // leave nothing behind when the test fails
+  }
+  EXPECT_TRUE(wtest::waitFor([&] { return !z.checking; })) << "the run ended, stopped";
 }
 
 TEST_F(window, DropsReachOnlyYourGame) {
