@@ -49,7 +49,7 @@ void dry(std::ostream& out, const gamecfg::Config& cfg, const fetch::Pins& pins,
   const std::string tools = join(root, "tools");
   if (auto uv = h.uvOnPath()) {
     line(fmt::format("uv: {} (on PATH)", *uv));
-  } else if (auto it = pins.uv.assets.find(h.host.pinsKey); it != pins.uv.assets.end()) {
+  } else if (auto it = pins.uv.assets.find(std::string(h.host.pinsKey)); it != pins.uv.assets.end()) {
     line(fmt::format("uv: {} {} sha256 {} -> {}", pins.uv.version, it->second.url, it->second.sha256,
                      join(tools, "uv")));
   }
@@ -57,7 +57,8 @@ void dry(std::ostream& out, const gamecfg::Config& cfg, const fetch::Pins& pins,
   // MinGit is the Windows build's own fallback; the line shows that asset on
   // every host, so a printout made elsewhere still names what Windows gets.
   fetch::Asset git;
-  if (auto it = pins.mingit.assets.find("windows-amd64"); it != pins.mingit.assets.end()) git = it->second;
+  if (auto it = pins.mingit.assets.find(std::string(hostinfo::windowsHost.pinsKey)); it != pins.mingit.assets.end())
+    git = it->second;
   line(fmt::format("git: on PATH, else MinGit {} {} sha256 {}", pins.mingit.version, git.url, git.sha256));
 
   const std::string clone = join(root, "src");

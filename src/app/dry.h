@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/flags.h"
-#include "app/host.h"
 #include "app/startup.h"
 #include "fetch/pins.h"
 #include "gamecfg/gamecfg.h"
+#include "hostinfo/host.h"
 #include "hostinfo/hostinfo.h"
 
 namespace app {
@@ -21,7 +21,7 @@ namespace app {
 /// What the printout asks of this computer; `dryHost` gives the real
 /// answers, tests give fixed ones.
 struct DryHost {
-  Host host;
+  hostinfo::Host host = hostinfo::thisHost;
   /// The saved settings of the game's settings folder (empty when none).
   std::function<hostinfo::Settings(std::string_view slug)> settings;
   /// The default build folder of the slug.

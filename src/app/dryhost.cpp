@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 
 DryHost dryHost() {
   DryHost h;
-  h.host = thisHost();
   h.settings = [](std::string_view slug) { return hostinfo::LoadSettings(hostinfo::SettingsDir(slug)); };
   h.defaultRoot = [](std::string_view slug) { return base::pathText(hostinfo::DefaultRoot(slug)); };
   h.resolveOut = [](const std::string& saved, const std::string& root) {

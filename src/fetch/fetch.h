@@ -17,6 +17,7 @@
 #include "base/http.h"
 #include "base/scope.h"
 #include "gamecfg/gamecfg.h"
+#include "hostinfo/host.h"
 
 namespace fetch {
 
@@ -92,19 +93,10 @@ using Progress = std::function<void(int64_t got, int64_t total)>;
                                  const Progress& progress, const gamecfg::Fetch& f,
                                  std::chrono::milliseconds idle = idleTimeout);
 
-/// This build's host name in a download's `hosts` list.
-#if defined(_WIN32)
-inline constexpr std::string_view fetchHost = "windows";
-#elif defined(__APPLE__)
-inline constexpr std::string_view fetchHost = "macos";
-#else
-inline constexpr std::string_view fetchHost = "linux";
-#endif
-
 /// The extra downloads for this computer, in order: those whose `hosts` is
 /// empty or names `host`.
 [[nodiscard]] std::vector<gamecfg::Fetch> ForHost(const std::vector<gamecfg::Fetch>& list,
-                                                  std::string_view host = fetchHost);
+                                                  std::string_view host = hostinfo::thisHost.fetchHost);
 
 /// The first non-folder entry named exactly `name` under `folder`, walking
 /// in lexical order (a folder's content before its next sibling); "" when

@@ -14,6 +14,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
+#include "hostinfo/host.h"
 
 namespace hostinfo {
 namespace {
@@ -128,7 +129,7 @@ std::string defaultRoot(std::string_view slug, std::string_view system, const Ge
 fs::path DefaultRoot(std::string_view slug) {
   std::error_code ec;
   fs::path tmp = fs::temp_directory_path(ec);
-  return base::pathFrom(defaultRoot(slug, hostSystem, envValue, homeDir(), base::pathText(tmp)));
+  return base::pathFrom(defaultRoot(slug, thisHost.system, envValue, homeDir(), base::pathText(tmp)));
 }
 
 bool within(std::string_view path, std::string_view root, bool foldCase, PathRules r) {
@@ -211,7 +212,7 @@ OutDir DefaultOut(const fs::path& root) {
     std::string v = envValue(k);
     if (!v.empty()) vars[k] = v;
   }
-  return defaultOut(root, hostSystem, base::pathText(*prog), tmp.empty() ? "" : base::pathText(tmp), vars);
+  return defaultOut(root, thisHost.system, base::pathText(*prog), tmp.empty() ? "" : base::pathText(tmp), vars);
 }
 
 OutDir ResolveOut(const std::string& saved, const fs::path& root) {

@@ -19,15 +19,6 @@ namespace hostinfo {
 
 namespace fs = std::filesystem;
 
-/// The system this program was built for: "windows", "darwin" or "linux".
-#if defined(_WIN32)
-inline constexpr std::string_view hostSystem = "windows";
-#elif defined(__APPLE__)
-inline constexpr std::string_view hostSystem = "darwin";
-#else
-inline constexpr std::string_view hostSystem = "linux";
-#endif
-
 /// The platforms chosen: read from a JSON list of strings or from one
 /// non-empty string; anything else reads as an empty list.
 using Targets = std::vector<std::string>;

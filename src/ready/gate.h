@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "ready/host.h"
+#include "hostinfo/paths.h"
 
 namespace ready {
 

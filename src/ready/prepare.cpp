@@ -45,14 +45,20 @@ outside realCalls() {
   return c;
 }
 
-int64_t prepareTotal(const gamecfg::Config& cfg, const fs::path& devGame, const Host& host) {
+int64_t prepareTotal(const gamecfg::Config& cfg, const fs::path& devGame, const hostinfo::Host& host) {
   if (!devGame.empty()) return 3;
   return 3 + static_cast<int64_t>(fetch::ForHost(cfg.fetch, host.fetchHost).size());
 }
 
+std::string exe(std::string_view name, const hostinfo::Host& host) {
+  std::string s(name);
+  if (host.windows()) s += ".exe";
+  return s;
+}
+
 fs::path SeedPath(const fs::path& root) { return root / "wizard-seed.toml"; }
 
-base::Result<fs::path> fetchPlace(const fs::path& clone, const gamecfg::Fetch& f, const Host& host) {
+base::Result<fs::path> fetchPlace(const fs::path& clone, const gamecfg::Fetch& f, const hostinfo::Host& host) {
   // A colon names a drive ("C:x" is relative to that drive's own folder) or
   // a stream, so it is refused on every host, as archive entries are.
   const bool local = gamecfg::localDestFor(f.dest, host.windows()) && f.dest.find(':') == std::string::npos &&
@@ -64,7 +70,7 @@ base::Result<fs::path> fetchPlace(const fs::path& clone, const gamecfg::Fetch& f
 
 base::Result<Env> Prepare(const base::Scope& scope, const gamecfg::Config& cfg, const fetch::Pins& pins,
                           const fs::path& root, const fs::path& devGame, const std::optional<repo::Local>& local,
-                          const Say& say, const Step& step, const outside& calls, const Host& host) {
+                          const Say& say, const Step& step, const outside& calls, const hostinfo::Host& host) {
   auto report = [&step](int64_t done, int64_t total) {
     if (step) step(done, total);
   };
@@ -78,7 +84,7 @@ base::Result<Env> Prepare(const base::Scope& scope, const gamecfg::Config& cfg, 
 
   // 2. The game's saves must stay apart from the build: tested before
   // anything is written.
-  if (auto it = cfg.data.find(host.target); it != cfg.data.end()) {
+  if (auto it = cfg.data.find(std::string(host.target)); it != cfg.data.end()) {
     fs::path data = calls.expandData(it->second);
     if (!data.empty() && hostinfo::Overlaps(base::pathText(root), base::pathText(data), host.rules))
       return base::fail(OverlapError::make(base::pathText(root), base::pathText(data)));
@@ -99,7 +105,7 @@ base::Result<Env> Prepare(const base::Scope& scope, const gamecfg::Config& cfg, 
     env.UV = uv;
     say("uv: " + base::pathText(uv));
   } else {
-    auto it = pins.uv.assets.find(host.pinsKey);
+    auto it = pins.uv.assets.find(std::string(host.pinsKey));
     if (it == pins.uv.assets.end()) return base::fail(fmt::format("no uv download pinned for {}", host.pinsKey));
     const fetch::Asset& a = it->second;
     say("uv: " + pins.uv.version + " from " + a.url);
@@ -124,7 +130,7 @@ base::Result<Env> Prepare(const base::Scope& scope, const gamecfg::Config& cfg, 
     // MinGit is a Windows program; elsewhere git comes with the system.
     return base::fail(NeedError::make("This computer has no git on its search path. Install git, then press Retry."));
   } else {
-    auto it = pins.mingit.assets.find(host.pinsKey);
+    auto it = pins.mingit.assets.find(std::string(host.pinsKey));
     if (it == pins.mingit.assets.end())
       return base::fail(fmt::format("no MinGit download pinned for {}", host.pinsKey));
     const fetch::Asset& a = it->second;
@@ -220,7 +226,7 @@ base::Result<Env> Prepare(const base::Scope& scope, const gamecfg::Config& cfg, 
 
 readyResult prepareAndDoctor(const base::Scope& scope, const gamecfg::Config& cfg, const fetch::Pins& pins,
                              const fs::path& root, const fs::path& devGame, const std::optional<repo::Local>& local,
-                             const Say& say, const Step& step, const outside& calls, const Host& host) {
+                             const Say& say, const Step& step, const outside& calls, const hostinfo::Host& host) {
   readyResult r;
   auto env = Prepare(scope, cfg, pins, root, devGame, local, say, step, calls, host);
   if (!env) {

@@ -18,8 +18,8 @@
 #include "fetch/fetch.h"
 #include "fetch/pins.h"
 #include "gamecfg/gamecfg.h"
+#include "hostinfo/host.h"
 #include "ready/errors.h"
-#include "ready/host.h"
 #include "ready/lines.h"
 #include "repo/git.h"
 #include "repo/local.h"
@@ -86,7 +86,10 @@ struct outside {
 /// The number of steps getting ready reports: 3 with a developer checkout,
 /// else 3 plus the extra downloads for this host.
 [[nodiscard]] int64_t prepareTotal(const gamecfg::Config& cfg, const fs::path& devGame,
-                                   const Host& host = thisHost());
+                                   const hostinfo::Host& host = hostinfo::thisHost);
+
+/// The name of a program file on the host: "uv.exe" on Windows, "uv" elsewhere.
+[[nodiscard]] std::string exe(std::string_view name, const hostinfo::Host& host = hostinfo::thisHost);
 
 /// The seed file's path in the build folder.
 [[nodiscard]] fs::path SeedPath(const fs::path& root);
@@ -95,7 +98,8 @@ struct outside {
 /// "fetch NAME: dest \"D\" is not a path inside the clone" for a rooted path,
 /// a drive or drive-relative form, a ".." that climbs out, or a reserved
 /// device name, whoever wrote the config.
-[[nodiscard]] base::Result<fs::path> fetchPlace(const fs::path& clone, const gamecfg::Fetch& f, const Host& host);
+[[nodiscard]] base::Result<fs::path> fetchPlace(const fs::path& clone, const gamecfg::Fetch& f,
+                                                const hostinfo::Host& host);
 
 /// Gets the build folder ready, in this order: refuses a build folder that
 /// overlaps the game's data folder (before anything is written), makes the
@@ -114,7 +118,8 @@ struct outside {
 [[nodiscard]] base::Result<Env> Prepare(const base::Scope& scope, const gamecfg::Config& cfg, const fetch::Pins& pins,
                                         const fs::path& root, const fs::path& devGame,
                                         const std::optional<repo::Local>& local, const Say& say, const Step& step,
-                                        const outside& calls = realCalls(), const Host& host = thisHost());
+                                        const outside& calls = realCalls(),
+                                        const hostinfo::Host& host = hostinfo::thisHost);
 
 /// Getting ready's whole answer: the Env (kept when only the host check
 /// failed), the host check's answer, and the error that ended it.
@@ -131,6 +136,7 @@ struct readyResult {
 [[nodiscard]] readyResult prepareAndDoctor(const base::Scope& scope, const gamecfg::Config& cfg,
                                            const fetch::Pins& pins, const fs::path& root, const fs::path& devGame,
                                            const std::optional<repo::Local>& local, const Say& say, const Step& step,
-                                           const outside& calls = realCalls(), const Host& host = thisHost());
+                                           const outside& calls = realCalls(),
+                                           const hostinfo::Host& host = hostinfo::thisHost);
 
 }  // namespace ready

@@ -1,6 +1,7 @@
 // This computer's facts for the help report.
 #include "report/host.h"
 
+#include "hostinfo/host.h"
 #include "hostinfo/hostinfo.h"
 
 namespace report {
@@ -10,7 +11,7 @@ hostFacts thisHost() {
   h.home = hostinfo::homeDir();
   h.user = currentUser();
   h.hostName = hostName();
-  h.windows = hostinfo::hostSystem == "windows";
+  h.windows = hostinfo::thisHost.windows();
   h.deck = !h.windows && hostinfo::IsDeck();
   return h;
 }

@@ -79,9 +79,9 @@ std::optional<runner::PlanBase> changesView::changesBase() const {
 }
 
 std::string changesView::overrideNote() const {
-  const std::string here = ready::hereTarget(*w.st, hostTarget());
-  return ready::overrideNote(*w.st, w.changesPlan ? &*w.changesPlan : nullptr, ready::native(*w.st, hostTarget()),
-                             ready::configPath(*w.cfg, here));
+  const std::string here = ready::hereTarget(*w.st, hostinfo::thisHost.target);
+  return ready::overrideNote(*w.st, w.changesPlan ? &*w.changesPlan : nullptr,
+                             ready::native(*w.st, hostinfo::thisHost.target), ready::configPath(*w.cfg, here));
 }
 
 void changesView::resetChanges(std::optional<std::map<std::string, bool>> has) {
@@ -313,7 +313,7 @@ bool changesView::fillParts() {
   }
   L.push_back(stateLine);
 
-  const std::string path = ready::configPath(*w.cfg, ready::hereTarget(*w.st, hostTarget()));
+  const std::string path = ready::configPath(*w.cfg, ready::hereTarget(*w.st, hostinfo::thisHost.target));
   const bool settings = !path.empty() && w.cfg->ReadsConfig();
   from = settings ? path : "";
   if (from != settingsFrom) {

@@ -13,13 +13,13 @@ namespace screens {
 using namespace kit;  // the pages are built from the kit's widgets throughout
 
 std::vector<ready::baseRow> core::baseRows() const {
-  return ready::baseRows(basePlan ? &*basePlan : nullptr, ready::native(*st, hostTarget()), packWords());
+  return ready::baseRows(basePlan ? &*basePlan : nullptr, ready::native(*st, hostinfo::thisHost.target), packWords());
 }
 
 bool core::baseIsInstall() const {
   if (!basePlan || !basePlan->Output || !basePlan->Output->Installed) return false;
   const std::string& path = basePlan->Output->Installed->Path;
-  return !path.empty() && st->PatchFrom == path && ready::native(*st, hostTarget());
+  return !path.empty() && st->PatchFrom == path && ready::native(*st, hostinfo::thisHost.target);
 }
 
 bool core::xbeAnswered() const { return !xbeAsked.empty() && xbeAsked == st->Dump; }
@@ -53,7 +53,7 @@ void core::saveSettings() {
 
 std::string core::outClash() const {
   std::filesystem::path data;
-  auto it = opt.Cfg.data.find(std::string(hostTarget()));
+  auto it = opt.Cfg.data.find(std::string(hostinfo::thisHost.target));
   if (it != opt.Cfg.data.end()) data = hostinfo::ExpandData(it->second);
   const std::filesystem::path game = base::pathFrom(st->Dump);
   // A game path clashes only while it is a folder, which the disk says.
@@ -67,7 +67,8 @@ std::string core::outClash() const {
 
 void core::openFolder(const std::filesystem::path& p) {
   std::filesystem::path folder = termlaunch::folderOf(p);
-  if (auto ok = termlaunch::OpenPath(folder, startDetached, hostTarget()); !ok) Logf("open {}: {}", base::pathText(folder), ok.error().message());
+  if (auto ok = termlaunch::OpenPath(folder, startDetached, hostinfo::thisHost.target); !ok)
+    Logf("open {}: {}", base::pathText(folder), ok.error().message());
 }
 
 }  // namespace screens

@@ -220,7 +220,7 @@ bool deviceView::fillParts(basePick pick) {
   if (!baseBox) return false;
   const bool checking = w.checking, asked = baseAsked, choose = pick == basePick::obvious;
   bool made = false;
-  const bool here = ready::native(*w.st, hostTarget());
+  const bool here = ready::native(*w.st, hostinfo::thisHost.target);
   const bool answered = bool(w.basePlan);
   const std::vector<ready::baseRow> rows = w.baseRows();
   std::vector<QWidget*> L;

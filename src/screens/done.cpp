@@ -38,6 +38,7 @@
 #include "screens/changes.h"
 #include "screens/help.h"
 #include "screens/dialogs.h"
+#include "screens/pagekit.h"
 #include "screens/updatebits.h"
 #include "screens/work.h"
 
@@ -52,14 +53,6 @@ report::targetTable table(const kit::wording& w) {
   report::targetTable t;
   for (const auto& [k, v] : w) t[k.toStdString()] = v.toStdString();
   return t;
-}
-
-// A quiet hint line under a card's text.
-kit::quietText* hint(const QString& text) {
-  auto* q = new kit::quietText(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
-  q->setWordWrap(true);
-  q->SetText(text);
-  return q;
 }
 
 // A bold line that wraps (bold() does not).
@@ -101,7 +94,7 @@ QPushButton* openButton(core& w, const std::string& bundle) {
 }  // namespace
 
 page& doneView::donePage() {
-  host = std::string(hostTarget());
+  host = std::string(hostinfo::thisHost.target);
   launch = report::shellStart;
 
   inner = new QWidget;
@@ -227,7 +220,7 @@ void doneView::fillDone() {
     // The update bundle's notes on a device with another version come with
     // the update card (`updateDone`).
     if (!c.saves.empty()) {
-      kit::quietText* s = hint(qs(c.saves));
+      kit::quietText* s = hintText(qs(c.saves));
       s->setObjectName("savesHint");
       items.push_back(s);
     }
@@ -383,7 +376,7 @@ std::vector<QWidget*> doneView::updateDone(const std::string& target, const std:
   }
   if (auto d = w.cfg->data.find(target); d != w.cfg->data.end() && !d->second.empty()) {
     kit::quietText* s =
-        hint(qs(fmt::format("Saves and settings live in {} on the computer you install it on.", d->second)));
+        hintText(qs(fmt::format("Saves and settings live in {} on the computer you install it on.", d->second)));
     s->setObjectName("savesHint");
     L.push_back(s);
   }

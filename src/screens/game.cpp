@@ -2,8 +2,7 @@
 // how it is tested here, and the plan that says whether it is the right one.
 #include "screens/game.h"
 
-#include <QDir>
-#include <QFileDialog>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +27,7 @@
 #include "kit/wraptext.h"
 #include "ready/dump.h"
 #include "ready/seed.h"
+#include "screens/chooser.h"
 #include "screens/dialogs.h"
 #include "screens/pagekit.h"
 #include "screens/states.h"
@@ -425,24 +425,13 @@ bool gameView::fillDumpCard() {
 
 void gameView::pickDump(bool folder) {
   guiOnly();
-  const QString title = dumpDialogTitle(qs(w.opt.Cfg.game.name));
-  // Qt's file dialogs fall back to Qt's own by themselves where the system
-  // has none to offer; --no-dialog asks for Qt's own straight away.
-  QFileDialog::Options o;
-  if (w.opt.NoDialog) o |= QFileDialog::DontUseNativeDialog;
-  QString got;
-  if (folder) {
-    got = QFileDialog::getExistingDirectory(w.window(), title, QString(), o | QFileDialog::ShowDirsOnly);
-  } else {
-    // The patterns match without regard to case: the Windows dialog does so
-    // by itself, elsewhere each letter is given in both cases.
-    const QString filter = hostTarget() == "windows" ? QStringLiteral("Disc images (*.iso *.xiso)")
-                                                     : QStringLiteral("Disc images (*.[iI][sS][oO] *.[xX][iI][sS][oO])");
-    got = QFileDialog::getOpenFileName(w.window(), title, QString(), filter, nullptr,
-                                       o | QFileDialog::HideNameFilterDetails);
+  chooseAsk ask{.title = dumpDialogTitle(qs(w.opt.Cfg.game.name)).toStdString(), .folder = folder};
+  if (!folder) {
+    ask.filter = "Disc images";
+    ask.patterns = {"*.iso", "*.xiso"};
   }
-  if (got.isEmpty()) return;  // cancelled
-  setDumpPath(QDir::toNativeSeparators(got).toStdString());
+  // A cancel does nothing.
+  choose(w.window(), w.opt.NoDialog, ask, [this](const std::string& p) { setDumpPath(p); });
 }
 
 }  // namespace screens

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "base/files.h"
+#include "hostinfo/host.h"
 #include "hostinfo/hostinfo.h"
 #include "kit/buttons.h"
 #include "kit/cards.h"
@@ -32,7 +33,6 @@
 #include "kit/quiet.h"
 #include "kit/rows.h"
 #include "kit/text.h"
-#include "ready/host.h"
 #include "ready/sizes.h"
 #include "report/failure.h"
 #include "report/help.h"
@@ -161,8 +161,8 @@ report::helpState helpView::helpFacts(const std::optional<base::Error>& err) con
   s.game = w.opt.Cfg.game.name;
   s.pins = w.pinsText();
   int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  bool deck = hostTarget() == "steamos" && hostinfo::IsDeck();
-  s.computer = report::computerFacts(w.doctor, ready::thisHost().pinsKey, deck, cores, ready::sizeText);
+  bool deck = hostinfo::thisHost.target == "steamos" && hostinfo::IsDeck();
+  s.computer = report::computerFacts(w.doctor, hostinfo::thisHost.platform, deck, cores, ready::sizeText);
   s.path = report::pathLine(*w.st);
   s.checked = w.env ? w.env->Checked : 0;
   s.err = err;

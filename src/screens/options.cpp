@@ -35,6 +35,7 @@
 #include "ready/update.h"
 #include "screens/game.h"
 #include "screens/core.h"
+#include "screens/pagekit.h"
 #include "screens/threads.h"
 #include "screens/work.h"
 
@@ -60,12 +61,6 @@ QLabel* optionLabel(const std::string& text, QWidget* control = nullptr) {
 }  // namespace
 
 // ---- hint builders --------------------------------------------------------------------
-
-quietText* hintText(const QString& text) {
-  auto* t = new wrapText(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
-  t->SetText(text);
-  return t;
-}
 
 QWidget* hintLink(const std::optional<gamecfg::Link>& link, std::function<void(const std::string&)> open) {
   if (!link) return nullptr;
@@ -382,7 +377,7 @@ bool optionsView::showOptions() {
     if (sync) changed = sync() || changed;
   changed = showReplaced() || changed;
   if (optionsNote)
-    if (const QString note = qs(ready::optionsNote(w.opt.Cfg, ready::hereTarget(*w.st, hostTarget())));
+    if (const QString note = qs(ready::optionsNote(w.opt.Cfg, ready::hereTarget(*w.st, hostinfo::thisHost.target)));
         optionsNote->Text() != note) {
       optionsNote->SetText(note);
       changed = true;

@@ -1,7 +1,7 @@
 // The Options page: one control per build option of the game config, its
 // hints and links, the font line of an option that needs a font, the reset
 // and the foot note, with the texture preset's lines it owns; also the hint
-// builders the other pages share.
+// link the other pages share.
 #pragma once
 
 #include <QObject>
@@ -28,9 +28,6 @@ class wrapText;
 }
 
 namespace screens {
-
-/// `hintText`: a quiet, wrapped hint in "placeholder" at "helperText".
-kit::quietText* hintText(const QString& text);
 
 /// `hintLink`: the link's text as a hyperlink with the external-link icon,
 /// one link (`kit::linkRow`) that hands the address to `open`; none without a link

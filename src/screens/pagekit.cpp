@@ -6,6 +6,7 @@
 
 #include "kit/icons.h"
 #include "kit/quiet.h"
+#include "kit/wraptext.h"
 #include "ready/update.h"
 #include "screens/threads.h"
 
@@ -14,6 +15,12 @@ namespace screens {
 using namespace kit;
 
 std::string short_(std::string_view commit) { return ready::cutChars(commit, 12); }
+
+quietText* hintText(const QString& text) {
+  auto* t = new wrapText(QStringLiteral("placeholder"), QStringLiteral("helperText"), false);
+  t->SetText(text);
+  return t;
+}
 
 QWidget* blockedLine(const QString& text) {
   auto* w = new QWidget;

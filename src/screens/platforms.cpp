@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "hostinfo/host.h"
 #include "hostinfo/hostinfo.h"
 #include "kit/buttons.h"
 #include "kit/cards.h"
@@ -30,7 +31,6 @@
 #include "kit/text.h"
 #include "kit/wraptext.h"
 #include "model/state.h"
-#include "ready/host.h"
 #include "screens/checks.h"
 #include "screens/help.h"
 #include "screens/threads.h"
@@ -70,7 +70,7 @@ std::string platformsView::targetsInput() const {
 }
 
 std::optional<ready::fixStep> platformsView::fixFirst() const {
-  return ready::fixFirst(w.opt.Cfg.targets, ready::thisHost().target, w.doctor, w.checksErr,
+  return ready::fixFirst(w.opt.Cfg.targets, hostinfo::thisHost.target, w.doctor, w.checksErr,
                          !checks.fixes.brewPath().empty());
 }
 
@@ -228,7 +228,7 @@ choiceCard* platformsView::targetCard(const std::string& target) {
   const auto& labels = model::TargetLabels();
   auto label = labels.find(target);
   const std::string title = label == labels.end() ? "" : label->second;
-  const std::string sub = ready::cardSub(target, ready::thisHost().target);
+  const std::string sub = ready::cardSub(target, hostinfo::thisHost.target);
   choiceCard* card = newChoiceCard(icon, qs(title), qs(sub), true, [this, target] {
     auto it = cards.find(target);
     if (it == cards.end()) return;

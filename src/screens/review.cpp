@@ -76,14 +76,6 @@ const ready::packTable& packWordTable() {
   return t;
 }
 
-// A quiet hint line in the look of the Options page's hints.
-quietText* hint(const QString& text) {
-  quietText* q = newQuiet("placeholder", "helperText", false);
-  q->setWrap(true);
-  q->SetText(text);
-  return q;
-}
-
 QVBoxLayout* column(QWidget* w, int gap) {
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
@@ -156,7 +148,7 @@ std::function<void()> changeTo(core& w, int page) {
 // The build an update starts from, as the Device and Changes pages chose it.
 std::optional<runner::PlanBase> updateBase(const core& w) {
   std::vector<ready::baseRow> rows = ready::baseRows(w.basePlan ? &*w.basePlan : nullptr,
-                                                     ready::native(*w.st, hostTarget()), packWordTable());
+                                                     ready::native(*w.st, hostinfo::thisHost.target), packWordTable());
   const runner::PlanBase* b =
       ready::changesBase(w.changesPlan ? &*w.changesPlan : nullptr, rows, w.st->PatchFrom);
   return b ? std::optional<runner::PlanBase>(*b) : std::nullopt;
@@ -304,8 +296,8 @@ QWidget* reviewView::advancedPart(const std::vector<std::string>& choices, int f
   auto* detail = new QWidget;
   QVBoxLayout* col = column(detail, 6);
   col->addWidget(jobsSelect(choices, fitJobs));
-  col->addWidget(under(hint("How many files the build compiles at once. Automatic fits them in the memory free "
-                            "when it starts; fewer is slower and leaves more for other programs.")));
+  col->addWidget(under(hintText("How many files the build compiles at once. Automatic fits them in the memory free "
+                                "when it starts; fewer is slower and leaves more for other programs.")));
   auto* clean = new QCheckBox("Rebuild everything");
   clean->setObjectName("rebuild");
   clean->setChecked(w.st->Clean);
@@ -317,7 +309,8 @@ QWidget* reviewView::advancedPart(const std::vector<std::string>& choices, int f
     fillSummary();
   });
   col->addWidget(clean);
-  col->addWidget(under(hint("Slower. Only for when a build misbehaves: your game files and the translated code stay.")));
+  col->addWidget(
+      under(hintText("Slower. Only for when a build misbehaves: your game files and the translated code stay.")));
   fold f = accordion("Advanced", detail, w.st->Clean);
   f.obj->setObjectName("advanced");
   advancedHead = f.head;
@@ -461,7 +454,7 @@ bool reviewView::fillParts() {
     auto* box = new QWidget;
     box->setObjectName("saves");
     QVBoxLayout* savesCol = column(box, 2);
-    for (const std::string& line : savesLines) savesCol->addWidget(hint(qs(line)));
+    for (const std::string& line : savesLines) savesCol->addWidget(hintText(qs(line)));
     // Shown only once it stands in the page: a widget shown before it has a
     // parent opens as a window of its own.
     putPart(col, saves, box);

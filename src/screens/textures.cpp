@@ -22,6 +22,7 @@
 #include "kit/quiet.h"
 #include "kit/rows.h"
 #include "screens/options.h"
+#include "screens/pagekit.h"
 #include "screens/threads.h"
 
 namespace screens {

@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +34,7 @@
 #include "ready/disk.h"
 #include "repo/mark.h"
 #include "screens/checks.h"
+#include "screens/chooser.h"
 #include "screens/dialogs.h"
 #include "screens/pagekit.h"
 #include "screens/work.h"
@@ -59,14 +58,6 @@ std::string pathHelpText(const std::string& path) {
     return "A small update for a device that already has a build made with this wizard. Only what changed is "
            "copied.";
   return "Pick one to see what it makes.";
-}
-
-// A quiet hint line (the Options page's hint text has the same look).
-quietText* hintLine(const QString& text) {
-  quietText* q = newQuiet("placeholder", "helperText", false);
-  q->setWrap(true);
-  q->SetText(text);
-  return q;
 }
 
 void setPathLabel(pathLabel* l, const fs::path& p) {
@@ -292,7 +283,7 @@ QWidget* welcomeView::pathChoice() {
     grid->addWidget(card, 0, column++);
   }
   col->addWidget(gridW);
-  pathHelp = hintLine("");
+  pathHelp = hintText("");
   pathHelp->setObjectName("pathHelp");
   col->addWidget(pathHelp);
   syncPath();
@@ -394,28 +385,7 @@ void welcomeView::setOut(const std::string& folder) {
 void welcomeView::pickDir(const std::string& title, const fs::path& start,
                           std::function<void(const std::string&)> then) {
   guiOnly();
-  if (!w.opt.NoDialog) {
-    // The native chooser blocks the GUI thread until it closes; an empty
-    // answer is a cancel, which the actions ignore.
-    QString dir = QFileDialog::getExistingDirectory(w.window(), qs(title), qs(base::pathText(start)));
-    // Qt answers with "/" everywhere; the folder is kept and shown as the
-    // system writes it.
-    then(dir.isEmpty() ? std::string() : QDir::toNativeSeparators(dir).toStdString());
-    return;
-  }
-  // The toolkit's own chooser: over the window like the other dialogs, with
-  // no title and no start folder of its own; a cancel does nothing.
-  auto* d = new QFileDialog(w.window());
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setFileMode(QFileDialog::Directory);
-  d->setOption(QFileDialog::ShowDirsOnly, true);
-  d->setOption(QFileDialog::DontUseNativeDialog, true);
-  // Set after the mode, which would otherwise give it a caption of Qt's.
-  d->setWindowTitle(QString());
-  QObject::connect(d, &QFileDialog::fileSelected, this, [then = std::move(then)](const QString& dir) {
-    if (!dir.isEmpty()) then(QDir::toNativeSeparators(dir).toStdString());
-  });
-  showOver(d);
+  choose(w.window(), w.opt.NoDialog, {.title = title, .start = start, .folder = true}, std::move(then));
 }
 
 void welcomeView::pickRoot() {

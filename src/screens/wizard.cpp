@@ -3,8 +3,6 @@
 #include "screens/wizard.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -20,6 +18,7 @@
 
 #include "screens/frame.h"
 #include "base/files.h"
+#include "screens/chooser.h"
 #include "screens/dialogs.h"
 #include "kit/access.h"
 #include "kit/keys.h"
@@ -56,40 +55,6 @@ std::vector<std::string> paneTail(const kit::logPane* pane) {
   return tail;
 }
 
-
-// Asks for a file to open: the native dialog, or the toolkit's with
-// `no-dialog`; `then` gets the chosen path, a cancel calls nothing.
-void pickOpenFile(Wizard& w, const std::string& title, const std::string& filter, const std::string& pattern,
-                  std::function<void(const std::string&)> then) {
-  QString glob = QString::fromStdString(pattern);
-  QFileDialog::Options o;
-  if (hostTarget() != "windows" && hostTarget() != "macos") {
-    // Names are matched with their case here: spell each letter both ways,
-    // and keep that spelling out of the filter's name.
-    QString any;
-    for (QChar c : glob) any += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
-    glob = any;
-    o |= QFileDialog::HideNameFilterDetails;
-  }
-  const QString filterText = QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter), glob);
-  if (!w.opt.NoDialog) {
-    // The platform's dialog blocks the GUI thread until it closes; an
-    // empty answer is a cancel.
-    QString path = QFileDialog::getOpenFileName(w.win, QString::fromStdString(title), QString(), filterText, nullptr, o);
-    if (!path.isEmpty()) then(QDir::toNativeSeparators(path).toStdString());
-    return;
-  }
-  auto* d = new QFileDialog(w.win);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setFileMode(QFileDialog::ExistingFile);
-  d->setOptions(o | QFileDialog::DontUseNativeDialog);
-  d->setNameFilter(filterText);
-  d->setWindowTitle(QString::fromStdString(title));
-  QObject::connect(d, &QFileDialog::fileSelected, d, [then = std::move(then)](const QString& path) {
-    if (!path.isEmpty()) then(QDir::toNativeSeparators(path).toStdString());
-  });
-  showOver(d);
-}
 
 }  // namespace
 
@@ -187,7 +152,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
   };
   z.pickOpen = [&z](const std::string& title, const std::string& filter, const std::string& pattern,
                     std::function<void(const std::string&)> then) {
-    pickOpenFile(z, title, filter, pattern, std::move(then));
+    choose(z.win, z.opt.NoDialog, {.title = title, .filter = filter, .patterns = {pattern}}, std::move(then));
   };
   z.previewStart = [](const runner::Runner& r, runner::LineFunc onLine) { return ready::startPreview(r, std::move(onLine)); };
   z.previewQuit = [](const std::string& addr) { return ready::quitPreview(addr); };
@@ -212,7 +177,7 @@ std::unique_ptr<Wizard> New(QApplication* app, Options o) {
 
   // The player's state.
   z.cfg = std::make_shared<const gamecfg::Config>(z.opt.Cfg);
-  z.st = std::make_shared<model::State>(model::State::New(z.cfg, hostTarget()));
+  z.st = std::make_shared<model::State>(model::State::New(z.cfg, hostinfo::thisHost.target));
   z.st->PatchFrom = z.opt.PatchFrom;
   if (!z.opt.PatchFrom.empty())
     z.st->Path = "update";
@@ -336,7 +301,7 @@ int Wizard::along(int i, int step) const {
 layoutHold Wizard::holdHeader() const { return layoutHold(title ? title->parentWidget() : nullptr); }
 
 model::State Wizard::freshState() const {
-  model::State s = model::State::New(cfg, hostTarget());
+  model::State s = model::State::New(cfg, hostinfo::thisHost.target);
   if (!opt.PatchFrom.empty()) {
     s.PatchFrom = opt.PatchFrom;
     s.Path = "update";
@@ -530,7 +495,7 @@ void Wizard::openURL(const std::string& url) {
 }
 
 void Wizard::openPath(const fs::path& p) {
-  if (auto ok = termlaunch::OpenPath(p, startDetached, hostTarget()); !ok) errorBox(ok.error());
+  if (auto ok = termlaunch::OpenPath(p, startDetached, hostinfo::thisHost.target); !ok) errorBox(ok.error());
 }
 
 }  // namespace screens

@@ -9,14 +9,8 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
-#include "ready/host.h"
 
 namespace screens {
-
-std::string_view hostTarget() {
-  static const std::string target = ready::thisHost().target;  // one answer for the whole program
-  return target;
-}
 
 base::Status startDetached(const termlaunch::opener& o) {
   QProcess p;

@@ -5,15 +5,13 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "hostinfo/host.h"
 #include "termlaunch/openers.h"
 
 namespace screens {
 
 /// Starts a program detached; gives the error of starting it.
 [[nodiscard]] base::Status startDetached(const termlaunch::opener& o);
-
-/// This build's host target: "windows", "macos" or "steamos".
-[[nodiscard]] std::string_view hostTarget();
 
 /// Whether an address may reach the browser opener: an absolute http or
 /// https address with a host. The Windows handler would run a local file
@@ -23,6 +21,6 @@ namespace screens {
 /// Opens an address in the default browser (http and https only) and does
 /// not wait; gives the refusal or the error of starting the opener.
 [[nodiscard]] base::Status OpenURL(std::string_view url, const termlaunch::starter& start = startDetached,
-                                   std::string_view host = hostTarget());
+                                   std::string_view host = hostinfo::thisHost.target);
 
 }  // namespace screens

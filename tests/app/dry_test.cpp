@@ -14,7 +14,7 @@ const char* kRoot = "C:\\Users\\me\\AppData\\Local\\glidex-ferrin";
 // the output folder beside the program.
 app::DryHost windows() {
   app::DryHost h = app::dryHost();
-  h.host = app::windowsHost();
+  h.host = hostinfo::windowsHost;
   h.settings = [](std::string_view) { return hostinfo::Settings{}; };
   h.defaultRoot = [](std::string_view slug) {
     return hostinfo::defaultRoot(
@@ -133,13 +133,8 @@ TEST(Dry, GitLineNamesTheWindowsAssetOnEveryHost) {
   ASSERT_TRUE(pins);
   const auto& git = pins->mingit.assets.at("windows-amd64");
   const std::string want = "git: on PATH, else MinGit 2.56.0.windows.2 " + git.url + " sha256 " + git.sha256;
-  const app::Host hosts[] = {
-      app::windowsHost(),
-      app::thisHost(),
-      {"steamos", "linux-amd64", "linux-amd64", "linux", hostinfo::PathRules::posix},
-      {"macos", "macos-arm64", "darwin-arm64", "macos", hostinfo::PathRules::posix},
-  };
-  for (const app::Host& host : hosts) {
+  for (const hostinfo::Host& host :
+       {hostinfo::windowsHost, hostinfo::thisHost, hostinfo::linuxHost, hostinfo::macArmHost, hostinfo::macIntelHost}) {
     app::DryHost h = windows();
     h.host = host;
     EXPECT_EQ(lines(print(cfg, {}, h))[4], want) << host.pinsKey;

@@ -120,7 +120,7 @@ struct world {
     return c;
   }
 
-  base::Result<ready::Env> prepare(const gamecfg::Config& cfg, const ready::Host& host, const fs::path& dev = {},
+  base::Result<ready::Env> prepare(const gamecfg::Config& cfg, const hostinfo::Host& host, const fs::path& dev = {},
                                    const std::optional<repo::Local>& local = std::nullopt) {
     ready::Say say = [this](const std::string& l) { events.push_back(rooted(l)); };
     ready::Step step = [this](int64_t done, int64_t total) {
@@ -133,7 +133,7 @@ struct world {
 struct prepareCase {
   std::string name;
   std::function<void(world&, gamecfg::Config&)> setup;
-  ready::Host host;
+  hostinfo::Host host;
   std::string dev;                   // a developer checkout
   std::optional<repo::Local> local;  // a local source
   std::vector<std::string> events;
@@ -145,7 +145,7 @@ TEST(Prepare, StepsInOrder) {
   const std::vector<prepareCase> cases = {
       {"the release, tools on the search path",
        nullptr,
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/4", "git: /usr/bin/git", "step 2/4", "free ROOT",
@@ -159,7 +159,7 @@ TEST(Prepare, StepsInOrder) {
          w.git.clear();
          c.fetch.clear();
        },
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        std::nullopt,
        {"uv: 0.13.1 from https://example.org/uv-win.zip",
@@ -174,7 +174,7 @@ TEST(Prepare, StepsInOrder) {
        ""},
       {"uv from its pin elsewhere: no .exe, and the extra downloads of this host",
        [](world& w, gamecfg::Config&) { w.uv.clear(); },
-       ready::Host{"macos", "linux-amd64", "macos", hostinfo::PathRules::posix},
+       hostinfo::Host{.target = "macos", .pinsKey = "linux-amd64", .fetchHost = "macos"},
        "",
        std::nullopt,
        {"uv: 0.13.1 from https://example.org/uv-linux.tar.gz",
@@ -187,7 +187,7 @@ TEST(Prepare, StepsInOrder) {
        ""},
       {"the developer road: no space test, no clone, no downloads, three steps",
        nullptr,
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "/home/dev/port",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/3", "git: /usr/bin/git", "step 2/3",
@@ -199,7 +199,7 @@ TEST(Prepare, StepsInOrder) {
          w.gitStderr = "warning: one\r\nhint: two\n\nthe last, unended";
          c.fetch.clear();
        },
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/3", "git: /usr/bin/git", "step 2/3", "free ROOT",
@@ -212,7 +212,7 @@ TEST(Prepare, StepsInOrder) {
          w.ensured = {kCommit, kOld};
          c.fetch.clear();
        },
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/3", "git: /usr/bin/git", "step 2/3", "free ROOT",
@@ -226,7 +226,7 @@ TEST(Prepare, StepsInOrder) {
          c.release = {"", "", "", true};
          c.fetch.clear();
        },
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        local,
        {"uv: /opt/bin/uv", "step 1/3", "git: /usr/bin/git", "step 2/3", "free ROOT",
@@ -238,7 +238,7 @@ TEST(Prepare, StepsInOrder) {
          w.free = uint64_t(15) << 30;
          c.fetch.clear();
        },
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/3", "git: /usr/bin/git", "step 2/3", "free ROOT",
@@ -250,7 +250,7 @@ TEST(Prepare, StepsInOrder) {
          w.free = base::fail("statfs: no such device");
          c.fetch.clear();
        },
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/3", "git: /usr/bin/git", "step 2/3", "free ROOT",
@@ -259,7 +259,7 @@ TEST(Prepare, StepsInOrder) {
        ""},
       {"one byte short of 15 GiB",
        [](world& w, gamecfg::Config&) { w.free = (uint64_t(15) << 30) - 1; },
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/4", "git: /usr/bin/git", "step 2/4", "free ROOT"},
@@ -270,21 +270,21 @@ TEST(Prepare, StepsInOrder) {
          c.private_ = true;
          c.release.tag.clear();
        },
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/4", "git: /usr/bin/git", "step 2/4", "free ROOT"},
        "this game has no public repo to clone: run the wizard with --game DIR on your checkout"},
       {"a release without a tag",
        [](world&, gamecfg::Config& c) { c.release = {"https://example.org/port", "", "", true}; },
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/4", "git: /usr/bin/git", "step 2/4", "free ROOT"},
        "this developer build names no release tag to clone: run it with --game DIR"},
       {"no uv pinned for this host",
        [](world& w, gamecfg::Config&) { w.uv.clear(); },
-       ready::Host{"steamos", "linux-arm64", "linux", hostinfo::PathRules::posix},
+       hostinfo::Host{.target = "steamos", .pinsKey = "linux-arm64", .fetchHost = "linux"},
        "",
        std::nullopt,
        {},
@@ -294,7 +294,7 @@ TEST(Prepare, StepsInOrder) {
          w.git.clear();
          w.gitInArchive = false;
        },
-       ready::windowsHost(),
+       hostinfo::windowsHost,
        "",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/4", "git: MinGit 2.56.0.windows.2 from https://example.org/mingit.zip",
@@ -302,7 +302,7 @@ TEST(Prepare, StepsInOrder) {
        "the MinGit download holds no cmd/git.exe"},
       {"no git elsewhere than Windows: MinGit does not apply",
        [](world& w, gamecfg::Config&) { w.git.clear(); },
-       ready::Host{"steamos", "linux-amd64", "linux", hostinfo::PathRules::posix},
+       hostinfo::linuxHost,
        "",
        std::nullopt,
        {"uv: /opt/bin/uv", "step 1/4"},
@@ -328,7 +328,7 @@ TEST(Prepare, TheEnvOfPinnedTools) {
   world w;
   w.uv.clear();
   w.git.clear();
-  auto env = w.prepare(config(), ready::windowsHost());
+  auto env = w.prepare(config(), hostinfo::windowsHost);
   ASSERT_TRUE(env) << env.error().message();
   EXPECT_EQ(env->Root, w.root);
   EXPECT_EQ(env->Game, w.root / "src");
@@ -353,7 +353,7 @@ TEST(Prepare, TheEnvOfPinnedTools) {
 
   // Tools from the search path count nothing and add no folders.
   world path;
-  auto dev = path.prepare(config(), ready::windowsHost(), "/home/dev/port");
+  auto dev = path.prepare(config(), hostinfo::windowsHost, "/home/dev/port");
   ASSERT_TRUE(dev);
   EXPECT_TRUE(dev->Dev);
   EXPECT_EQ(dev->Game, "/home/dev/port");
@@ -366,31 +366,30 @@ TEST(Prepare, TheEnvOfPinnedTools) {
 TEST(Prepare, AnOverlapWithTheSavesIsRefusedBeforeAnythingIsMade) {
   struct overlapCase {
     std::string name;
-    ready::Host host;
+    hostinfo::Host host;
     std::function<void(world&)> place;  // sets root and data
     bool refused;
   };
-  const ready::Host linux{"steamos", "linux-amd64", "linux", hostinfo::PathRules::posix};
   const std::vector<overlapCase> cases = {
-      {"inside, in other letter case", linux,
+      {"inside, in other letter case", hostinfo::linuxHost,
        [](world& w) {
          w.data = w.tmp.dir / "Saves";
          w.root = w.tmp.dir / "saves" / "build";
        },
        true},
-      {"holding the data folder", linux,
+      {"holding the data folder", hostinfo::linuxHost,
        [](world& w) {
          w.data = w.tmp.dir / "b" / "saves";
          w.root = w.tmp.dir / "b";
        },
        true},
-      {"a Windows data folder that is the build folder", ready::windowsHost(),
+      {"a Windows data folder that is the build folder", hostinfo::windowsHost,
        [](world& w) {
          w.data = "C:\\Users\\p\\AppData\\Local\\Velocitune";
          w.root = "c:/users/p/appdata/local/velocitune/";
        },
        true},
-      {"a sibling whose name begins with the data folder's", linux,
+      {"a sibling whose name begins with the data folder's", hostinfo::linuxHost,
        [](world& w) {
          w.data = w.tmp.dir / "saves";
          w.root = w.tmp.dir / "saves-build";
@@ -402,7 +401,7 @@ TEST(Prepare, AnOverlapWithTheSavesIsRefusedBeforeAnythingIsMade) {
     world w;
     c.place(w);
     gamecfg::Config cfg = config();
-    cfg.data[c.host.target] = "%LOCALAPPDATA%\\Velocitune";
+    cfg.data[std::string(c.host.target)] = "%LOCALAPPDATA%\\Velocitune";
     auto env = w.prepare(cfg, c.host);
     if (!c.refused) {
       EXPECT_TRUE(env) << env.error().message();
@@ -425,13 +424,13 @@ TEST(Prepare, AnOverlapWithTheSavesIsRefusedBeforeAnythingIsMade) {
   w.root = w.tmp.dir / "saves" / "build";
   gamecfg::Config cfg = config();
   cfg.data["macos"] = "~/Library/Velocitune";
-  EXPECT_TRUE(w.prepare(cfg, ready::windowsHost()));
+  EXPECT_TRUE(w.prepare(cfg, hostinfo::windowsHost));
 }
 
 TEST(Prepare, TooLittleSpaceCarriesItsNumbers) {
   world w;
   w.free = (uint64_t(15) << 30) - 1;
-  auto env = w.prepare(config(), ready::windowsHost());
+  auto env = w.prepare(config(), hostinfo::windowsHost);
   ASSERT_FALSE(env);
   const auto* s = base::as<ready::SpaceError>(base::wrap("getting ready", env.error()));
   ASSERT_NE(s, nullptr);
@@ -445,8 +444,7 @@ TEST(Prepare, AnExtraDownloadMustStayInsideTheClone) {
                                         ""};
   for (const auto& dest : bad) {
     SCOPED_TRACE(dest);
-    for (const ready::Host& host :
-         {ready::windowsHost(), ready::Host{"steamos", "linux-amd64", "linux", hostinfo::PathRules::posix}}) {
+    for (const hostinfo::Host& host : {hostinfo::windowsHost, hostinfo::linuxHost}) {
       if (dest == "NUL" && !host.windows()) continue;  // an ordinary name elsewhere
       world w;
       gamecfg::Config cfg = config();
@@ -461,24 +459,24 @@ TEST(Prepare, AnExtraDownloadMustStayInsideTheClone) {
   world w;
   gamecfg::Config cfg = config();
   cfg.fetch = {extra("textures", "assets/tex/pack")};
-  EXPECT_TRUE(w.prepare(cfg, ready::windowsHost()));
-  EXPECT_EQ(*ready::fetchPlace("/b/src", cfg.fetch[0], ready::windowsHost()), fs::path("/b/src/assets/tex/pack"));
+  EXPECT_TRUE(w.prepare(cfg, hostinfo::windowsHost));
+  EXPECT_EQ(*ready::fetchPlace("/b/src", cfg.fetch[0], hostinfo::windowsHost), fs::path("/b/src/assets/tex/pack"));
 }
 
 TEST(Prepare, StepTotals) {
   gamecfg::Config cfg = config();  // one download for every host, one for macOS only
-  EXPECT_EQ(ready::prepareTotal(cfg, {}, ready::windowsHost()), 4);
-  EXPECT_EQ(ready::prepareTotal(cfg, {}, ready::Host{"macos", "darwin-arm64", "macos"}), 5);
-  EXPECT_EQ(ready::prepareTotal(cfg, "/home/dev/port", ready::windowsHost()), 3);
+  EXPECT_EQ(ready::prepareTotal(cfg, {}, hostinfo::windowsHost), 4);
+  EXPECT_EQ(ready::prepareTotal(cfg, {}, hostinfo::macArmHost), 5);
+  EXPECT_EQ(ready::prepareTotal(cfg, "/home/dev/port", hostinfo::windowsHost), 3);
   cfg.fetch.clear();
-  EXPECT_EQ(ready::prepareTotal(cfg, {}, ready::windowsHost()), 3);
+  EXPECT_EQ(ready::prepareTotal(cfg, {}, hostinfo::windowsHost), 3);
 }
 
 TEST(Prepare, WithoutAStepCallbackOnlyTheLinesAreSaid) {
   world w;
   std::vector<std::string> lines;
   auto env = ready::Prepare(base::Scope(), config(), pins(), w.root, "/dev/port", std::nullopt,
-                            [&](const std::string& l) { lines.push_back(l); }, {}, w.calls(), ready::windowsHost());
+                            [&](const std::string& l) { lines.push_back(l); }, {}, w.calls(), hostinfo::windowsHost);
   ASSERT_TRUE(env);
   EXPECT_EQ(lines.size(), 3u);
 }
@@ -496,7 +494,7 @@ TEST(Prepare, TheHostCheckFollowsAndTheEnvIsKeptWhenItFails) {
   auto say = [&](const std::string& l) { lines.push_back(l); };
   ready::readyResult r =
       ready::prepareAndDoctor(base::Scope(), config(), pins(), w.root, "/dev/port", std::nullopt, say, {}, calls,
-                              ready::windowsHost());
+                              hostinfo::windowsHost);
   ASSERT_TRUE(r.env);
   EXPECT_TRUE(r.env->Dev);
   EXPECT_FALSE(r.doctor);
@@ -511,7 +509,7 @@ TEST(Prepare, TheHostCheckFollowsAndTheEnvIsKeptWhenItFails) {
   world full;
   full.free = uint64_t(1) << 30;
   ready::readyResult f = ready::prepareAndDoctor(base::Scope(), config(), pins(), full.root, {}, std::nullopt, say, {},
-                                                 full.calls(), ready::windowsHost());
+                                                 full.calls(), hostinfo::windowsHost);
   EXPECT_FALSE(f.env || f.doctor);
   ASSERT_TRUE(f.err);
   EXPECT_NE(base::as<ready::SpaceError>(*f.err), nullptr);
@@ -520,14 +518,14 @@ TEST(Prepare, TheHostCheckFollowsAndTheEnvIsKeptWhenItFails) {
   // An answer.
   world ok;
   ready::readyResult a = ready::prepareAndDoctor(base::Scope(), config(), pins(), ok.root, {}, std::nullopt, say, {},
-                                                 ok.calls(), ready::windowsHost());
+                                                 ok.calls(), hostinfo::windowsHost);
   EXPECT_TRUE(a.env && a.doctor && !a.err);
 }
 
 TEST(Prepare, SeedPathAndProgramNames) {
   EXPECT_EQ(ready::SeedPath("/b"), fs::path("/b/wizard-seed.toml"));
-  EXPECT_EQ(ready::exe("uv", ready::windowsHost()), "uv.exe");
-  EXPECT_EQ(ready::exe("uv", ready::Host{"steamos", "linux-amd64", "linux"}), "uv");
+  EXPECT_EQ(ready::exe("uv", hostinfo::windowsHost), "uv.exe");
+  EXPECT_EQ(ready::exe("uv", hostinfo::linuxHost), "uv");
 }
 
 }  // namespace

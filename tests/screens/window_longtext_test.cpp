@@ -1,8 +1,8 @@
 // Texts from outside the program (the host check's commands and blockers,
-// the game config's option labels, hints and links, an error's text) wrap
-// inside their page: none makes a page wider than its view, none is cut,
-// and a command on a button is shown whole. Set LONGTEXT_SHOTS to a folder
-// to keep pictures of the pages in both themes.
+// the game config's option labels, hints, links and data folders, an
+// error's text) wrap inside their page: none makes a page wider than its
+// view, none is cut, and a command on a button is shown whole. Set
+// LONGTEXT_SHOTS to a folder to keep pictures of the pages in both themes.
 #include <QAbstractButton>
 #include <QDir>
 #include <QScrollArea>
@@ -54,6 +54,14 @@ gamecfg::Config longOptions() {
   auto c = gamecfg::Parse(json);
   EXPECT_TRUE(c) << c.error().message();
   return c ? *c : gamecfg::Config{};
+}
+
+// The built-in test config with a data folder of one long word on every
+// platform, as the saves lines show it.
+gamecfg::Config longData() {
+  gamecfg::Config c = wtest::config();
+  for (const std::string& t : c.targets) c.data[t] = "~/Games/" + word300;
+  return c;
 }
 
 runner::Doctor doctorWith(std::map<std::string, strings> blockers, strings lines = {}) {
@@ -125,6 +133,8 @@ TEST_F(window, LongOutsideTextsNeverWidenAPage) {
       {"getting ready stopped over a long path", plain, pPlatforms, std::nullopt,
        ready::OverlapError::make("/home/player/" + word300, "/home/player/" + word300 + "/saves"), true},
       {"long option labels, hints and links", longOptions(), pOptions,
+       doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {}}}), std::nullopt},
+      {"a long data folder in the saves line", longData(), pReview,
        doctorWith({{"windows", {}}, {"steamos", {}}, {"macos", {}}}), std::nullopt},
   };
   const char* shots = std::getenv("LONGTEXT_SHOTS");

@@ -8,10 +8,10 @@
 
 #include <thread>
 
+#include "hostinfo/host.h"
 #include "kit/choice.h"
 #include "kit/quiet.h"
 #include "ready/errors.h"
-#include "ready/host.h"
 #include "window_fixture.h"
 
 using namespace kit;  // the window is built from the kit's widgets
@@ -39,7 +39,7 @@ runner::Doctor doctorWith(std::map<std::string, strings> blockers) {
   return d;
 }
 
-const std::string host = ready::thisHost().target;
+const std::string host(hostinfo::thisHost.target);
 
 // What a card's status area says: the texts under it, in order.
 strings statusOf(choiceCard* c) {
