@@ -89,7 +89,7 @@ bool chip::apply(pill look, const QString& t) {
   return changed;
 }
 
-void chip::readyLook(pill look, const QString& t) {
+void chip::prepareLook(pill look, const QString& t) {
   if (!isHidden() || t.isEmpty()) return;
   // Its text laid out and drawn once, its font looked up and its glyphs
   // made: all of it is kept, for the chip's own widgets.

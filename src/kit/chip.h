@@ -25,7 +25,7 @@ public:
   /// Readies a hidden chip in the look `set(look, text)` would show: set,
   /// laid out and drawn off screen, still hidden, so that its first showing
   /// in that look only shows it. A chip that shows is left as it is.
-  void readyLook(pill look, const QString& text);
+  void prepareLook(pill look, const QString& text);
   bool event(QEvent* e) override;
   QString Text() const { return text->Text(); }
   pill kind = pill::neutral;

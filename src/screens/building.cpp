@@ -101,7 +101,7 @@ bool buildView::showTex() {
   return kit::showText(buildTex, qs(ready::texSummaryText(*w.st, w.plan ? &*w.plan : nullptr)));
 }
 
-bool buildView::readyParts() {
+bool buildView::showParts() {
   guiOnly();
   if (w.building) return false;
   // The parts a build started now begins with, all waiting: those of a

@@ -45,14 +45,14 @@ class buildView : public page {
   page& buildPage();
   /// The parts view made for the build the state would start now, all
   /// waiting, and the texture line; nothing while a build runs.
-  void fill() override { readyParts(); }
+  void showState() override { showParts(); }
   void enter() override { startBuild(); }
   [[nodiscard]] bool ready() const override { return !w.building; }
   [[nodiscard]] std::string nextLabel() const override { return "Next"; }
   /// Starts a build unless one runs.
   void startBuild();
   /// What `fill` does; true when it made or changed a widget.
-  bool readyParts();
+  bool showParts();
   /// Stops the build (any thread; never blocks).
   void cancelBuild();
   /// The footer's Cancel opens it: "Are you sure?", not yet shown.

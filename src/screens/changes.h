@@ -33,7 +33,7 @@ class changesView : public page {
 
   /// Builds the page once: its scroll.
   page& changesPage();
-  void fill() override { fillParts(); }
+  void showState() override { fillParts(); }
   void enter() override { askChanges(); }
   /// Ready once the plan has answered.
   [[nodiscard]] bool ready() const override { return changesAsked; }

@@ -106,10 +106,10 @@ enum pageNo : int {
 /// controller (`Wizard`) implements. A page class holds a `core&` and owns
 /// everything that is its alone:
 ///
-///   class fooView {
+///   class fooView : public page {
 ///    public:
 ///     explicit fooView(core& w) : w(w) {}
-///     page fooPage();  // w.st, w.async, w.refreshNav() ...
+///     page& fooPage();  // w.st, w.async, w.refreshNav() ...
 ///    private:
 ///     core& w;
 ///   };
@@ -117,7 +117,8 @@ enum pageNo : int {
 /// Every member is for the GUI thread only, except `Logf` and the shared
 /// records a task is handed (the log, the seed gate, the build's process
 /// record `procRec`). A task never reads the
-/// core: it gets copies and shared records, and answers through `onGui`.
+/// core: it gets copies and shared records, and answers through its
+/// request's ticket (tickets.h).
 class core {
  public:
   core(const core&) = delete;
@@ -283,7 +284,7 @@ class core {
   virtual void refreshNav() = 0;
   /// After a change of the state on the page in front: readies the next
   /// page for it once what waits has been drawn (refreshNav calls it too).
-  virtual void readyNextSoon() = 0;
+  virtual void showNextSoon() = 0;
   /// Shows page i with its hooks (an index out of range is ignored).
   virtual void show(int i) = 0;
   /// Moves that many places along the route (+1 forward, -1 back); at

@@ -49,7 +49,7 @@ class deviceView : public page, public readyWatcher {
   /// ready once a base is chosen and its platform can be built here.
   page& basePage();
   /// The parts as the state and the builds answer stand; no base is chosen.
-  void fill() override { fillParts(basePick::keep); }
+  void showState() override { fillParts(basePick::keep); }
   void enter() override { enterBase(); }
   [[nodiscard]] bool ready() const override { return !w.st->PatchFrom.empty() && baseBuildable(); }
   // Getting ready's news while the page is shown: it waits, shows what

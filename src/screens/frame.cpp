@@ -475,7 +475,7 @@ layoutHold::~layoutHold() {
     if (l) l->setEnabled(true);
 }
 
-bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas) {
+bool drawOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas) {
   if (!stack || !page || page == stack->currentWidget() || page->parentWidget() != stack) return false;
   if (size.isEmpty()) return false;
   // A widget shown for its first time has its parents' layouts worked out
@@ -512,14 +512,14 @@ namespace {
 // off screen (which also fills the text and icon caches), so that a page's
 // first visit only shows it. One page per turn of the event loop, so a
 // click in between is not kept waiting; the page in front is left alone.
-void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<std::pair<QPointer<QWidget>, QSize>>> todo,
+void drawAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<std::pair<QPointer<QWidget>, QSize>>> todo,
                 std::shared_ptr<QImage> canvas, std::shared_ptr<std::vector<QFont>> fonts) {
   if (!stack) return;
   while (!todo->empty()) {
     auto [next, size] = todo->front();
     todo->erase(todo->begin());
-    if (!readyOffscreen(stack, next, size, canvas.get())) continue;
-    QTimer::singleShot(0, stack, [stack, todo, canvas, fonts] { readyAhead(stack, todo, canvas, fonts); });
+    if (!drawOffscreen(stack, next, size, canvas.get())) continue;
+    QTimer::singleShot(0, stack, [stack, todo, canvas, fonts] { drawAhead(stack, todo, canvas, fonts); });
     return;
   }
   // Much of what a page shows is made when it is first shown, from what the
@@ -528,7 +528,7 @@ void readyAhead(QPointer<QStackedWidget> stack, std::shared_ptr<std::vector<std:
   if (!fonts->empty()) {
     kit::makeGlyphs({fonts->back()}, stack->devicePixelRatioF());
     fonts->pop_back();
-    QTimer::singleShot(0, stack, [stack, todo, canvas, fonts] { readyAhead(stack, todo, canvas, fonts); });
+    QTimer::singleShot(0, stack, [stack, todo, canvas, fonts] { drawAhead(stack, todo, canvas, fonts); });
     return;
   }
   // Done: what the building and the drawing used and freed goes back to the
@@ -667,7 +667,7 @@ void buildWindow(Wizard& w) {
   if (w.opt.LatePages)
     w.win->painted = [&w] {
       w.laterPages();
-      w.chipW->readyLook(pill::running, QString::fromUtf8(readyingText));
+      w.chipW->prepareLook(pill::running, QString::fromUtf8(readyingText));
       w.showSteps(w.cur);
       // The road's own pages first, in the order the player meets them,
       // each at the size it is shown at.
@@ -680,9 +680,9 @@ void buildWindow(Wizard& w) {
       for (int i : w.order())
         if (i >= 0 && i < static_cast<int>(w.pages.size())) add(i);
       for (size_t i = 0; i < w.pages.size(); ++i) add(int(i));
-      readyAhead(w.body, todo, std::make_shared<QImage>(), windowFonts(w));
+      drawAhead(w.body, todo, std::make_shared<QImage>(), windowFonts(w));
       // The page after Welcome can now be readied for the state as it is.
-      w.readyNextSoon();
+      w.showNextSoon();
     };
   else
     w.laterPages();

@@ -36,7 +36,7 @@ void setTitle(Wizard& w, const std::string& text, bool big);
 /// once off screen (into `canvas` when given, so a run of pages can share
 /// one). False when there was nothing to do: no page, the page in front,
 /// or no size yet.
-bool readyOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas = nullptr);
+bool drawOffscreen(QStackedWidget* stack, QWidget* page, QSize size, QImage* canvas = nullptr);
 /// Keeps the layouts of `from` and of every widget it lies in, up to its
 /// window, from laying out while it lives. Showing a widget lays out each
 /// of them at once, so each of several changes would lay out the whole

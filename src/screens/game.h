@@ -51,7 +51,7 @@ class gameView : public QObject, public page, public readyWatcher {
   /// (at once when getting ready stopped).
   page& dumpPage();
   /// The card, which reads only what the page and getting ready hold.
-  void fill() override { fillDumpCard(); }
+  void showState() override { fillDumpCard(); }
   [[nodiscard]] bool ready() const override { return dumpReady(); }
   /// Shows the card of the last test and its plan (also when a check run
   /// starts), changing only the lines that differ from those shown; true

@@ -91,7 +91,7 @@ void optionsView::setOptionValue(const gamecfg::Option& o, const std::string& va
     // The refusal names the option and the value: the player sees it as it stands.
     w.errorBox(ready::playerError::make(ok.error().message()));
   showReplaced();
-  w.readyNextSoon();
+  w.showNextSoon();
 }
 
 optionParts optionsView::optionControl(const gamecfg::Option& o) {
@@ -357,21 +357,21 @@ void optionsView::leave() {
 }
 
 void optionsView::fillOptions() {
-  showOptions();
+  showControls();
   checkFont();
   textures.fillTextures();
 }
 
-bool optionsView::readyOptions() {
+bool optionsView::showOptions() {
   guiOnly();
-  bool changed = showOptions();
+  bool changed = showControls();
   // Without the checks entering asks nothing: the font lines say so at once.
   if (!w.env)
     for (const fontLines& f : fonts) changed = f.set(std::nullopt) || changed;
-  return textures.readyTextures() || changed;
+  return textures.showTextures() || changed;
 }
 
-bool optionsView::showOptions() {
+bool optionsView::showControls() {
   bool changed = false;
   for (const auto& sync : optionsSync)
     if (sync) changed = sync() || changed;

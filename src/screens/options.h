@@ -80,7 +80,7 @@ class optionsView : public QObject, public page {
   page& optionsPage();
   /// The controls as the state holds them, asking nothing (no font check,
   /// no estimate).
-  void fill() override { readyOptions(); }
+  void showState() override { showOptions(); }
   void enter() override { fillOptions(); }
   /// Leaving stops the local texture page.
   void leave() override;
@@ -93,7 +93,7 @@ class optionsView : public QObject, public page {
   /// replaced notes, the texture lines and the foot note.
   void fillOptions();
   /// What `fill` does; true when a widget changed.
-  bool readyOptions();
+  bool showOptions();
   void resetOptions();
   void checkFont();
   /// The notes that the texture preset replaces a pack; true when one
@@ -121,7 +121,7 @@ class optionsView : public QObject, public page {
 
   /// The controls, the replaced notes and the foot note from the state;
   /// true when any changed.
-  bool showOptions();
+  bool showControls();
 
   core& w;
   tickets asks{*this};

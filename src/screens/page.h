@@ -1,6 +1,6 @@
-// What the frame asks of a page: its title and content, filling it for the
-// state as it stands, entering and leaving it, Next's state and label, and
-// forgetting its answers on start over.
+// What the frame asks of a page: its title and content, showing the state as
+// it stands, entering and leaving it, Next's state and label, and forgetting
+// its answers on start over.
 #pragma once
 
 #include <string>
@@ -12,12 +12,12 @@ namespace screens {
 /// One page of the wizard. A page class derives from it, builds its widgets
 /// once (its builder sets `title` and `obj`) and answers what the frame asks.
 /// Showing a page runs, in order: `leave` of the page in front (when it is
-/// another), `fill`, `enter`; Next then follows `ready` and `nextLabel`.
+/// another), `showState`, `enter`; Next then follows `ready` and `nextLabel`.
 ///
 ///   class fooView : public page {
 ///    public:
 ///     page& fooPage();            // makes the widgets, sets title and obj
-///     void fill() override;       // the widgets for w.st as it stands
+///     void showState() override;       // the widgets for w.st as it stands
 ///     void enter() override;      // the requests the page starts
 ///     bool ready() const override;
 ///   };
@@ -36,8 +36,8 @@ class page {
   /// outside world and keeps every widget whose content did not change, so
   /// a second call with the same state changes nothing. Runs each time the
   /// page is shown, and ahead of that while the page before it is in front.
-  virtual void fill() {}
-  /// Runs each time the page is shown, after `fill`: the requests the page
+  virtual void showState() {}
+  /// Runs each time the page is shown, after `showState`: the requests the page
   /// starts (plans, checks, the build). Showing the page in front again runs
   /// it again.
   virtual void enter() {}

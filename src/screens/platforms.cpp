@@ -116,7 +116,7 @@ void platformsView::fillTargets() {
   w.refreshNav();
 }
 
-bool platformsView::readyTargets() {
+bool platformsView::showTargets() {
   guiOnly();
   if (!targetBox) return false;
   // The ticks as entering will fit them; the state keeps its own until then.

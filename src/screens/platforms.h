@@ -43,7 +43,7 @@ class platformsView : public page, public readyWatcher {
   page& targetPage();
   /// The box made for the state as it stands, the ticks as entering fits
   /// them, changing neither the state nor the page in front.
-  void fill() override { readyTargets(); }
+  void showState() override { showTargets(); }
   /// The page from its top; the chosen platforms fitted to the buildable.
   void enter() override;
   [[nodiscard]] bool ready() const override;
@@ -55,7 +55,7 @@ class platformsView : public page, public readyWatcher {
   /// shown.
   void fillTargets();
   /// What `fill` does; true when it made or changed a widget.
-  bool readyTargets();
+  bool showTargets();
   /// Fits the chosen platforms to the buildable ones.
   void keepTargets(const std::vector<std::string>& ok);
   kit::choiceCard* targetCard(const std::string& target);

@@ -479,7 +479,7 @@ bool reviewView::fillParts() {
   return made;
 }
 
-bool reviewView::readySummary() {
+bool reviewView::showSummary() {
   guiOnly();
   bool made = fillParts();
   // What entering shows before the plan's answer: the commands for the jobs

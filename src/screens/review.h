@@ -53,7 +53,7 @@ class reviewView : public page {
   /// Builds the page once: its scroll, whose scrolling hides the tip
   /// bubble of `tips`.
   page& summaryPage(kit::tipLayer* tips);
-  void fill() override { readySummary(); }
+  void showState() override { showSummary(); }
   void enter() override { fillSummary(); }
   [[nodiscard]] bool ready() const override;
   [[nodiscard]] std::string nextLabel() const override { return "Build"; }
@@ -65,7 +65,7 @@ class reviewView : public page {
   bool fillParts();
   /// The page's parts, and what entering shows before the plan's answer;
   /// asks nothing and leaves the state as it is.
-  bool readySummary();
+  bool showSummary();
   /// The plan box while the plan is being asked.
   static std::vector<ready::planLine> askingLines();
   /// Asks the plans of every platform built, in the background; until the

@@ -119,7 +119,7 @@ void textureView::fillTextures() {
   askTextures();
 }
 
-bool textureView::readyTextures() {
+bool textureView::showTextures() {
   guiOnly();
   if (!slot) return false;
   bool changed = !est;

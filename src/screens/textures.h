@@ -45,7 +45,7 @@ class textureView : public QObject {
   /// The lines as entering shows them first, made ahead and asking
   /// nothing (the estimate waits for the entry); true when a widget
   /// changed.
-  bool readyTextures();
+  bool showTextures();
   /// Asks the estimates in the background.
   void askTextures();
   /// "Configure…": starts the texture page, or opens it again.

@@ -54,7 +54,7 @@ QObject* callReceiverNow() {
 
 }  // namespace
 
-void readyLateCalls() { guiOnly(); callReceiverNow(); }
+void startAfterPaints() { guiOnly(); callReceiverNow(); }
 
 void deleteAfterPaints(QObject* o) {
   guiOnly();

@@ -30,11 +30,11 @@ inline void onGui(QPointer<QObject> guard, std::function<void()> fn) {
 /// Runs `fn` on the GUI thread once the events already waiting are done,
 /// the paints among them too (a paint waits at the lowest priority, and so
 /// does this), and only while `guard` is alive: work that must not delay
-/// what a change just drew. Any thread, once `readyLateCalls` ran on the
+/// what a change just drew. Any thread, once `startAfterPaints` ran on the
 /// GUI thread (before that, from another thread, it is `onGui`).
 void afterPaints(QPointer<QObject> guard, std::function<void()> fn);
 /// Makes what `afterPaints` posts to; GUI thread.
-void readyLateCalls();
+void startAfterPaints();
 /// Deletes `o` (as deleteLater does) once the paints waiting now are done:
 /// deleting a card walks every widget it holds, and the page change that
 /// dropped it need not wait for that. GUI thread.

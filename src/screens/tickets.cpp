@@ -43,7 +43,7 @@ void ticket::answerNow(const std::function<void()>& fn) const {
   if (owner_ && current()) fn();
 }
 
-tickets::tickets(QObject& owner) : desk_(std::make_shared<ticket::desk>()), owner_(&owner) { readyLateCalls(); }
+tickets::tickets(QObject& owner) : desk_(std::make_shared<ticket::desk>()), owner_(&owner) { startAfterPaints(); }
 
 tickets::~tickets() { retire(); }
 

@@ -56,7 +56,7 @@ class welcomeView : public QObject, public page {
   /// folders are set without a clash.
   page& welcomePage(kit::tipLayer* tips);
   /// The output folder's clash warning.
-  void fill() override { showOutClash(); }
+  void showState() override { showOutClash(); }
   [[nodiscard]] bool ready() const override;
   /// Builds the rows of "Folders and updates" if they are not built yet.
   void folderRows();

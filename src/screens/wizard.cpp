@@ -252,7 +252,7 @@ void Wizard::show(int i) {
     layoutHold hold = holdHeader();
     if (i != cur) pages[cur]->leave();
     render(i);
-    pages[i]->fill();
+    pages[i]->showState();
     pages[i]->enter();
     refreshNav();
   }
@@ -275,7 +275,7 @@ void Wizard::holdChangedButtons(const QString& nextWas, bool cancelWas) {
   if (cancelBtn && !cancelBtn->isHidden() && !cancelWas) kit::holdPresses(cancelBtn);
 }
 
-void Wizard::readyNextSoon() {
+void Wizard::showNextSoon() {
   guiOnly();
   if (nextPending || !win || !win->isVisible()) return;
   nextPending = true;
@@ -286,7 +286,7 @@ void Wizard::readyNextSoon() {
     // stands, so that entering it finds its widgets made.
     const int to = along(cur, +1);
     if (to < 0 || static_cast<size_t>(to) >= pages.size()) return;
-    pages[static_cast<size_t>(to)]->fill();
+    pages[static_cast<size_t>(to)]->showState();
   });
 }
 
@@ -326,7 +326,7 @@ void Wizard::refreshNav() {
   back->setEnabled(cur != pWelcome && !building);
   if (checks.retry) checks.retry->setEnabled(!checking);
   // What changed on this page may change what the next one shows.
-  readyNextSoon();
+  showNextSoon();
 }
 
 void Wizard::onBack() {

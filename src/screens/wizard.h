@@ -102,7 +102,7 @@ class mainWindow;
 /// GUI thread only, except the core's own exceptions (the entry points
 /// check it, in every build). A task
 /// never reads the controller: it gets copies and shared records, and
-/// answers through `onGui`.
+/// answers through its request's ticket (tickets.h).
 class Wizard : public QObject, public core {
   Q_OBJECT
  public:
@@ -178,9 +178,9 @@ class Wizard : public QObject, public core {
   void laterChrome();
   void move(int step) override;
   void refreshNav() override;
-  /// Fills the page after the one in front (its `ahead`), once what is
-  /// waiting now has been drawn: many calls in one turn fill it once.
-  void readyNextSoon() override;
+  /// Shows the state on the page after the one in front (`showState`), once
+  /// what is waiting now has been drawn: many calls in one turn do it once.
+  void showNextSoon() override;
   bool nextPending = false;
   /// The page `step` pages from `i` along the road, or -1 past its ends
   /// or when `i` is not on it.

@@ -297,7 +297,7 @@ TEST_F(Kit, AChipSetAgainAlikeLaysNothingOutAndItsReadiedLookChangesNothing) {
   // Readied in another look, off screen: the chip stays as it is, and no
   // window opens for it.
   const qsizetype windows = QApplication::topLevelWidgets().size();
-  c->readyLook(pill::running, "Getting ready");
+  c->prepareLook(pill::running, "Getting ready");
   EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
   EXPECT_EQ(c->kind, pill::ok);
   EXPECT_EQ(c->Text(), "Ready");
@@ -307,7 +307,7 @@ TEST_F(Kit, AChipSetAgainAlikeLaysNothingOutAndItsReadiedLookChangesNothing) {
   // while an empty text keeps it hidden: its first showing in that look
   // only shows it.
   chip hidden;
-  hidden.readyLook(pill::running, "Getting ready");
+  hidden.prepareLook(pill::running, "Getting ready");
   EXPECT_TRUE(hidden.isHidden());
   EXPECT_EQ(hidden.kind, pill::running);
   EXPECT_EQ(hidden.Text(), "Getting ready");

@@ -190,7 +190,7 @@ TEST_F(building, ItIsReadiedAheadWhileReviewIsInFrontAndStartsOnlyOnEntry) {
   EXPECT_FALSE(z.building);
   EXPECT_FALSE(z.buildRun);
   EXPECT_EQ(started(), 0u);
-  EXPECT_FALSE(z.build.readyParts()) << "readied again for the same state: nothing to change";
+  EXPECT_FALSE(z.build.showParts()) << "readied again for the same state: nothing to change";
   QPointer<QWidget> first = v.rows.front()->obj;
 
   z.onNext();
@@ -208,7 +208,7 @@ TEST_F(building, ItIsReadiedAheadWhileReviewIsInFrontAndStartsOnlyOnEntry) {
   ASSERT_EQ(z.cur, int(pDone));
   EXPECT_FALSE(allWaiting());
 
-  EXPECT_TRUE(z.build.readyParts());
+  EXPECT_TRUE(z.build.showParts());
   QCoreApplication::sendPostedEvents();  // rows dropped are deleted once the window has painted
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(first) << "the ended build's rows are made anew";

@@ -183,14 +183,14 @@ TEST_F(optionsPage, ItIsReadiedAheadWhilePlatformsIsInFrontAndAsksOnlyOnEntry) {
   EXPECT_EQ(text("texEstimate"), ready::kTexEstCounting);
   EXPECT_TRUE(find<QPushButton>("texConfigure")->isEnabled());
   EXPECT_TRUE(tasks.empty());
-  EXPECT_FALSE(z.options.readyOptions()) << "readied again for the same state: nothing to change";
+  EXPECT_FALSE(z.options.showOptions()) << "readied again for the same state: nothing to change";
   ASSERT_TRUE(z.st->Set("scale", "4"));
-  EXPECT_TRUE(z.options.readyOptions());
+  EXPECT_TRUE(z.options.showOptions());
   EXPECT_EQ(find<QLabel>("value-scale")->text(), QString::fromUtf8("4 (2560×1920)"));
 
   z.onNext();
   ASSERT_EQ(z.cur, int(pOptions));
-  EXPECT_FALSE(z.options.readyOptions()) << "entering found the page as readied";
+  EXPECT_FALSE(z.options.showOptions()) << "entering found the page as readied";
   ASSERT_EQ(tasks.size(), 2u) << "the font check and the estimate, on entry";
   runTask();
   runTask();

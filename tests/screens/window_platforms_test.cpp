@@ -234,7 +234,7 @@ TEST_F(window, ItIsReadiedAheadWhileYourGameIsInFrontAndLeavesTheStateAlone) {
   EXPECT_EQ(z.st->Targets, (strings{"windows", "macos"})) << "the state keeps its choice until entry";
   EXPECT_EQ(wtest::readText(settingsFile()), saved);
   EXPECT_EQ(runs, 1);
-  EXPECT_FALSE(z.platforms.readyTargets()) << "readied again for the same answer: nothing to change";
+  EXPECT_FALSE(z.platforms.showTargets()) << "readied again for the same answer: nothing to change";
 
   QPointer<choiceCard> windows = z.platforms.cards.at("windows");
   QPointer<QWidget> acc = accordion(z);
@@ -248,7 +248,7 @@ TEST_F(window, ItIsReadiedAheadWhileYourGameIsInFrontAndLeavesTheStateAlone) {
   // Readied from a page that shows the checks view, the box leaves it there.
   z.show(pChecks);
   z.doctor = doctorWith({{"windows", {"no compiler"}}, {"steamos", {}}, {"macos", {"needs a macOS host"}}});
-  EXPECT_TRUE(z.platforms.readyTargets());
+  EXPECT_TRUE(z.platforms.showTargets());
   EXPECT_TRUE(z.checks.home->isAncestorOf(z.checks.checksObj));
   EXPECT_TRUE(z.platforms.cards.at("windows")->Disabled());
   z.show(pPlatforms);
