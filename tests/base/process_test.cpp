@@ -4,6 +4,8 @@
 #ifndef _WIN32
 #include "base/process.h"
 
+#include "../fixtures/shell.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -35,14 +37,7 @@ base::Command fixture(const std::string& name) {
   return c;
 }
 
-// Alive and not a zombie (an orphan may wait for a reaper that never comes).
-bool alive(pid_t pid) {
-  if (::kill(pid, 0) != 0) return false;
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(f)), {});
-  auto close = stat.rfind(')');
-  return close == std::string::npos || stat.size() < close + 3 || stat[close + 2] != 'Z';
-}
+using testsh::alive;
 
 bool goneWithin(pid_t pid, std::chrono::milliseconds limit) {
   auto end = std::chrono::steady_clock::now() + limit;

@@ -15,6 +15,8 @@
 
 #include "base/files.h"
 #include "base/process.h"
+#include "gamecfg/gamecfg.h"
+#include "screens/wizard.h"
 
 namespace wtest {
 
@@ -62,6 +64,19 @@ inline std::filesystem::path useStandIn(const std::filesystem::path& home, envSc
   env.set("QLN_SCENARIO", scenario);
   env.set("QLN_ARGS_LOG", (home / "args.log").string());
   return checkout;
+}
+
+/// `o` building in the stand-in's `checkout` (the --game road), with the
+/// game config of its `scenario`.
+inline screens::Options onCheckout(screens::Options o, const std::filesystem::path& checkout,
+                                   const std::string& scenario) {
+  auto text = base::readFile(checkout / "scenarios" / scenario / "config.json");
+  EXPECT_TRUE(text) << text.error().message();
+  auto cfg = text ? gamecfg::Parse(*text) : base::Result<gamecfg::Config>(std::unexpected(text.error()));
+  EXPECT_TRUE(cfg) << cfg.error().message();
+  o.Cfg = cfg ? *cfg : gamecfg::Config{};
+  o.DevGame = checkout.string();
+  return o;
 }
 
 }  // namespace wtest

@@ -515,13 +515,9 @@ class road : public window {
   Wizard& makeRoad() {
     checkout = wtest::useStandIn(home, env, "update");
 
-    auto cfg = gamecfg::Parse(wtest::readText(checkout / "scenarios" / "update" / "config.json"));
-    EXPECT_TRUE(cfg) << cfg.error().message();
     screens::Options o;
-    o.Cfg = cfg ? *cfg : gamecfg::Config{};
     o.Version = "v2026.11.3";
-    o.DevGame = checkout.string();
-    make(o);
+    make(wtest::onCheckout(o, checkout, "update"));
     Wizard& z = *w;
     auto thread = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
     z.async = thread;

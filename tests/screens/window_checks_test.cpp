@@ -21,6 +21,7 @@
 #include "kit/quiet.h"
 #include "kit/thinbar.h"
 #include "ready/errors.h"
+#include "standin.h"
 #include "window_fixture.h"
 
 using namespace kit;  // the window is built from the kit's widgets
@@ -552,14 +553,7 @@ class walk : public window {
 };
 
 TEST_F(walk, FromWelcomeThroughGettingReadyToThePlatforms) {
-  auto cfgText = base::readFile(checkout / "scenarios" / "checks" / "config.json");
-  ASSERT_TRUE(cfgText);
-  auto cfg = gamecfg::Parse(*cfgText);
-  ASSERT_TRUE(cfg) << cfg.error().message();
-  Options o = wtest::options();
-  o.Cfg = *cfg;
-  o.DevGame = checkout.string();
-  Wizard& z = start(o);
+  Wizard& z = start(wtest::onCheckout(wtest::options(), checkout, "checks"));
   z.win->show();
   z.welcome.setPath("fresh");
   z.onNext();  // Welcome: getting ready starts

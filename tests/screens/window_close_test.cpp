@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "../fixtures/envguard.h"
+#include "../fixtures/shell.h"
 #include "base/files.h"
 #include "base/process.h"
 #include "kit/chip.h"
@@ -25,6 +26,7 @@
 #include "screens/dialogs.h"
 #include "screens/frame.h"
 #include "kit/tip.h"
+#include "standin.h"
 #include "window_fixture.h"
 
 using namespace kit;  // the window is built from the kit's widgets
@@ -204,14 +206,7 @@ TEST_F(window, CloseWaitsForTheTexturePage) {
   EXPECT_FALSE(z.closing);
 }
 
-// Alive and not a zombie (a killed process may wait a moment for its reaper).
-bool alive(pid_t pid) {
-  if (::kill(pid, 0) != 0) return false;
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(f)), {});
-  auto close = stat.rfind(')');
-  return close == std::string::npos || stat.size() < close + 3 || stat[close + 2] != 'Z';
-}
+using testsh::alive;
 
 // The ids the stand-in build command line noted ("qln PID", "grandchild PID").
 std::map<std::string, pid_t> notedIds(const fs::path& file) {
@@ -232,14 +227,7 @@ TEST_F(window, ClosingDuringGettingReadyEndsItsProcessesFirst) {
   env.set("QLN_PIDFILE", pids.string());
   const fs::path checkout = home / "velocitune";
   fs::copy(fs::path(WIZARD_FIXTURES) / "qln", checkout, fs::copy_options::recursive);
-  auto cfgText = base::readFile(checkout / "scenarios" / "checks" / "config.json");
-  ASSERT_TRUE(cfgText);
-  auto cfg = gamecfg::Parse(*cfgText);
-  ASSERT_TRUE(cfg) << cfg.error().message();
-  Options o = wtest::options();
-  o.Cfg = *cfg;
-  o.DevGame = checkout.string();
-  Wizard& z = make(o);
+  Wizard& z = make(wtest::onCheckout(wtest::options(), checkout, "checks"));
   z.readyGo = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
   z.win->show();
   z.welcome.setPath("fresh");

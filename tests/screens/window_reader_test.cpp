@@ -27,13 +27,9 @@ class reading : public window {
   /// from `scenario`, with a game config that has asset tweaks.
   Wizard& open(const std::string& scenario) {
     const fs::path checkout = wtest::useStandIn(home, env, scenario);
-    auto cfg = gamecfg::Parse(wtest::readText(checkout / "scenarios" / "update" / "config.json"));
-    EXPECT_TRUE(cfg) << cfg.error().message();
     screens::Options o;
-    o.Cfg = cfg ? *cfg : gamecfg::Config{};
     o.Version = "v2026.11.3";
-    o.DevGame = checkout.string();
-    make(o);
+    make(wtest::onCheckout(o, checkout, "update"));
     Wizard& z = *w;
     auto thread = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
     z.async = thread;
