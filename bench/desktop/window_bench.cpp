@@ -369,11 +369,15 @@ struct clickTimes {
   Clock::time_point released;
   size_t from = 0;  // the window's first paint after the release
   std::vector<flush> painted;
+  // Those that reach above the footer: the page's. A paint of the footer
+  // alone is the button's own look (a stock button draws itself let go as
+  // it acts, before the page it shows).
+  size_t pagePaints = 0;
 };
 
-// WIZARD_BENCH_TRACE, when set, prints every paint of the wizard's clicks:
-// when after the release, and where, to tell what keeps a page from being
-// still.
+// WIZARD_BENCH_TRACE, when set, prints every paint of the wizard's clicks
+// and of the peer's: when after the release, and where, to tell what keeps
+// a page from being still.
 bool tracing() {
   const char* t = std::getenv("WIZARD_BENCH_TRACE");
   return t && *t;
@@ -433,6 +437,8 @@ std::optional<clickTimes> click(display& d, uint32_t win, int x, int y, int top,
     }
     t.last = ms(d.paints(win).back().at - t0);
     t.painted = flushes(d.paints(win), from, t0);
+    t.pagePaints =
+        size_t(std::count_if(t.painted.begin(), t.painted.end(), [&](const flush& f) { return f.y0 < top; }));
   }
   park(d);
   return t;
@@ -514,12 +520,13 @@ struct clickRow {
   bool building = false;
   size_t asked = 0;  // runs in which a program the wizard started ran during the click
   paired first, last;
-  paired paints;  // paints from the release until still
-  // The wizard's runs of this click that painted more than once.
+  paired paints;  // the page's paints from the release until still
+  // The wizard's runs of this click that painted the page more than once.
   struct repaint {
     int run = 0;  // from 1
     bool asked = false;
-    std::vector<flush> paints;
+    size_t pagePaints = 0;
+    std::vector<flush> paints;  // the footer's own too
   };
   std::vector<repaint> repainted;
 
@@ -653,6 +660,7 @@ class walker {
     if (!d.quiet(peer.win, 150ms, Clock::now() + 10s)) return fail(why, "the peer kept painting");
     auto b = click(d, peer.win, next ? peerFoot.nextX : peerFoot.backX, peerFoot.y, peerFoot.top, hold, true, why);
     if (!b) return fail(why, name + ", the peer: " + why);
+    if (tracing()) trace(d, peer.win, name + ", the peer", *b);
     clickRow& row = named(fig.clicks, name);
     row.building = !settles;
     row.asked += asked;
@@ -660,11 +668,11 @@ class walker {
     row.first.b.push_back(b->first);
     if (a->last) {
       row.last.a.push_back(*a->last);
-      row.paints.a.push_back(double(a->painted.size()));
-      if (a->painted.size() > 1) row.repainted.push_back({int(row.first.a.size()), asked, a->painted});
+      row.paints.a.push_back(double(a->pagePaints));
+      if (a->pagePaints > 1) row.repainted.push_back({int(row.first.a.size()), asked, a->pagePaints, a->painted});
     }
     row.last.b.push_back(*b->last);
-    row.paints.b.push_back(double(b->painted.size()));
+    row.paints.b.push_back(double(b->pagePaints));
     return true;
   }
 
@@ -689,8 +697,8 @@ class walker {
 //   pair-by-pair ratios at most 1);
 // - a click that waits on nothing outside the window still within 12 ms at
 //   the median, and within one 60 Hz frame in at least 8 runs of 9;
-// - such a click painted once, settled, in every run: a second paint is a
-//   first frame that was not what the page settled to;
+// - such a click paints the page once, settled, in every run: a second
+//   paint is a first frame that was not what the page settled to;
 // - at most 48 MiB resident on Review once a road is walked.
 constexpr double settleMs = 12, frameMs = 1000.0 / 60, rssMiB = 48;
 
@@ -728,15 +736,15 @@ void print(const roadFigures& r, int runs) {
         spread(c.paints.b, 0), verdict(c));
   row("Rss on Review, MiB", "", spread(r.rss.a, 1), spread(r.rss.b, 1), spread(ratios(r.rss), 2), "", "", "", "", "",
       !r.rss.a.empty() && median(r.rss.a) <= rssMiB ? "yes" : "no");
-  // Where a click painted more than once, each paint: when after the
-  // release, and the rectangle it covered.
+  // Where a click painted the page more than once, each paint: when after
+  // the release, and the rectangle it covered.
   for (const clickRow& c : r.clicks)
     for (const clickRow::repaint& p : c.repainted) {
       std::string list;
       for (const flush& f : p.paints)
         list += fmt::format("{}{:.1f} ms {}×{} at ({}, {})", list.empty() ? "" : "; ", f.at, f.x1 - f.x0,
                             f.y1 - f.y0, f.x0, f.y0);
-      fmt::print("  {}: the wizard painted {} times in run {}{}: {}\n", c.name, p.paints.size(), p.run,
+      fmt::print("  {}: the wizard painted the page {} times in run {}{}: {}\n", c.name, p.pagePaints, p.run,
                  p.asked ? ", a program ran" : "", list);
     }
   std::fflush(stdout);
