@@ -7,8 +7,9 @@
 // - WindowWalk: both roads walked with the stand-in build command line,
 //   every click held as a person holds a button (and one let go at once),
 //   timed from its release to the first paint above the footer (the next
-//   page's pixels) and to the last paint before the window is still, each
-//   paired with the peer's own page switch by the same button; the wizard's
+//   page's pixels) and to the last paint before the window is still, with
+//   the paints counted between, each paired with the peer's own page switch
+//   by the same button; the wizard's
 //   memory on Review once a road is walked; and on every page reached, with
 //   nothing running, the wake-ups of all the wizard's threads against the
 //   peer's.
@@ -331,19 +332,52 @@ constexpr Clock::duration held = 100ms;
 // the click's first paint of the page.
 constexpr Clock::duration settledAfter = 300ms;
 
+// One paint of a program as the display sees it: Qt puts each rectangle of
+// the region it drew to the window one after another, and the display
+// reports each one; what comes within `sameFlush` of the part before is the
+// same paint. Milliseconds after the release, and the rectangle it covers.
+struct flush {
+  double at = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+constexpr Clock::duration sameFlush = 2ms;
+
+std::vector<flush> flushes(const std::vector<paint>& p, size_t from, Clock::time_point released) {
+  std::vector<flush> out;
+  Clock::time_point prev{};
+  for (size_t i = from; i < p.size(); ++i) {
+    if (out.empty() || p[i].at - prev > sameFlush) {
+      out.push_back({ms(p[i].at - released), p[i].x, p[i].y, p[i].x + p[i].w, p[i].y + p[i].h});
+    } else {
+      flush& f = out.back();
+      f.x0 = std::min(f.x0, p[i].x);
+      f.y0 = std::min(f.y0, p[i].y);
+      f.x1 = std::max(f.x1, p[i].x + p[i].w);
+      f.y1 = std::max(f.y1, p[i].y + p[i].h);
+    }
+    prev = p[i].at;
+  }
+  return out;
+}
+
 // Milliseconds from a click's release to its first paint of the page, and
-// to the last paint before the window went still; none for a click whose
-// end is not waited for.
+// to the last paint before the window went still, and the paints between;
+// none for a click whose end is not waited for.
 struct clickTimes {
   double first = 0;
   std::optional<double> last;
   Clock::time_point released;
   size_t from = 0;  // the window's first paint after the release
+  std::vector<flush> painted;
+  // Those that reach above the footer: the page's. A paint of the footer
+  // alone is the button's own look (a stock button draws itself let go as
+  // it acts, before the page it shows).
+  size_t pagePaints = 0;
 };
 
-// WIZARD_BENCH_TRACE, when set, prints every paint of the wizard's clicks:
-// when after the release, and where, to tell what keeps a page from being
-// still.
+// WIZARD_BENCH_TRACE, when set, prints every paint of the wizard's clicks
+// and of the peer's: when after the release, and where, to tell what keeps
+// a page from being still.
 bool tracing() {
   const char* t = std::getenv("WIZARD_BENCH_TRACE");
   return t && *t;
@@ -402,6 +436,9 @@ std::optional<clickTimes> click(display& d, uint32_t win, int x, int y, int top,
       return std::nullopt;
     }
     t.last = ms(d.paints(win).back().at - t0);
+    t.painted = flushes(d.paints(win), from, t0);
+    t.pagePaints =
+        size_t(std::count_if(t.painted.begin(), t.painted.end(), [&](const flush& f) { return f.y0 < top; }));
   }
   park(d);
   return t;
@@ -483,6 +520,15 @@ struct clickRow {
   bool building = false;
   size_t asked = 0;  // runs in which a program the wizard started ran during the click
   paired first, last;
+  paired paints;  // the page's paints from the release until still
+  // The wizard's runs of this click that painted the page more than once.
+  struct repaint {
+    int run = 0;  // from 1
+    bool asked = false;
+    size_t pagePaints = 0;
+    std::vector<flush> paints;  // the footer's own too
+  };
+  std::vector<repaint> repainted;
 
   // Whether the click waited on the window's own work alone in every run.
   bool own() const { return !building && asked == 0; }
@@ -614,13 +660,19 @@ class walker {
     if (!d.quiet(peer.win, 150ms, Clock::now() + 10s)) return fail(why, "the peer kept painting");
     auto b = click(d, peer.win, next ? peerFoot.nextX : peerFoot.backX, peerFoot.y, peerFoot.top, hold, true, why);
     if (!b) return fail(why, name + ", the peer: " + why);
+    if (tracing()) trace(d, peer.win, name + ", the peer", *b);
     clickRow& row = named(fig.clicks, name);
     row.building = !settles;
     row.asked += asked;
     row.first.a.push_back(a->first);
     row.first.b.push_back(b->first);
-    if (a->last) row.last.a.push_back(*a->last);
+    if (a->last) {
+      row.last.a.push_back(*a->last);
+      row.paints.a.push_back(double(a->pagePaints));
+      if (a->pagePaints > 1) row.repainted.push_back({int(row.first.a.size()), asked, a->pagePaints, a->painted});
+    }
     row.last.b.push_back(*b->last);
+    row.paints.b.push_back(double(b->pagePaints));
     return true;
   }
 
@@ -645,6 +697,8 @@ class walker {
 //   pair-by-pair ratios at most 1);
 // - a click that waits on nothing outside the window still within 12 ms at
 //   the median, and within one 60 Hz frame in at least 8 runs of 9;
+// - such a click paints the page once, settled, in every run: a second
+//   paint is a first frame that was not what the page settled to;
 // - at most 48 MiB resident on Review once a road is walked.
 constexpr double settleMs = 12, frameMs = 1000.0 / 60, rssMiB = 48;
 
@@ -660,6 +714,7 @@ std::string verdict(const clickRow& r) {
   if (r.own() && !r.last.a.empty()) {
     if (median(r.last.a) > settleMs) add(fmt::format("still after {:.1f} ms", median(r.last.a)));
     if (withinFrame(r.last.a) * 9 < r.last.a.size() * 8) add("too few runs within a frame");
+    if (!r.repainted.empty()) add(fmt::format("painted more than once in {} runs", r.repainted.size()));
   }
   return miss.empty() ? "yes" : miss;
 }
@@ -670,16 +725,28 @@ void print(const roadFigures& r, int runs) {
              "(range) of {} paired runs\n",
              r.name, ms(settledAfter), ms(held), runs);
   auto row = [](auto&&... cells) {
-    fmt::print("  {:<38} {:<14} {:<16} {:<16} {:<16} {:<16} {:<16} {:<9} {}\n", cells...);
+    fmt::print("  {:<38} {:<14} {:<16} {:<16} {:<16} {:<16} {:<16} {:<9} {:<10} {:<10} {}\n", cells...);
   };
   row("click", "waits on", "first: wizard", "first: peer", "wizard/peer", "last: wizard", "last: peer", "in frame",
-      "meets the targets");
+      "paints: w", "paints: p", "meets the targets");
   for (const clickRow& c : r.clicks)
     row(c.name, c.waitsOn(), spread(c.first.a, 1), spread(c.first.b, 1), spread(ratios(c.first), 2),
         spread(c.last.a, 1), spread(c.last.b, 1),
-        c.last.a.empty() ? "-" : fmt::format("{}/{}", withinFrame(c.last.a), c.last.a.size()), verdict(c));
-  row("Rss on Review, MiB", "", spread(r.rss.a, 1), spread(r.rss.b, 1), spread(ratios(r.rss), 2), "", "", "",
+        c.last.a.empty() ? "-" : fmt::format("{}/{}", withinFrame(c.last.a), c.last.a.size()), spread(c.paints.a, 0),
+        spread(c.paints.b, 0), verdict(c));
+  row("Rss on Review, MiB", "", spread(r.rss.a, 1), spread(r.rss.b, 1), spread(ratios(r.rss), 2), "", "", "", "", "",
       !r.rss.a.empty() && median(r.rss.a) <= rssMiB ? "yes" : "no");
+  // Where a click painted the page more than once, each paint: when after
+  // the release, and the rectangle it covered.
+  for (const clickRow& c : r.clicks)
+    for (const clickRow::repaint& p : c.repainted) {
+      std::string list;
+      for (const flush& f : p.paints)
+        list += fmt::format("{}{:.1f} ms {}×{} at ({}, {})", list.empty() ? "" : "; ", f.at, f.x1 - f.x0,
+                            f.y1 - f.y0, f.x0, f.y0);
+      fmt::print("  {}: the wizard painted the page {} times in run {}{}: {}\n", c.name, p.pagePaints, p.run,
+                 p.asked ? ", a program ran" : "", list);
+    }
   std::fflush(stdout);
 }
 

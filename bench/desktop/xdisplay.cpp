@@ -77,8 +77,19 @@ std::unique_ptr<display> display::start(int width, int height, std::string& why)
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   std::unique_ptr<display> d(new display);
   std::string number;
-  auto server =
-      startAndHear({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, number);
+  // Xvfb takes the first free display number from 0, unless
+  // WIZARD_BENCH_DISPLAY gives the number to start from, to keep clear of
+  // the displays others hold or are about to start: each number from there
+  // is tried in turn until one is free.
+  std::optional<program> server;
+  const char* first = std::getenv("WIZARD_BENCH_DISPLAY");
+  const int from = first && *first ? std::atoi(first[0] == ':' ? first + 1 : first) : -1;
+  for (int n = from; !server && n < std::max(from, 0) + 64; ++n) {
+    std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    if (n >= 0) argv.insert(argv.begin() + 1, ":" + std::to_string(n));
+    if (auto p = startAndHear(argv, number)) server.emplace(std::move(*p));
+    if (n < 0) break;
+  }
   if (!server) {
     why = "Xvfb cannot be started (is it installed?) or did not say its display number";
     return nullptr;

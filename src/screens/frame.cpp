@@ -454,9 +454,22 @@ void Wizard::laterPages() {
 
 
 void settleLayouts() {
-  // Each layout's request asks its parent's in turn, up to the window: a
-  // few rounds reach it.
-  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // Each layout's request asks its parent's in turn, up to the window, as
+  // a request posted anew that the round under way leaves to the next:
+  // rounds run until one finds none waiting.
+  struct requests : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      n += e->type() == QEvent::LayoutRequest;
+      return false;
+    }
+  } seen;
+  QCoreApplication::instance()->installEventFilter(&seen);
+  for (int round = 0, before = -1; before != seen.n && round < 32; ++round) {
+    before = seen.n;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  }
+  QCoreApplication::instance()->removeEventFilter(&seen);
 }
 
 layoutHold::layoutHold(QWidget* from) {

@@ -243,9 +243,9 @@ void Wizard::show(int i) {
   const bool cancelWas = cancelBtn && !cancelBtn->isHidden();
   // As Qt's own wizard switches pages: nothing is drawn until the change is
   // whole, and what leaving, the header and entering change is laid out
-  // once, as the paint nears, rather than the whole window at each widget
-  // shown. A show within a show (a page that moves on as it enters) leaves
-  // the outer one to turn drawing back on.
+  // once, before drawing resumes, rather than the whole window at each
+  // widget shown. A show within a show (a page that moves on as it enters)
+  // leaves the outer one to lay out and turn drawing back on.
   const bool drawing = frameW && frameW->updatesEnabled();
   if (drawing) frameW->setUpdatesEnabled(false);
   {
@@ -256,9 +256,18 @@ void Wizard::show(int i) {
     pages[i]->enter();
     refreshNav();
   }
-  if (drawing) frameW->setUpdatesEnabled(true);
+  if (drawing) {
+    // Laid out first: the paint that drawing resumed asks for would come
+    // between the layouts' requests (each asks the one around it in turn)
+    // and show the header and the page half laid out for a frame. The
+    // focus moves while drawing is off too, so its look is in that paint.
+    settleLayouts();
+    focusPage();
+    frameW->setUpdatesEnabled(true);
+  } else {
+    focusPage();
+  }
   holdChangedButtons(nextWas, cancelWas);
-  focusPage();
 }
 
 void Wizard::focusPage() {

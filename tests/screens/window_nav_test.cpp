@@ -189,6 +189,60 @@ TEST_F(window, APageChangeDrawsTheNewPageAndLeavesUpdatesOn) {
   }
 }
 
+// Where each widget shown in `in` stands in the window, by its class and
+// name (a widget is known by its address while the test holds the window).
+std::map<const QWidget*, std::pair<std::string, QRect>> placed(const QWidget* in) {
+  std::map<const QWidget*, std::pair<std::string, QRect>> r;
+  for (const QWidget* c : in->findChildren<QWidget*>())
+    if (c->isVisible())
+      r[c] = {std::string(c->metaObject()->className()) + " " + c->objectName().toStdString(),
+              QRect(c->mapTo(in->window(), QPoint(0, 0)), c->size())};
+  return r;
+}
+
+// A page change is laid out whole before the window draws again: when the
+// change returns, the layouts asked for while it ran have run, so what the
+// first paint shows is what the page settles to. Left to the event loop,
+// the layouts ran partly after the first paint: the header's steps showed
+// squeezed, or the page sat where the header of the page before had left
+// it, for a frame.
+TEST_F(window, APageChangeIsLaidOutBeforeItPaints) {
+  for (const char* road : {"fresh", "update"}) {
+    SCOPED_TRACE(road);
+    Wizard& z = make(latePages());
+    ASSERT_TRUE(walkable(z, road));
+    // The pages readied off screen, one per turn of the event loop.
+    QTest::qWait(200);
+    auto change = [&](const std::string& what, const std::function<void()>& click) {
+      SCOPED_TRACE(what);
+      QCoreApplication::processEvents();
+      click();
+      const auto before = placed(z.frameW);
+      // Each request asks the layout around it in a request of its own.
+      for (int round = 0; round < 16; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      const auto after = placed(z.frameW);
+      std::vector<std::string> moved;
+      for (const auto& [w, at] : after)
+        if (auto was = before.find(w); was == before.end() || was->second.second != at.second)
+          moved.push_back(at.first);
+      for (const auto& [w, at] : before)
+        if (!after.count(w)) moved.push_back(at.first + " (gone)");
+      EXPECT_EQ(moved, std::vector<std::string>{}) << "moved once the change had returned";
+    };
+    const std::vector<int> route = z.order();
+    const size_t review = size_t(std::find(route.begin(), route.end(), int(pReview)) - route.begin());
+    for (int pass = 0; pass < 2; ++pass) {
+      change("Next from Welcome", [&] { z.onNext(); });
+      for (size_t i = 1; i < review; ++i) change("Next to page " + std::to_string(route[i + 1]), [&] { z.move(+1); });
+      if (pass == 0)
+        for (size_t i = review; i > 0; --i) change("Back to page " + std::to_string(route[i - 1]), [&] { z.onBack(); });
+    }
+    change("Done", [&] { z.show(pDone); });
+    change("Start over", [&] { z.onBack(); });
+    EXPECT_EQ(z.cur, int(pWelcome));
+  }
+}
+
 TEST_F(window, FirstStartAndTheWelcomePage) {
   Wizard& z = make();
   EXPECT_TRUE(z.firstRun);
