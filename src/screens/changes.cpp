@@ -24,6 +24,7 @@
 #include "kit/pill.h"
 #include "kit/quiet.h"
 #include "kit/rows.h"
+#include "kit/select.h"
 #include "kit/taprow.h"
 #include "kit/text.h"
 #include "ready/options.h"
@@ -243,8 +244,10 @@ bool changesView::fillParts() {
         QLabel* label = kit::para(qs(o.label));
         label->setEnabled(!w.st->Clear);
         col->addWidget(label);
-        auto* sel = new QComboBox;
+        auto* sel = new kit::selectBox;
         sel->setObjectName("tweakSelect");
+        // Named by its label, which stands in another box than the select.
+        sel->setAccessibleName(qs(o.label));
         for (const std::string& v : o.values) sel->addItem(qs(ready::optionText(v, o)));
         const std::string shown = w.st->Clear ? "off" : t.value;
         auto at = std::find(o.values.begin(), o.values.end(), shown);

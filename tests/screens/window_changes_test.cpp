@@ -2,6 +2,7 @@
 // asked again once the base's tweaks are known, keep and clear, the game
 // files deciding the route, the settings-file notes, the Done page's update
 // card and refusal.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -231,6 +232,11 @@ TEST_F(changes, ClearAndKeepTheDevicesTweaks) {
     EXPECT_EQ(check->isEnabled(), s.enabled);
     EXPECT_EQ(sel->currentText().toStdString(), s.texture);
     EXPECT_EQ(sel->isEnabled(), s.enabled);
+    // A reader hears what the select is for, then the choice it shows.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(sel);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "Sharper textures");
+    EXPECT_EQ(a->text(QAccessible::Value).toStdString(), s.texture);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(flagsOf(asked.back()), s.flags);
     EXPECT_EQ(flagsOf(z.st->Flags()), s.flags) << "the build gets the flags the plan was asked with";
