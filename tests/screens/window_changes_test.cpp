@@ -247,6 +247,42 @@ TEST_F(changes, ClearAndKeepTheDevicesTweaks) {
   EXPECT_EQ(z.st->Value("textures"), "off");
 }
 
+// A tweak changed from the keyboard rebuilds the card under the focus: the
+// focus stays on that tweak's control, so the next key (Space again, or
+// Return for Next) is not pressed on the footer's Back instead.
+TEST_F(changes, ATweakChangedFromTheKeyboardKeepsTheFocus) {
+  Wizard& z = makeUpdate();
+  answer = updatePlan(R"({"hud_pack": {"sha256": "aa", "scale": 2, "entries": 3}})", false);
+  z.show(pChanges);
+  QApplication::setActiveWindow(z.win);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(z.win));
+  settle();
+  struct keyCase {
+    const char* name;
+    const char* control;
+    Qt::Key key;
+    const char* hud;
+    const char* textures;
+  };
+  for (const keyCase& c : {keyCase{"Space ticks the HUD", "tweakCheck", Qt::Key_Space, "true", "off"},
+                           keyCase{"Down picks the next preset", "tweakSelect", Qt::Key_Down, "true", "soft"},
+                           keyCase{"Space unticks the HUD", "tweakCheck", Qt::Key_Space, "false", "soft"}}) {
+    SCOPED_TRACE(c.name);
+    QWidget* before = shown<QWidget>(c.control);
+    ASSERT_NE(before, nullptr);
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, c.key);
+    settle();
+    EXPECT_EQ(z.st->Value("hud"), c.hud);
+    EXPECT_EQ(z.st->Value("textures"), c.textures);
+    QWidget* now = shown<QWidget>(c.control);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), now)
+        << "focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+  }
+  EXPECT_EQ(z.cur, pChanges);
+}
+
 TEST_F(changes, TheGameFilesDecideTheRoute) {
   struct {
     const char* name;
