@@ -4,6 +4,7 @@
 // the device.
 #include "screens/changes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include "kit/pill.h"
 #include "kit/quiet.h"
 #include "kit/rows.h"
+#include "kit/select.h"
 #include "kit/taprow.h"
 #include "kit/text.h"
 #include "ready/options.h"
@@ -227,7 +229,15 @@ bool changesView::fillParts() {
   // The pack the base carries: its texture pack first, then its HUD pack.
   const std::string kind = marks(*w.st, "texture_pack") ? "texture_pack" : marks(*w.st, "hud_pack") ? "hud_pack" : "";
   from += "carries " + kind;
+  // A card rebuilt under the keyboard's focus hands it to the same control
+  // of the new card: dropped with the old one, it would land on the footer.
+  QString focusBox, focusControl;
   if (from != tweaksFrom) {
+    if (QWidget* f = QApplication::focusWidget(); f && tweaksCard && tweaksCard->isAncestorOf(f)) {
+      focusControl = f->objectName();
+      for (QWidget* p = f; p != tweaksCard; p = p->parentWidget())
+        if (p->objectName().startsWith("tweak-")) focusBox = p->objectName();
+    }
     dropLater(tweaksCard);
     tweaksCard = nullptr;
     std::vector<QWidget*> items;
@@ -243,8 +253,10 @@ bool changesView::fillParts() {
         QLabel* label = kit::para(qs(o.label));
         label->setEnabled(!w.st->Clear);
         col->addWidget(label);
-        auto* sel = new QComboBox;
+        auto* sel = new kit::selectBox;
         sel->setObjectName("tweakSelect");
+        // Named by its label, which stands in another box than the select.
+        sel->setAccessibleName(qs(o.label));
         for (const std::string& v : o.values) sel->addItem(qs(ready::optionText(v, o)));
         const std::string shown = w.st->Clear ? "off" : t.value;
         auto at = std::find(o.values.begin(), o.values.end(), shown);
@@ -348,6 +360,11 @@ bool changesView::fillParts() {
   }
 
   if (placeBox(changesBox, L)) made = true;
+  if (!focusControl.isEmpty() && tweaksCard) {
+    QWidget* scope = focusBox.isEmpty() ? tweaksCard : tweaksCard->findChild<QWidget*>(focusBox);
+    if (QWidget* c = scope ? scope->findChild<QWidget*>(focusControl) : nullptr; c && c->isEnabled())
+      c->setFocus(Qt::OtherFocusReason);
+  }
   return made;
 }
 

@@ -2,6 +2,7 @@
 // asked again once the base's tweaks are known, keep and clear, the game
 // files deciding the route, the settings-file notes, the Done page's update
 // card and refusal.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -231,6 +232,11 @@ TEST_F(changes, ClearAndKeepTheDevicesTweaks) {
     EXPECT_EQ(check->isEnabled(), s.enabled);
     EXPECT_EQ(sel->currentText().toStdString(), s.texture);
     EXPECT_EQ(sel->isEnabled(), s.enabled);
+    // A reader hears what the select is for, then the choice it shows.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(sel);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "Sharper textures");
+    EXPECT_EQ(a->text(QAccessible::Value).toStdString(), s.texture);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(flagsOf(asked.back()), s.flags);
     EXPECT_EQ(flagsOf(z.st->Flags()), s.flags) << "the build gets the flags the plan was asked with";
@@ -239,6 +245,42 @@ TEST_F(changes, ClearAndKeepTheDevicesTweaks) {
   }
   EXPECT_EQ(z.st->Value("hud"), "false") << "clearing turned the tweaks off";
   EXPECT_EQ(z.st->Value("textures"), "off");
+}
+
+// A tweak changed from the keyboard rebuilds the card under the focus: the
+// focus stays on that tweak's control, so the next key (Space again, or
+// Return for Next) is not pressed on the footer's Back instead.
+TEST_F(changes, ATweakChangedFromTheKeyboardKeepsTheFocus) {
+  Wizard& z = makeUpdate();
+  answer = updatePlan(R"({"hud_pack": {"sha256": "aa", "scale": 2, "entries": 3}})", false);
+  z.show(pChanges);
+  QApplication::setActiveWindow(z.win);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(z.win));
+  settle();
+  struct keyCase {
+    const char* name;
+    const char* control;
+    Qt::Key key;
+    const char* hud;
+    const char* textures;
+  };
+  for (const keyCase& c : {keyCase{"Space ticks the HUD", "tweakCheck", Qt::Key_Space, "true", "off"},
+                           keyCase{"Down picks the next preset", "tweakSelect", Qt::Key_Down, "true", "soft"},
+                           keyCase{"Space unticks the HUD", "tweakCheck", Qt::Key_Space, "false", "soft"}}) {
+    SCOPED_TRACE(c.name);
+    QWidget* before = shown<QWidget>(c.control);
+    ASSERT_NE(before, nullptr);
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, c.key);
+    settle();
+    EXPECT_EQ(z.st->Value("hud"), c.hud);
+    EXPECT_EQ(z.st->Value("textures"), c.textures);
+    QWidget* now = shown<QWidget>(c.control);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), now)
+        << "focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+  }
+  EXPECT_EQ(z.cur, pChanges);
 }
 
 TEST_F(changes, TheGameFilesDecideTheRoute) {
