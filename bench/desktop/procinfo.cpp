@@ -82,7 +82,10 @@ long field(const fs::path& file, std::string_view name) {
 // numbered as proc(5) numbers them (the state is field 3).
 std::vector<std::string> statFields(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // Read through the stream, which turns a process gone mid-read (the
+  // read fails with ESRCH) into an empty text rather than an exception.
+  std::string text;
+  std::getline(f, text, '\0');
   std::vector<std::string> out(3);
   const size_t close = text.rfind(')');
   if (close == std::string::npos) return {};
