@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "kit/segmented.h"
+
 namespace kit {
 
 bool pressKey(const QKeyEvent* e) {
@@ -273,6 +275,12 @@ bool focusFirst(QWidget* root) {
   addStops(root, stops, seen);
   for (QWidget* s : stops)
     if (s->isEnabled() && showing(s)) {
+      // A segmented control is entered at its selected segment, as a group
+      // of option buttons is at its checked one: Return there keeps the
+      // choice rather than making another the player never asked for.
+      if (auto* seg = qobject_cast<segmentButton*>(s); seg && !seg->isSelected())
+        for (segmentButton* other : seg->parentWidget()->findChildren<segmentButton*>())
+          if (other->isSelected() && other->isEnabled() && showing(other)) s = other;
       // It shows, as focus the keyboard moved does: the player sees what
       // Return or Space will press.
       placed = s;

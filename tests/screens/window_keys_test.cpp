@@ -22,6 +22,7 @@
 #include "screens/help.h"
 #include "screens/parts.h"
 #include "fake_steps.h"
+#include "kit/segmented.h"
 #include "window_fixture.h"
 
 namespace {
@@ -354,10 +355,20 @@ TEST_F(keys, EachPageShownPutsTheFocusOnItsFirstControl) {
     expectFirst(name);
   }
   z.welcome.setPath("update");
-  for (auto [i, name] : {std::pair{pDevice, "Device"}, {pChanges, "Changes"}}) {
-    z.show(i);
-    expectFirst(name);
+  z.show(pDevice);
+  {
+    // The platform switch is entered at the platform chosen, so Return
+    // keeps it rather than switching to the first.
+    SCOPED_TRACE("Device");
+    auto* seg = qobject_cast<kit::segmentButton*>(focus());
+    ASSERT_NE(seg, nullptr) << nameOf(focus());
+    EXPECT_TRUE(seg->isSelected()) << nameOf(focus());
+    const std::string target = z.st->Target;
+    press(Qt::Key_Return);
+    EXPECT_EQ(z.st->Target, target);
   }
+  z.show(pChanges);
+  expectFirst("Changes");
   z.startOver();
   expectFirst("Welcome, after start over");
 }
