@@ -2,13 +2,10 @@
 #include "kit/keys.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QChildEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFocusEvent>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHash>
 #include <QKeyEvent>
@@ -82,12 +79,6 @@ void addStops(QWidget* w, std::vector<QWidget*>& out, QSet<QWidget*>& seen) {
     if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow()) addStops(c, out, seen);
 }
 
-// A page of one of the window's page stacks that shows no focus of its own.
-void noStop(QObject* page) {
-  if (auto* a = qobject_cast<QAbstractScrollArea*>(page); a && a->frameShape() == QFrame::NoFrame)
-    a->setFocusPolicy(Qt::NoFocus);
-}
-
 // A button that a press key presses in the window: a push or tool button,
 // not a check box or an option button, which leave Return to the window's
 // default button. A push button that is auto-default takes Return itself.
@@ -125,10 +116,7 @@ class windowKeysFilter : public QObject {
  public:
   windowKeysFilter(QWidget* win, const QList<QWidget*>& pages, QPushButton* def)
       : QObject(win), win_(win), default_(def) {
-    for (QWidget* p : pages) {
-      pages_.append(p);
-      for (QObject* page : p->children()) noStop(page);
-    }
+    for (QWidget* p : pages) pages_.append(p);
     qApp->installEventFilter(this);
   }
 
@@ -143,9 +131,6 @@ class windowKeysFilter : public QObject {
       case QEvent::ApplicationDeactivate:
         // A key let go in another program's window is never heard of.
         down_.clear();
-        return false;
-      case QEvent::ChildAdded:
-        if (pages_.contains(o)) noStop(static_cast<QChildEvent*>(e)->child());
         return false;
       case QEvent::Show:
         // A window shown forgets that its focus shows; focus given before
