@@ -6,8 +6,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,14 @@ inline screens::Options onCheckout(screens::Options o, const std::filesystem::pa
   o.Cfg = cfg ? *cfg : gamecfg::Config{};
   o.DevGame = checkout.string();
   return o;
+}
+
+/// The window's requests and getting ready run on threads of their own, as
+/// the program runs them, rather than waiting on the test.
+inline void requestsOnThreads(screens::Wizard& z) {
+  auto thread = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
+  z.async = thread;
+  z.readyGo = thread;
 }
 
 }  // namespace wtest

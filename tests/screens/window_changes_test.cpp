@@ -561,9 +561,7 @@ class road : public window {
     o.Version = "v2026.11.3";
     make(wtest::onCheckout(o, checkout, "update"));
     Wizard& z = *w;
-    auto thread = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
-    z.async = thread;
-    z.readyGo = thread;
+    wtest::requestsOnThreads(z);
     z.pickOpen = [this](const std::string&, const std::string&, const std::string&,
                         std::function<void(const std::string&)> then) { then(picked); };
     z.win->resize(900, 700);

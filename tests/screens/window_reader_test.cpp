@@ -31,9 +31,7 @@ class reading : public window {
     o.Version = "v2026.11.3";
     make(wtest::onCheckout(o, checkout, "update"));
     Wizard& z = *w;
-    auto thread = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
-    z.async = thread;
-    z.readyGo = thread;
+    wtest::requestsOnThreads(z);
     z.win->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(z.win));
     look();
